@@ -31,6 +31,11 @@ QSize BrandMark::sizeHint() const
     return QSize(int(std::ceil(m_size)), int(std::ceil(m_size * boxHeight / boxWidth)));
 }
 
+qreal BrandMark::heightFor(qreal width)
+{
+    return width * boxHeight / boxWidth;
+}
+
 qreal BrandMark::lineWidth(qreal width)
 {
     return 72 * width / boxWidth;

@@ -18,6 +18,8 @@ public:
 
     /// Strokes the mark into `rect` (scaled to fit, from its top-left corner).
     static void paint(QPainter& painter, const QRectF& rect, const std::optional<QColor>& monochrome = {});
+    /// Height of a mark `width` wide.
+    static qreal heightFor(qreal width);
     /// Width of the strokes for a mark `width` wide.
     static qreal lineWidth(qreal width);
 

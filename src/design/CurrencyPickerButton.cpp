@@ -2,6 +2,7 @@
 
 #include "core/FuzzySearch.h"
 #include "design/ControlSize.h"
+#include "design/Popover.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -11,7 +12,6 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -249,8 +249,7 @@ bool CurrencyPickerButton::isOpen() const
 void CurrencyPickerButton::openPopover()
 {
     if (!m_popover) {
-        m_popover = new QFrame(this, Qt::Popup);
-        m_popover->setFrameShape(QFrame::StyledPanel);
+        m_popover = new Popover(this);
         auto* column = new QVBoxLayout(m_popover);
         column->setContentsMargins(10, 10, 10, 10);
         column->setSpacing(8);
@@ -264,7 +263,6 @@ void CurrencyPickerButton::openPopover()
         scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
         scroll->setFixedSize(260, 220);
         scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_rowsHost = new QWidget(scroll);
@@ -273,6 +271,7 @@ void CurrencyPickerButton::openPopover()
         m_rows->setSpacing(2);
         m_rows->addStretch(1);
         scroll->setWidget(m_rowsHost);
+        Popover::showPanelThrough(scroll);
         column->addWidget(scroll);
         connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
             m_query = text;
@@ -284,10 +283,7 @@ void CurrencyPickerButton::openPopover()
     m_search->setText(m_query);
     m_popover->setAccessibleName(title());
     rebuildRows();
-    m_popover->adjustSize();
-    m_popover->move(mapToGlobal(QPoint(0, height())));
-    m_popover->show();
-    m_search->setFocus(Qt::PopupFocusReason);
+    m_popover->open(this, Popover::Edge::Bottom, m_search);
 }
 
 void CurrencyPickerButton::rebuildRows()

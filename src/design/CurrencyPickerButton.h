@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/CurrencyDTO.h"
+#include "design/Popover.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -9,7 +10,6 @@
 
 class QLineEdit;
 class QVBoxLayout;
-#include <QFrame>
 
 namespace pennafor {
 
@@ -43,7 +43,7 @@ public:
     /// button where it shows one, else the placeholder.
     QString title() const;
     /// The popover while it exists, its search field and the codes of its rows in order.
-    QFrame* popover() const { return m_popover; }
+    Popover* popover() const { return m_popover; }
     bool isOpen() const;
     QLineEdit* searchField() const { return m_search; }
     QStringList shownCodes() const;
@@ -69,7 +69,7 @@ private:
     TokenLabel* m_descriptionLabel;
     TokenLabel* m_placeholderLabel;
 
-    QPointer<QFrame> m_popover;
+    QPointer<Popover> m_popover;
     QLineEdit* m_search = nullptr;
     QWidget* m_rowsHost = nullptr;
     QVBoxLayout* m_rows = nullptr;

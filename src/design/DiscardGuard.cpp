@@ -1,5 +1,6 @@
 #include "design/DiscardGuard.h"
 
+#include "design/Alert.h"
 #include "design/MenuBarHosted.h"
 #include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
@@ -100,15 +101,10 @@ void DiscardGuardButton::showDialog()
 {
     if (m_dialog)
         return;
-    auto* box = new QMessageBox(window());
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(title());
-    box->setText(title());
-    box->setInformativeText(message());
-    QPushButton* discard = box->addButton(tr("Discard"), QMessageBox::DestructiveRole);
-    QPushButton* keep = box->addButton(tr("Keep Editing"), QMessageBox::RejectRole);
-    box->setDefaultButton(keep);
-    box->setEscapeButton(keep);
+    Alert alert(window(), title(), message());
+    QPushButton* discard = alert.addButton(tr("Discard"), Alert::Role::Destructive);
+    alert.setDefault(alert.addButton(tr("Keep Editing"), Alert::Role::Cancel));
+    QMessageBox* box = alert.box();
     m_dialog = box;
     connect(box, &QMessageBox::finished, this, [this, box, discard] {
         const bool discarding = box->clickedButton() == discard;

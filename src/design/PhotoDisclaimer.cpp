@@ -1,6 +1,7 @@
 #include "design/PhotoDisclaimer.h"
 
 #include "core/SettingsStore.h"
+#include "design/Alert.h"
 #include "design/OpenAsSheet.h"
 #include "design/Symbols.h"
 
@@ -71,21 +72,16 @@ void PhotoDisclaimer::request(QWidget* parent, std::function<void()> proceed)
 
 QMessageBox* PhotoDisclaimer::present(QWidget* parent, std::function<void(bool understood)> answer)
 {
-    auto* box = new QMessageBox(parent ? parent->window() : nullptr);
-    box->setObjectName(QStringLiteral("photoDisclaimer"));
-    box->setIcon(QMessageBox::Information);
+    Alert alert(parent ? parent->window() : nullptr, title(), message());
     // The question is the dialog's text; its window is named after the action that asks it.
-    box->setWindowTitle(QCoreApplication::translate("PhotoDisclaimer", "Add a photo"));
-    box->setText(title());
-    box->setInformativeText(message());
-    QPushButton* understood
-        = box->addButton(QCoreApplication::translate("PhotoDisclaimer", "I understand"), QMessageBox::AcceptRole);
-    understood->setIcon(Symbols::icon(QStringLiteral("checkmark")));
-    QPushButton* cancel
-        = box->addButton(QCoreApplication::translate("PhotoDisclaimer", "Cancel"), QMessageBox::RejectRole);
-    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
-    box->setDefaultButton(understood);
-    box->setEscapeButton(cancel);
+    alert.named(QStringLiteral("photoDisclaimer"))
+        .windowTitle(QCoreApplication::translate("PhotoDisclaimer", "Add a photo"));
+    QPushButton* understood = alert.addButton(QCoreApplication::translate("PhotoDisclaimer", "I understand"),
+        Alert::Role::Default, QStringLiteral("checkmark"));
+    alert.addButton(
+        QCoreApplication::translate("PhotoDisclaimer", "Cancel"), Alert::Role::Cancel, QStringLiteral("xmark"));
+    alert.setDefault(understood);
+    QMessageBox* box = alert.box();
     auto once = std::make_shared<std::function<void(bool)>>(std::move(answer));
     QObject::connect(box, &QMessageBox::finished, box, [box, understood, once] {
         const bool accepted = box->clickedButton() == understood;

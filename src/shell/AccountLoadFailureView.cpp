@@ -1,10 +1,7 @@
 #include "shell/AccountLoadFailureView.h"
 
 #include "design/BusySpinner.h"
-#include "design/ProminentButton.h"
-#include "design/SymbolView.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/Placard.h"
 #include "support/ShellSession.h"
 
 #include <QLabel>
@@ -28,32 +25,19 @@ AccountLoadFailureView::AccountLoadFailureView(ShellSession* session, QWidget* p
     m_progress = new BusySpinner(BusySpinner::Size::Small, frame);
     column->addWidget(m_progress, 0, Qt::AlignCenter);
 
-    m_failure = new QWidget(frame);
-    auto* failure = new QVBoxLayout(m_failure);
-    failure->setSpacing(10);
-    auto* symbol
-        = new SymbolView(QStringLiteral("exclamationmark.triangle"), paletteColor(QPalette::WindowText), 32, m_failure);
-    m_title = new QLabel(tr("Couldn't load your account"), m_failure);
-    m_title->setFont(Typography::systemFont(17, QFont::DemiBold));
-    m_description = new QLabel(m_failure);
+    m_failure = new Placard({ QStringLiteral("exclamationmark.triangle"), tr("Couldn't load your account"), QString(),
+                                tr("Try Again"), QStringLiteral("arrow.clockwise"), Placard::ActionStyle::Prominent },
+        frame);
+    m_title = m_failure->labelView();
+    m_description = m_failure->descriptionView();
     m_description->setObjectName(QStringLiteral("loadError"));
-    m_description->setTextFormat(Qt::PlainText);
-    m_description->setWordWrap(true);
-    m_description->setAlignment(Qt::AlignCenter);
-    m_description->setForegroundRole(QPalette::PlaceholderText);
-    auto* retry = new ProminentButton(tr("Try Again"), Theme::accent(), m_failure);
-    retry->setSymbol(QStringLiteral("arrow.clockwise"));
-    m_retry = retry;
+    m_retry = m_failure->actionButton();
     m_retry->setObjectName(QStringLiteral("retryButton"));
     m_retry->setDefault(true);
-    failure->addWidget(symbol, 0, Qt::AlignHCenter);
-    failure->addWidget(m_title, 0, Qt::AlignHCenter);
-    failure->addWidget(m_description);
-    failure->addWidget(m_retry, 0, Qt::AlignHCenter);
     column->addWidget(m_failure);
     column->addStretch();
 
-    connect(m_retry, &QPushButton::clicked, this, [this] {
+    connect(m_failure, &Placard::actionTriggered, this, [this] {
         if (m_session && !m_session->isRetryingIdentity())
             m_session->retryIdentity();
     });
@@ -68,7 +52,7 @@ void AccountLoadFailureView::refresh()
     m_progress->setVisible(retrying);
     m_failure->setVisible(!retrying);
     // Shown verbatim: the text is the failure's own description.
-    m_description->setText(m_session ? m_session->identityLoadError().value_or(QString()) : QString());
+    m_failure->setDescription(m_session ? m_session->identityLoadError().value_or(QString()) : QString());
 }
 
 } // namespace pennafor

@@ -9,6 +9,7 @@ class QPushButton;
 namespace pennafor {
 
 class BusySpinner;
+class Placard;
 class ShellSession;
 
 /// Shown while signed in when the identity could not be loaded: the failure
@@ -27,7 +28,7 @@ private:
     void refresh();
 
     QPointer<ShellSession> m_session;
-    QWidget* m_failure = nullptr;
+    Placard* m_failure = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_description = nullptr;
     QPushButton* m_retry = nullptr;

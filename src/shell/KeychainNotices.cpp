@@ -1,6 +1,6 @@
 #include "shell/KeychainNotices.h"
 
-#include "design/OpenAsSheet.h"
+#include "design/Alert.h"
 
 #include <QMessageBox>
 
@@ -34,8 +34,9 @@ void KeychainNotices::checkRemembered()
 
 void KeychainNotices::show(const QString& text)
 {
-    auto* box = new QMessageBox(QMessageBox::Information, tr("Pennafor²"), text, QMessageBox::Ok, m_window());
-    openAsSheet(box); // not modal to the app: the user goes on working
+    Alert alert(m_window(), tr("Pennafor²"), text);
+    alert.box()->setStandardButtons(QMessageBox::Ok);
+    alert.open(); // not modal to the app: the user goes on working
 }
 
 } // namespace pennafor

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,13 +71,12 @@ PlainButton* plainRow(QWidget* parent)
 } // namespace
 
 ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
-    : QFrame(parent, Qt::Popup)
+    : Popover(parent)
     , m_env(env)
 {
     setObjectName(QStringLiteral("profilePopover"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFrameShape(QFrame::StyledPanel);
-    setFixedWidth(344);
+    setPanelWidth(344);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -271,25 +269,7 @@ QString ProfilePopover::avatarText() const
 
 void ProfilePopover::popup(QWidget* anchor)
 {
-    m_anchor = anchor;
-    adjustSize();
-    place();
-    show();
-}
-
-void ProfilePopover::place()
-{
-    QWidget* anchor = m_anchor;
-    if (!anchor)
-        return;
-    const QPoint topRight = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height()));
-    QPoint origin(topRight.x() + 6, topRight.y() - height());
-    if (QScreen* screen = anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width())));
-        origin.setY(std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-    }
-    move(origin);
+    open(anchor, Edge::Trailing);
 }
 
 QCoro::Task<> ProfilePopover::loadOnAppearance()
@@ -382,10 +362,8 @@ void ProfilePopover::refreshRows()
         row->show();
         m_rows.append(row);
     }
-    adjustSize();
     // Rows that arrive after opening change the height; the popover stays beside its anchor.
-    if (isVisible())
-        place();
+    refit();
 }
 
 void ProfilePopover::goToNotifications()
@@ -406,7 +384,7 @@ QPushButton* ProfilePopover::actionRow(const QString& title, const QString& symb
 
 void ProfilePopover::hideEvent(QHideEvent* event)
 {
-    QFrame::hideEvent(event);
+    Popover::hideEvent(event);
     Q_EMIT closed();
 }
 

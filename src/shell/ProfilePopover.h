@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/models/UserDTO.h"
+#include "design/Popover.h"
 #include "design/ThemeColor.h"
 #include "support/ShellEnvironment.h"
 
 #include <QCoro/QCoroTask>
-#include <QFrame>
 #include <QPointer>
 
 #include <optional>
@@ -20,7 +20,7 @@ class IconSegmentedPicker;
 
 /// The panel that opens from the sidebar's account footer: who is signed in,
 /// the appearance choice, the latest notifications, Settings… and Sign Out.
-class ProfilePopover : public QFrame {
+class ProfilePopover : public Popover {
     Q_OBJECT
 public:
     explicit ProfilePopover(const ShellEnvironment& env, QWidget* parent = nullptr);
@@ -53,8 +53,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    /// Beside `m_anchor`, bottoms aligned, inside the screen's free area.
-    void place();
     QCoro::Task<> loadOnAppearance();
     void refreshIdentity();
     void refreshBadge();
@@ -72,7 +70,6 @@ private:
     QWidget* m_rowsBox = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<QPushButton*> m_rows;
-    QPointer<QWidget> m_anchor;
     QPushButton* m_empty = nullptr;
     QPushButton* m_settings = nullptr;
     QPushButton* m_signOut = nullptr;

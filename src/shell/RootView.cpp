@@ -9,7 +9,7 @@
 #include "features/Settings/SupportSheet.h"
 
 #include "core/AppNotices.h"
-#include "design/SymbolView.h"
+#include "design/Placard.h"
 #include "design/Typography.h"
 #include "features/Budgets/LimitsView.h"
 #include "features/Charts/AccountInsightsPage.h"
@@ -83,23 +83,14 @@ QWidget* defaultScreen(AppSection section, const ShellEnvironment& env, QWidget*
 /// The message shown in place of every section while no group is active.
 QWidget* noGroupScreen(QWidget* parent)
 {
-    auto* screen = new QWidget(parent);
+    auto* screen
+        = new Placard({ QStringLiteral("person.2"), QCoreApplication::translate("RootView", "No group"),
+                          QCoreApplication::translate("RootView", "Create a group to start tracking spending.") },
+            parent);
     screen->setObjectName(QStringLiteral("noGroup"));
+    screen->labelView()->setObjectName(QStringLiteral("noGroupTitle"));
     // Named, it holds a keyboard that was on the screen it replaces.
     screen->setAccessibleName(QCoreApplication::translate("RootView", "No group"));
-    auto* column = new QVBoxLayout(screen);
-    column->addStretch();
-    auto* icon = new SymbolView(QStringLiteral("person.2"), paletteColor(QPalette::WindowText), 40, screen);
-    auto* title = new QLabel(QCoreApplication::translate("RootView", "No group"), screen);
-    title->setObjectName(QStringLiteral("noGroupTitle"));
-    title->setFont(Typography::systemFont(17, QFont::DemiBold));
-    auto* description
-        = new QLabel(QCoreApplication::translate("RootView", "Create a group to start tracking spending."), screen);
-    description->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(description, 0, Qt::AlignHCenter);
-    column->addStretch();
     return screen;
 }
 

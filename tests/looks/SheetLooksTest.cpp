@@ -8,6 +8,7 @@
 #include "core/events/CalendarStore.h"
 #include "core/models/reports/CurrencyTotalsReportDTO.h"
 #include "design/PhotoViewer.h"
+#include "design/Popover.h"
 #include "design/ProminentButton.h"
 #include "design/SectionCard.h"
 #include "design/Theme.h"
@@ -337,7 +338,9 @@ const std::vector<SheetLooksCase>& sheetLooksCases()
                         const QRect title
                             = sheetLooksArea(popup->findChild<QWidget*>(QStringLiteral("filterTitle")), popup);
                         const QRect list = sheetLooksArea(popup->findChild<QScrollArea*>(), popup);
-                        return std::vector<SheetLooksProbe> { { 6, title.bottom() + 1, list.top() - 1 } };
+                        // 6 in from the panel's edge, past the popover's shadow.
+                        return std::vector<SheetLooksProbe> { { Popover::kShadow + 6, title.bottom() + 1,
+                            list.top() - 1 } };
                     },
                     [] { return std::vector<QWidget*> {}; } };
             } },

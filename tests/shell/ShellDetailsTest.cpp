@@ -24,6 +24,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
@@ -243,12 +244,16 @@ TEST(ProfilePopover, TwoLineNotificationsShowWholeAboveTheirAge)
             << "the sentence is long enough for three lines";
         EXPECT_EQ(longest->height(), 2 * QFontMetrics(longest->font()).lineSpacing());
         popover->grab().save(shots.dir().filePath(QStringLiteral("profile-popover-notifications-%1.png").arg(suffix)));
-        // A shorter list leaves no empty band where the old rows were, and the bottom stays put.
-        const int bottom = popover->geometry().bottom();
+        // A shorter list leaves no empty band where the old rows were, and the
+        // popover stands beside the footer still, on its screen.
         t.notifications.setList(list.mid(1, 1));
         QApplication::processEvents();
         EXPECT_EQ(popover->height(), popover->sizeHint().height());
-        EXPECT_EQ(popover->geometry().bottom(), bottom);
+        const QRect panel = popover->panelRect().translated(popover->pos());
+        const QRect footer(root.accountFooter()->mapToGlobal(QPoint(0, 0)), root.accountFooter()->size());
+        EXPECT_EQ(panel.left(), footer.right() + 1 + Popover::kGap);
+        EXPECT_TRUE(panel.top() <= footer.bottom() && panel.bottom() >= footer.top()) << "level with the footer";
+        EXPECT_TRUE(root.screen()->availableGeometry().contains(panel));
         popover->close();
     }
     Screenshots::use(Appearance::Light);

@@ -5,21 +5,18 @@
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/Session.h"
+#include "design/Alert.h"
 #include "design/BusySpinner.h"
 #include "design/ContextMenuOffer.h"
 #include "design/DestructiveButton.h"
 #include "design/FocusKeeper.h"
 #include "design/InlineFailure.h"
 #include "design/OpenAsSheet.h"
-#include "design/ProminentButton.h"
-#include "design/QuestionBox.h"
-#include "design/SymbolView.h"
+#include "design/Placard.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
-#include "design/TokenLabel.h"
 #include "design/ToolbarButton.h"
 #include "design/TypedText.h"
-#include "design/Typography.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitGrid.h"
 #include "features/Budgets/LimitRules.h"
@@ -37,29 +34,6 @@
 #include <QVariantAnimation>
 
 namespace pennafor {
-
-namespace {
-
-/// A centred title, symbol and description, for the failure and empty pages.
-QWidget* unavailablePage(const QString& symbol, const QString& title, TokenLabel*& description, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    auto* icon = new SymbolView(symbol, Theme::secondaryLabel(), 36, page);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* heading = new TokenLabel(title, Theme::label(), Typography::systemFont(17, QFont::DemiBold), page);
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading);
-    description = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(13), page);
-    description->setTextFormat(Qt::PlainText);
-    description->setAlignment(Qt::AlignCenter);
-    description->setWordWrap(true);
-    column->addWidget(description);
-    return page;
-}
-
-} // namespace
 
 LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
     : SectionFrame(AppSections::title(AppSection::Limits), env, parent)
@@ -82,14 +56,12 @@ LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
     m_pages->addWidget(spinnerPage);
 
     // Failure with "Try Again".
-    QWidget* failure = unavailablePage(
-        QStringLiteral("exclamationmark.triangle"), tr("Couldn't load budgets"), m_failureText, m_pages);
-    m_tryAgain = new ProminentButton(tr("Try Again"), Theme::accent(), failure);
-    m_tryAgain->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise")));
-    connect(m_tryAgain, &QPushButton::clicked, this, [this] { load(); });
-    static_cast<QVBoxLayout*>(failure->layout())->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
-    static_cast<QVBoxLayout*>(failure->layout())->addStretch(1);
-    m_pages->addWidget(failure);
+    m_failure = new Placard({ QStringLiteral("exclamationmark.triangle"), tr("Couldn't load budgets"), QString(),
+                                tr("Try Again"), QStringLiteral("arrow.clockwise"), Placard::ActionStyle::Prominent },
+        m_pages);
+    m_tryAgain = m_failure->actionButton();
+    connect(m_failure, &Placard::actionTriggered, this, [this] { load(); });
+    m_pages->addWidget(m_failure);
 
     // Grid, with a failed delete's text above it.
     auto* gridPage = new QWidget(m_pages);
@@ -113,14 +85,12 @@ LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
     m_pages->addWidget(gridPage);
 
     // Empty.
-    TokenLabel* emptyText = nullptr;
-    QWidget* empty = unavailablePage(QStringLiteral("gauge.with.needle"), tr("No budgets"), emptyText, m_pages);
-    emptyText->setText(tr("Set a monthly or one-off spending budget and Pennafor² tracks it live."));
-    m_emptyNewBudget = new ProminentButton(tr("New Budget"), Theme::accent(), empty);
-    m_emptyNewBudget->setIcon(Symbols::icon(QStringLiteral("plus")));
-    connect(m_emptyNewBudget, &QPushButton::clicked, this, [this] { openEditor(LimitEditor::Target::create()); });
-    static_cast<QVBoxLayout*>(empty->layout())->addWidget(m_emptyNewBudget, 0, Qt::AlignHCenter);
-    static_cast<QVBoxLayout*>(empty->layout())->addStretch(1);
+    auto* empty = new Placard({ QStringLiteral("gauge.with.needle"), tr("No budgets"),
+                                  tr("Set a monthly or one-off spending budget and Pennafor² tracks it live."),
+                                  tr("New Budget"), QStringLiteral("plus"), Placard::ActionStyle::Prominent },
+        m_pages);
+    m_emptyNewBudget = empty->actionButton();
+    connect(empty, &Placard::actionTriggered, this, [this] { openEditor(LimitEditor::Target::create()); });
     m_pages->addWidget(empty);
 
     connect(&AppNotices::instance(), &AppNotices::domain, this, &LimitsView::onDomain);
@@ -258,6 +228,11 @@ void LimitsView::refreshCardContext()
     m_grid->relayout();
 }
 
+QLabel* LimitsView::failureDescription() const
+{
+    return m_failure->descriptionView();
+}
+
 void LimitsView::render()
 {
     Page page = Page::Empty;
@@ -267,7 +242,7 @@ void LimitsView::render()
         page = Page::Failure;
     else if (!m_limits.isEmpty())
         page = Page::Grid;
-    m_failureText->setText(m_error.value_or(QString()));
+    m_failure->setDescription(m_error.value_or(QString()));
     // A failed delete while budgets are listed shows above the grid until the next load.
     m_gridFailure->setText(page == Page::Grid ? m_error.value_or(QString()) : QString());
     m_pages->setCurrentIndex(int(page));
@@ -324,18 +299,13 @@ void LimitsView::confirmDelete(const LimitDTO& limit)
 {
     if (m_confirm)
         return;
-    const QString title = tr("Delete “%1”?").arg(TextRules::isolated(limit.name));
-    m_confirm = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
-    m_confirm->setTextFormat(Qt::PlainText);
-    m_confirm->setInformativeText(tr("Only the budget is removed — events are untouched."));
-    QuestionBox::frame(m_confirm, tr("Delete Budget"));
-    QPushButton* remove = m_confirm->addButton(tr("Delete"), QMessageBox::DestructiveRole);
-    remove->setIcon(Symbols::icon(QStringLiteral("trash")));
-    QPushButton* cancel = m_confirm->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
-    m_confirm->setDefaultButton(cancel);
+    Alert alert(this, tr("Delete “%1”?").arg(TextRules::isolated(limit.name)),
+        tr("Only the budget is removed — events are untouched."));
+    alert.windowTitle(tr("Delete Budget"));
+    QPushButton* remove = alert.addButton(tr("Delete"), Alert::Role::Destructive, QStringLiteral("trash"));
+    alert.setDefault(alert.addButton(tr("Cancel"), Alert::Role::Cancel, QStringLiteral("xmark")));
     connect(remove, &QPushButton::clicked, this, [this, limit] { performDelete(limit); });
-    openAsSheet(m_confirm);
+    m_confirm = alert.open();
 }
 
 QCoro::Task<> LimitsView::performDelete(LimitDTO limit)

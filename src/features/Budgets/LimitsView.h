@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QLabel;
 class QMenu;
 #include <QMessageBox>
 class QPushButton;
@@ -23,9 +24,9 @@ namespace pennafor {
 class InlineFailure;
 class LimitCard;
 class LimitGrid;
+class Placard;
 class ScrollMotion;
 class Session;
-class TokenLabel;
 struct DomainBroadcast;
 
 /// The Budgets section: the active group's budgets as cards, triggered ones
@@ -58,7 +59,7 @@ public:
     QToolButton* newBudgetButton() const { return m_newBudget; }
     QPushButton* emptyNewBudgetButton() const { return m_emptyNewBudget; }
     QPushButton* tryAgainButton() const { return m_tryAgain; }
-    TokenLabel* failureDescription() const { return m_failureText; }
+    QLabel* failureDescription() const;
     InlineFailure* gridFailure() const { return m_gridFailure; }
     /// Every budget's card, building those not built yet (for walks over all of them).
     QList<LimitCard*> cards() const;
@@ -95,7 +96,7 @@ private:
     QToolButton* m_newBudget = nullptr;
     QStackedWidget* m_pages = nullptr;
     QPushButton* m_tryAgain = nullptr;
-    TokenLabel* m_failureText = nullptr;
+    Placard* m_failure = nullptr;
     QPushButton* m_emptyNewBudget = nullptr;
     QScrollArea* m_scroll = nullptr;
     ScrollMotion* m_scrollMotion = nullptr;

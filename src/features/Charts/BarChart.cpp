@@ -21,7 +21,7 @@ namespace {
 constexpr qreal kAxisWidth = 44;
 constexpr qreal kLabelHeight = 16;
 constexpr qreal kNameWidth = 90;
-constexpr qreal kLabelGap = 6;
+constexpr qreal kTickLabelGap = 6;
 } // namespace
 
 BarChart::BarChart(QList<Group> groups, Orientation orientation, QWidget* parent)
@@ -94,7 +94,7 @@ int BarChart::labelStride(int count, double available, double labelWidth)
 {
     if (count <= 0 || labelWidth <= 0)
         return 1;
-    const int fits = std::max(1, int(available / (labelWidth + kLabelGap)));
+    const int fits = std::max(1, int(available / (labelWidth + kTickLabelGap)));
     return std::max(1, int(std::ceil(double(count) / fits)));
 }
 
@@ -192,7 +192,7 @@ QList<std::pair<qsizetype, QRectF>> BarChart::labelBoxes(const QRectF& area) con
     // the end of the range is named.
     if (boxes.size() >= 2) {
         const auto& [before, beforeBox] = boxes[boxes.size() - 2];
-        if (beforeBox.left() + metrics.horizontalAdvance(m_groups[before].label) + kLabelGap
+        if (beforeBox.left() + metrics.horizontalAdvance(m_groups[before].label) + kTickLabelGap
             > boxes.last().second.left())
             boxes.removeAt(boxes.size() - 2);
     }

@@ -10,6 +10,7 @@
 #include "design/IconSegmentedPicker.h"
 #include "design/KeyboardMenu.h"
 #include "design/PlainButton.h"
+#include "design/Popover.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -22,7 +23,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -213,8 +213,8 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     }
 
     // The custom range: From, To and Apply.
-    m_popup = new QFrame(this, Qt::Popup);
-    m_popup->setFixedWidth(240);
+    m_popup = new Popover(this);
+    m_popup->setPanelWidth(240);
     auto* popup = new QVBoxLayout(m_popup);
     popup->setContentsMargins(12, 12, 12, 12);
     popup->setSpacing(10);
@@ -283,10 +283,7 @@ void ChartsCommandBar::openCustomRange()
     const QSignalBlocker b(m_to);
     m_from->setDate(period.customFrom.toTimeZone(period.zone).date());
     m_to->setDate(period.customTo.toTimeZone(period.zone).date());
-    m_popup->adjustSize();
-    m_popup->move(m_label->mapToGlobal(QPoint(0, m_label->height() + 4)));
-    m_popup->show();
-    m_from->setFocus();
+    m_popup->open(m_label, Popover::Edge::Bottom, m_from);
 }
 
 bool ChartsCommandBar::eventFilter(QObject* watched, QEvent* event)

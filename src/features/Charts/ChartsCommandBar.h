@@ -7,7 +7,6 @@
 
 class QComboBox;
 class QDateEdit;
-class QFrame;
 class QPushButton;
 class QToolButton;
 
@@ -18,6 +17,7 @@ class ChartsChoices;
 class ChartsStore;
 class IconSegmentedPicker;
 class Navigator;
+class Popover;
 class Session;
 class ShellSession;
 
@@ -85,7 +85,7 @@ private:
     QToolButton* m_members = nullptr;
     BusySpinner* m_busy = nullptr;
     QToolButton* m_jump = nullptr;
-    QFrame* m_popup = nullptr;
+    Popover* m_popup = nullptr;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
 #include "design/PlainButton.h"
+#include "design/Popover.h"
 #include "design/SpokenRow.h"
 #include "design/StaticTextAccessible.h"
 #include "design/Symbols.h"
@@ -333,10 +334,9 @@ bool ConverterView::eventFilter(QObject* watched, QEvent* event)
 
 void ConverterView::openPicker()
 {
-    auto* picker = new QWidget(this, Qt::Popup);
+    auto* picker = new Popover(this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setObjectName(QStringLiteral("addCurrencyPicker"));
-    picker->setAccessibleName(m_addButton->text()); // what opened it
     auto* column = new QVBoxLayout(picker);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
@@ -354,7 +354,6 @@ void ConverterView::openPicker()
     m_list->setFixedSize(240, 200);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);
     auto* rows = new QWidget(m_list);
     m_pickerRows = new QVBoxLayout(rows);
@@ -362,6 +361,7 @@ void ConverterView::openPicker()
     m_pickerRows->setSpacing(2);
     m_pickerRows->addStretch(1);
     m_list->setWidget(rows);
+    Popover::showPanelThrough(m_list);
     column->addWidget(m_list);
     // Held by the model: when the window goes with the picker open, the model
     // goes first and the picker's end has nothing left to tell.
@@ -373,10 +373,7 @@ void ConverterView::openPicker()
     });
     m_picker = picker;
     syncPicker();
-    picker->adjustSize();
-    picker->move(m_addButton->mapToGlobal(QPoint(0, m_addButton->height())));
-    picker->show();
-    m_search->setFocus();
+    picker->open(m_addButton, Popover::Edge::Bottom, m_search);
 }
 
 QList<QAbstractButton*> ConverterView::pickerRows() const

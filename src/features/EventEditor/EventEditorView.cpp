@@ -17,6 +17,7 @@
 #include "design/NotesEdit.h"
 #include "design/PhotoDisclaimer.h"
 #include "design/PhotoPicker.h"
+#include "design/PopoverPanel.h"
 #include "design/ProminentButton.h"
 #include "design/SheetButtonRow.h"
 #include "design/SymbolView.h"
@@ -53,6 +54,9 @@
 namespace pennafor {
 
 namespace {
+
+/// The suggestions' room inside their panel.
+constexpr int kSuggestionsPadding = 4;
 
 QString hiddenInfo()
 {
@@ -223,11 +227,16 @@ void EventEditorView::build()
     bar->addWidget(m_save);
     outer->addLayout(bar);
 
-    m_suggestionsList = new QListWidget(this);
+    // In the sheet, not a window of its own: the keyboard stays in the subject.
+    m_suggestions = new PopoverPanel(this);
+    auto* suggestionsColumn = new QVBoxLayout(m_suggestions);
+    suggestionsColumn->setContentsMargins(
+        kSuggestionsPadding, kSuggestionsPadding, kSuggestionsPadding, kSuggestionsPadding);
+    m_suggestionsList = new QListWidget(m_suggestions);
     m_suggestionsList->setObjectName(QStringLiteral("subjectSuggestions"));
     m_suggestionsList->setFocusPolicy(Qt::NoFocus);
-    m_suggestionsList->setMinimumWidth(280);
-    m_suggestionsList->hide();
+    Popover::showPanelThrough(m_suggestionsList);
+    suggestionsColumn->addWidget(m_suggestionsList);
     m_subject->installEventFilter(this);
     m_hintRow->installEventFilter(this);
     connect(m_suggestionsList, &QListWidget::itemClicked, this,
@@ -403,7 +412,7 @@ void EventEditorView::refreshSuggestions()
 {
     const bool shown = m_model->suggestionsShown(m_subject->hasFocus());
     if (!shown) {
-        m_suggestionsList->hide();
+        m_suggestions->hide();
         return;
     }
     const auto visible = m_model->visibleSuggestions();
@@ -417,12 +426,11 @@ void EventEditorView::refreshSuggestions()
             addSuggestionRow(s);
     }
     m_shownSuggestions = visible;
-    const QPoint below = m_subject->mapTo(this, QPoint(0, m_subject->height() + 2));
     const int rowHeight = m_suggestionsList->sizeHintForRow(0);
-    m_suggestionsList->setGeometry(below.x(), below.y(), std::max(280, m_subject->width()),
-        rowHeight * int(visible.size()) + 2 * m_suggestionsList->frameWidth() + 8);
-    m_suggestionsList->raise();
-    m_suggestionsList->show();
+    m_suggestions->placeBeside(
+        m_subject, QSize(std::max(280, m_subject->width()), rowHeight * int(visible.size()) + 2 * kSuggestionsPadding));
+    m_suggestions->raise();
+    m_suggestions->show();
 }
 
 void EventEditorView::pickSuggestion(int row)

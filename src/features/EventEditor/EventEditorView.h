@@ -33,6 +33,7 @@ class EventPhotosRow;
 class HiddenToggle;
 class IconSegmentedPicker;
 class InlineFailure;
+class PopoverPanel;
 class Session;
 class TagCombinationsBanner;
 class TagField;
@@ -108,6 +109,7 @@ private:
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
     BusyHolder* m_busy = nullptr;
+    PopoverPanel* m_suggestions = nullptr;
     QListWidget* m_suggestionsList = nullptr;
     QList<SubjectSuggestionDTO> m_shownSuggestions;
     QStringList m_shownSubjects;

@@ -1,11 +1,11 @@
 #include "features/EventEditor/HiddenToggle.h"
 
 #include "design/BorderlessButton.h"
+#include "design/Popover.h"
 #include "design/Theme.h"
 #include "design/Typography.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -53,9 +53,9 @@ void HiddenToggle::flipInfo()
         m_popup->close();
         return;
     }
-    auto* popup = new QFrame(this, Qt::Popup);
+    auto* popup = new Popover(this);
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::StyledPanel);
+    popup->setAccessibleDescription(m_info); // it holds the keyboard itself: what it says is read
     auto* column = new QVBoxLayout(popup);
     column->setContentsMargins(14, 14, 14, 14);
     auto* text = new QLabel(m_info, popup);
@@ -63,10 +63,8 @@ void HiddenToggle::flipInfo()
     text->setFont(Typography::systemFont(12));
     text->setFixedWidth(300);
     column->addWidget(text);
-    popup->adjustSize();
-    popup->move(m_infoButton->mapToGlobal(QPoint(0, m_infoButton->height())));
     m_popup = popup;
-    popup->show();
+    popup->open(m_infoButton);
 }
 
 } // namespace pennafor

@@ -1,11 +1,11 @@
 #include "features/EventEditor/ReceiptScanMark.h"
 
 #include "design/BorderlessButton.h"
+#include "design/Popover.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,23 +45,21 @@ void ReceiptScanMark::flip()
         m_popup->close();
         return;
     }
-    auto* popup = new QFrame(this, Qt::Popup);
+    auto* popup = new Popover(this);
     popup->setObjectName(QStringLiteral("receiptScanPopup"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(popup);
     column->setContentsMargins(14, 14, 14, 14);
     auto* text = new TokenLabel(sentence(), Theme::label(), Typography::systemFont(12), popup);
     text->setWordWrap(true);
     text->setFixedWidth(260);
     column->addWidget(text);
-    popup->adjustSize();
-    popup->move(m_button->mapToGlobal(QPoint(0, m_button->height())));
     m_popup = popup;
-    // Dismissing the popup turns the mark back to its quiet tint.
-    connect(popup, &QObject::destroyed, this, [this] { tint(false); });
+    // Dismissing the popup turns the mark back to its quiet tint; a mark going
+    // with its popup open has no tint left to turn.
+    connect(popup, &QObject::destroyed, m_button, [this] { tint(false); });
     tint(true);
-    popup->show();
+    popup->open(m_button);
 }
 
 } // namespace pennafor

@@ -20,7 +20,6 @@
 #include "features/Inventory/TagKindPicker.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -80,23 +79,6 @@ protected:
 private:
     ThemeColor m_fill;
     std::optional<ThemeColor> m_mark;
-};
-
-// The results under the search field, on the content colour with a hairline.
-class ResultsPanel : public QFrame {
-public:
-    using QFrame::QFrame;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(Theme::separator().resolve(this), 1));
-        painter.setBrush(Theme::contentBackground().resolve(this));
-        painter.drawRoundedRect(box, 8, 8);
-    }
 };
 
 /// A chip of a tag not chosen: its tag in the secondary label colour of `host`'s appearance.
@@ -175,7 +157,7 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
 
     // The results panel lives in the window so it can reach past this field;
     // it is made at once so its controls exist, and placed when it shows.
-    m_results = new ResultsPanel(this);
+    m_results = new PopoverPanel(this);
     m_results->setObjectName(QStringLiteral("tagResults"));
     m_resultColumn = new QVBoxLayout(m_results);
     m_resultColumn->setContentsMargins(8, 8, 8, 8);
@@ -403,16 +385,8 @@ void TagField::placeResults()
     const int wanted
         = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
     const int height = std::max(wanted, column->totalMinimumSize().height());
-
-    // Below the field, or above it when the window has no room below; never past the window's sides.
-    const QRect field(m_search->mapTo(host, QPoint(0, 0)), m_search->size());
-    const int gap = 2;
-    const int roomBelow = host->height() - (field.bottom() + 1 + gap);
-    const int roomAbove = field.top() - gap;
-    const bool above = height > roomBelow && roomAbove > roomBelow;
-    const int y = above ? std::max(0, field.top() - gap - height) : field.bottom() + 1 + gap;
-    const int x = std::clamp(field.left(), 0, std::max(0, host->width() - width));
-    m_results->setGeometry(x, y, width, height);
+    // Below the field, or above it when the window has no room below; inside the window.
+    m_results->placeBeside(m_search, QSize(width, height));
 }
 
 bool TagField::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/TagDTO.h"
+#include "design/PopoverPanel.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -15,7 +16,6 @@
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class QFrame;
 class QVBoxLayout;
 
 namespace pennafor {
@@ -60,7 +60,7 @@ public:
 
     QLineEdit* searchField() const { return m_search; }
     /// The results under the search field: an overlay in the window whose rows take no focus.
-    QFrame* resultsList() const { return m_results; }
+    PopoverPanel* resultsList() const { return m_results; }
     bool resultsShown() const;
     /// One row per match, in order.
     QList<QPushButton*> resultRows() const { return m_resultRows; }
@@ -108,7 +108,7 @@ private:
     QWidget* m_browseHost = nullptr;
     FlowLayout* m_browseFlow = nullptr;
     TokenLabel* m_allSelected = nullptr;
-    QPointer<QFrame> m_results;
+    QPointer<PopoverPanel> m_results;
     QVBoxLayout* m_resultColumn = nullptr;
     QWidget* m_createDivider = nullptr;
     QPushButton* m_create = nullptr;

@@ -9,6 +9,7 @@
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
 #include "core/session/Session.h"
+#include "design/Alert.h"
 #include "design/BusySpinner.h"
 #include "design/ContextMenuOffer.h"
 #include "design/ControlSize.h"
@@ -16,8 +17,8 @@
 #include "design/FocusKeeper.h"
 #include "design/OpenAsSheet.h"
 #include "design/PaintPacer.h"
+#include "design/Placard.h"
 #include "design/ProminentButton.h"
-#include "design/QuestionBox.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -155,57 +156,23 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
         column->addWidget(spinner, 0, Qt::AlignCenter);
         column->addStretch();
     }
-    m_error = new QWidget(m_stack);
-    {
-        auto* column = new QVBoxLayout(m_error);
-        column->addStretch();
-        auto* icon = new SymbolView(QStringLiteral("exclamationmark.triangle"), Theme::secondaryLabel(), 36, m_error);
-        column->addWidget(icon, 0, Qt::AlignCenter);
-        auto* title = new QLabel(tr("Couldn't load events"), m_error);
-        title->setFont(Typography::systemFont(17, QFont::DemiBold));
-        column->addWidget(title, 0, Qt::AlignCenter);
-        m_errorText = new QLabel(m_error);
-        m_errorText->setTextFormat(Qt::PlainText);
-        m_errorText->setObjectName(QStringLiteral("errorStateText"));
-        m_errorText->setForegroundRole(QPalette::PlaceholderText);
-        m_errorText->setWordWrap(true);
-        column->addWidget(m_errorText, 0, Qt::AlignCenter);
-        auto* retry = new ProminentButton(tr("Try Again"), Theme::accent(), m_error);
-        retry->setObjectName(QStringLiteral("tryAgain"));
-        retry->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise")));
-        connect(retry, &QPushButton::clicked, this, &EventsView::refresh);
-        column->addWidget(retry, 0, Qt::AlignCenter);
-        column->addStretch();
-    }
-    m_empty = new QWidget(m_stack);
-    {
-        auto* column = new QVBoxLayout(m_empty);
-        column->addStretch();
-        // Drawn when painted, so an appearance switch repaints them right.
-        for (const char* name : { "tray", "magnifyingglass" }) {
-            auto* icon = new SymbolView(QString::fromLatin1(name), Theme::secondaryLabel(), 40, m_empty);
-            icon->setObjectName(QStringLiteral("emptyIcon:") + QString::fromLatin1(name));
-            column->addWidget(icon, 0, Qt::AlignCenter);
-        }
-        m_emptyTitle = new QLabel(m_empty);
-        m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
-        m_emptyTitle->setFont(Typography::systemFont(17, QFont::DemiBold));
-        column->addWidget(m_emptyTitle, 0, Qt::AlignCenter);
-        m_emptyText = new QLabel(m_empty);
-        m_emptyText->setObjectName(QStringLiteral("emptyText"));
-        m_emptyText->setForegroundRole(QPalette::PlaceholderText);
-        column->addWidget(m_emptyText, 0, Qt::AlignCenter);
-        m_emptyButton = new ProminentButton(QString(), Theme::accent(), m_empty);
-        m_emptyButton->setObjectName(QStringLiteral("emptyButton"));
-        connect(m_emptyButton, &QPushButton::clicked, this, [this] {
-            if (m_store->hasFilters())
-                m_store->clearFilters();
-            else
-                newEvent();
-        });
-        column->addWidget(m_emptyButton, 0, Qt::AlignCenter);
-        column->addStretch();
-    }
+    m_error = new Placard({ QStringLiteral("exclamationmark.triangle"), tr("Couldn't load events"), QString(),
+                              tr("Try Again"), QStringLiteral("arrow.clockwise"), Placard::ActionStyle::Prominent },
+        m_stack);
+    m_error->descriptionView()->setObjectName(QStringLiteral("errorStateText"));
+    m_error->actionButton()->setObjectName(QStringLiteral("tryAgain"));
+    connect(m_error, &Placard::actionTriggered, this, &EventsView::refresh);
+    m_empty = new Placard({}, m_stack);
+    updateEmptyState();
+    m_empty->labelView()->setObjectName(QStringLiteral("emptyTitle"));
+    m_empty->descriptionView()->setObjectName(QStringLiteral("emptyText"));
+    m_empty->actionButton()->setObjectName(QStringLiteral("emptyButton"));
+    connect(m_empty, &Placard::actionTriggered, this, [this] {
+        if (m_store->hasFilters())
+            m_store->clearFilters();
+        else
+            newEvent();
+    });
 
     m_tablePage = new QWidget(m_stack);
     {
@@ -585,7 +552,7 @@ void EventsView::updateContent()
     else if (!s.isEmpty())
         next = Content::Table;
     if (next == Content::Error)
-        m_errorText->setText(*s.error());
+        m_error->setDescription(*s.error());
     if (next == Content::Empty)
         updateEmptyState();
     m_content = next;
@@ -594,14 +561,15 @@ void EventsView::updateContent()
 
 void EventsView::updateEmptyState()
 {
-    const bool filtered = m_store->hasFilters();
-    m_empty->findChild<QWidget*>(QStringLiteral("emptyIcon:tray"))->setVisible(!filtered);
-    m_empty->findChild<QWidget*>(QStringLiteral("emptyIcon:magnifyingglass"))->setVisible(filtered);
-    m_emptyTitle->setText(filtered ? tr("No results") : tr("No events yet"));
-    m_emptyText->setText(filtered ? tr("No events match the current filters.")
-                                  : tr("Add your first event to start tracking this group."));
-    m_emptyButton->setText(filtered ? tr("Clear Filters") : tr("New Event"));
-    m_emptyButton->setIcon(Symbols::icon(filtered ? QStringLiteral("xmark.circle") : QStringLiteral("plus")));
+    if (m_store->hasFilters()) {
+        m_empty->setContent(
+            { QStringLiteral("magnifyingglass"), tr("No results"), tr("No events match the current filters."),
+                tr("Clear Filters"), QStringLiteral("xmark.circle"), Placard::ActionStyle::Prominent });
+    } else {
+        m_empty->setContent(
+            { QStringLiteral("tray"), tr("No events yet"), tr("Add your first event to start tracking this group."),
+                tr("New Event"), QStringLiteral("plus"), Placard::ActionStyle::Prominent });
+    }
 }
 
 void EventsView::updateTitles()
@@ -828,12 +796,11 @@ QCoro::Task<> EventsView::runScanReceipt(QString groupID)
         };
         presentSheet(EventsSheets::installed().receiptTerms(onAccepted, this), QStringLiteral("terms"));
     } else {
-        auto* box = new QMessageBox(QMessageBox::Information, tr("Receipt scanning is temporarily disabled"),
-            availability->message.value_or(tr("Try again later.")), QMessageBox::NoButton, this);
-        box->setObjectName(QStringLiteral("unavailableAlert"));
-        box->setTextFormat(Qt::PlainText);
-        box->addButton(tr("Got it"), QMessageBox::AcceptRole);
-        presentMessage(box);
+        Alert alert(this, tr("Receipt scanning is temporarily disabled"),
+            availability->message.value_or(tr("Try again later.")));
+        alert.named(QStringLiteral("unavailableAlert"));
+        alert.addButton(tr("Got it"), Alert::Role::Default);
+        presentMessage(alert.box());
     }
 }
 
@@ -1159,20 +1126,14 @@ QCoro::Task<> EventsView::requestBatchDeletion(QString scanID)
 
 void EventsView::confirmBatchDeletion(const QString& scanID, qsizetype count)
 {
-    const QString title = tr("Delete this scanned batch?");
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("batchDeleteConfirmation"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(tr("%1 events from this scanned batch will be deleted. This can't be undone.").arg(count));
-    QuestionBox::frame(box, tr("Delete Scanned Batch"));
-    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    Alert alert(this, tr("Delete this scanned batch?"),
+        tr("%1 events from this scanned batch will be deleted. This can't be undone.").arg(count));
+    alert.named(QStringLiteral("batchDeleteConfirmation")).windowTitle(tr("Delete Scanned Batch"));
+    QPushButton* remove = alert.addButton(tr("Delete"), Alert::Role::Destructive, QStringLiteral("trash"));
     remove->setObjectName(QStringLiteral("confirmDelete"));
-    remove->setIcon(Symbols::icon(QStringLiteral("trash")));
-    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
-    box->setDefaultButton(cancel);
+    alert.setDefault(alert.addButton(tr("Cancel"), Alert::Role::Cancel, QStringLiteral("xmark")));
     connect(remove, &QPushButton::clicked, this, [this, scanID] { deleteScannedBatch(scanID); });
-    presentMessage(box);
+    presentMessage(alert.box());
 }
 
 QCoro::Task<> EventsView::deleteScannedBatch(QString scanID)
@@ -1252,19 +1213,14 @@ void EventsView::confirmDelete()
 {
     if (m_selection.isEmpty())
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, deleteTitle(), deleteTitle(), QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("deleteConfirmation"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(deleteMessage());
-    QuestionBox::frame(box, m_selection.size() == 1 ? tr("Delete Event") : tr("Delete Events"));
-    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    Alert alert(this, deleteTitle(), deleteMessage());
+    alert.named(QStringLiteral("deleteConfirmation"))
+        .windowTitle(m_selection.size() == 1 ? tr("Delete Event") : tr("Delete Events"));
+    QPushButton* remove = alert.addButton(tr("Delete"), Alert::Role::Destructive, QStringLiteral("trash"));
     remove->setObjectName(QStringLiteral("confirmDelete"));
-    remove->setIcon(Symbols::icon(QStringLiteral("trash")));
-    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
-    box->setDefaultButton(cancel);
+    alert.setDefault(alert.addButton(tr("Cancel"), Alert::Role::Cancel, QStringLiteral("xmark")));
     connect(remove, &QPushButton::clicked, this, [this] { deleteSelected(); });
-    presentMessage(box);
+    presentMessage(alert.box());
 }
 
 QCoro::Task<> EventsView::deleteSelected()

@@ -25,6 +25,7 @@ class QToolButton;
 
 namespace pennafor {
 
+class Placard;
 class TokenLabel;
 
 class EventsFeedModel;
@@ -157,13 +158,9 @@ private:
     Content m_content = Content::Progress;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_progress = nullptr;
-    QWidget* m_error = nullptr;
-    QLabel* m_errorText = nullptr;
+    Placard* m_error = nullptr;
     QWidget* m_tablePage = nullptr;
-    QWidget* m_empty = nullptr;
-    QLabel* m_emptyTitle = nullptr;
-    QLabel* m_emptyText = nullptr;
-    QPushButton* m_emptyButton = nullptr;
+    Placard* m_empty = nullptr;
     QSplitter* m_split = nullptr;
     QWidget* m_inspector = nullptr;
     FilterPillsRow* m_pills = nullptr;

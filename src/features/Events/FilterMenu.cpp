@@ -1,6 +1,7 @@
 #include "features/Events/FilterMenu.h"
 
 #include "design/LinkButton.h"
+#include "design/Popover.h"
 #include "design/SeparatorLine.h"
 #include "design/TagView.h"
 #include "design/Theme.h"
@@ -56,10 +57,9 @@ void FilterMenu::openPopup()
 {
     if (m_popup)
         m_popup->close();
-    auto* popup = new QFrame(this, Qt::Popup);
+    auto* popup = new Popover(this);
     popup->setObjectName(QStringLiteral("filterPopup"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(popup);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -86,7 +86,6 @@ void FilterMenu::openPopup()
     auto* scroll = new QScrollArea(popup);
     scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(10 + 2, 10, 10 + 2, 10); // each toggle has 2 more at its sides
@@ -116,6 +115,7 @@ void FilterMenu::openPopup()
         b->setIconRoom(anyIcon);
     rows->addStretch();
     scroll->setWidget(list);
+    Popover::showPanelThrough(scroll);
     // The list's own height up to 340, not the scroll area's hint, which Qt caps
     // at a few lines; the popup grows around it.
     scroll->setFixedSize(250, std::min(340, list->sizeHint().height()));
@@ -129,15 +129,9 @@ void FilterMenu::openPopup()
         refresh();
         clear->hide();
     });
-    // Exactly its contents: adjustSize() would give a short list's window a least height of 100.
-    popup->resize(popup->sizeHint());
-    popup->move(mapToGlobal(QPoint(0, height())));
-    // A pop-up takes the keyboard from the button; without a control of its
-    // own to hold it, a screen reader would say nothing once it opens.
-    if (!boxes.isEmpty())
-        boxes.first()->setFocus(Qt::PopupFocusReason);
     m_popup = popup;
-    popup->show();
+    // Into its first option, where a reader hears what the list holds.
+    popup->open(this, Popover::Edge::Bottom, boxes.isEmpty() ? nullptr : boxes.first());
 }
 
 } // namespace pennafor

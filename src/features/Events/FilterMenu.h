@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/Popover.h"
 #include "design/ToolbarButton.h"
 
 #include <QList>
@@ -7,8 +8,6 @@
 #include <QSet>
 
 #include <functional>
-
-class QFrame;
 
 namespace pennafor {
 
@@ -34,7 +33,7 @@ public:
     /// Redraws the label from the selection: "Accounts (2)" with the filled symbol.
     void refresh();
     void openPopup();
-    QFrame* popup() const { return m_popup; }
+    Popover* popup() const { return m_popup; }
 
 private:
     QString m_title;
@@ -44,7 +43,7 @@ private:
     Write m_write;
     Kind m_kind;
     QList<Option> m_options;
-    QPointer<QFrame> m_popup;
+    QPointer<Popover> m_popup;
 };
 
 } // namespace pennafor

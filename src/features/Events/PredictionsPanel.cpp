@@ -5,6 +5,7 @@
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/FocusKeeper.h"
+#include "design/LinearProgress.h"
 #include "design/RowButton.h"
 #include "design/SpokenRow.h"
 #include "design/StatusBadge.h"
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -252,12 +252,10 @@ void PredictionsPanel::rebuild()
         m_rows->addWidget(title);
         const auto& eligibility = m_model->response()->eligibility;
         if (eligibility.reason == QStringLiteral("needs_events")) {
-            auto* bar = new QProgressBar(host);
+            auto* bar = new LinearProgress(host);
             bar->setObjectName(QStringLiteral("predictionsProgress"));
-            bar->setRange(0, 50);
-            bar->setValue(int(std::min<qint64>(eligibility.totalEvents, 50)));
-            bar->setTextVisible(false);
-            bar->setFixedHeight(6);
+            bar->setTotal(50);
+            bar->setValue(double(std::min<qint64>(eligibility.totalEvents, 50)));
             m_rows->addWidget(bar);
             auto* caption = InspectorParts::note(
                 tr("%1 / %2 events").arg(eligibility.totalEvents).arg(50), Theme::tertiaryLabel(), 10, host);

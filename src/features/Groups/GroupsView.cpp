@@ -8,6 +8,7 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/Alert.h"
 #include "design/BorderlessButton.h"
 #include "design/ControlLabel.h"
 #include "design/ControlSize.h"
@@ -19,13 +20,11 @@
 #include "design/KeyedRows.h"
 #include "design/OpenAsSheet.h"
 #include "design/ProminentButton.h"
-#include "design/QuestionBox.h"
 #include "design/SpokenRow.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
-#include "design/TypedText.h"
 #include "design/Typography.h"
 #include "design/WindowAccessible.h"
 #include "features/Groups/GroupSheets.h"
@@ -263,15 +262,11 @@ QMessageBox* GroupsView::ask(const QString& action, const QString& title, const 
 {
     if (m_confirmation)
         m_confirmation->close();
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(typedText(message));
-    QuestionBox::frame(box, action);
-    QPushButton* yes = box->addButton(confirm, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-    yes->setIcon(Symbols::icon(symbol));
-    QPushButton* no = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    no->setIcon(Symbols::icon(QStringLiteral("xmark")));
-    box->setDefaultButton(no);
+    Alert alert(this, title, message);
+    alert.windowTitle(action);
+    QPushButton* yes = alert.addButton(confirm, destructive ? Alert::Role::Destructive : Alert::Role::Default, symbol);
+    alert.setDefault(alert.addButton(tr("Cancel"), Alert::Role::Cancel, QStringLiteral("xmark")));
+    QMessageBox* box = alert.box();
     // The confirm button reads the pending value before the closing clears it.
     connect(box, &QMessageBox::buttonClicked, this, [yes, onConfirm](QAbstractButton* clicked) {
         if (clicked == yes)

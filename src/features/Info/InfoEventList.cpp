@@ -8,7 +8,7 @@
 #include "design/BusySpinner.h"
 #include "design/EventRowPainter.h"
 #include "design/LoadMoreFailed.h"
-#include "design/SymbolView.h"
+#include "design/Placard.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
@@ -188,20 +188,12 @@ InfoEventList::InfoEventList(
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(spinner(m_stack));
 
-    auto* failed = new QWidget(m_stack);
+    auto* failed = new Placard({ QStringLiteral("exclamationmark.triangle"), infoTr("Couldn't load these events"),
+                                   QString(), infoTr("Try Again") },
+        m_stack);
     failed->setObjectName(QStringLiteral("info-list-failed"));
-    auto* failure = new QVBoxLayout(failed);
-    failure->addStretch(1);
-    failure->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle"), Theme::secondaryLabel(), 26, failed),
-        0, Qt::AlignHCenter);
-    failure->addWidget(new TokenLabel(infoTr("Couldn't load these events"), Theme::label(),
-                           Typography::systemFont(13, QFont::DemiBold), failed),
-        0, Qt::AlignHCenter);
-    auto* retry = new QPushButton(infoTr("Try Again"), failed);
-    retry->setObjectName(QStringLiteral("info-list-retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { m_store.retryList(); });
-    failure->addWidget(retry, 0, Qt::AlignHCenter);
-    failure->addStretch(1);
+    failed->actionButton()->setObjectName(QStringLiteral("info-list-retry"));
+    connect(failed, &Placard::actionTriggered, this, [this] { m_store.retryList(); });
     m_stack->addWidget(failed);
 
     m_view = new InfoEventsView(m_stack);
@@ -218,16 +210,9 @@ InfoEventList::InfoEventList(
     connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this, &InfoEventList::loadWhenTrailingShows);
     m_stack->addWidget(m_view);
 
-    auto* empty = new QWidget(m_stack);
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    m_emptyIcon = new SymbolView(QStringLiteral("tray"), Theme::secondaryLabel(), 26, empty);
-    emptyColumn->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
-    m_emptyTitle = new TokenLabel(QString(), Theme::label(), Typography::systemFont(13, QFont::DemiBold), empty);
-    m_emptyTitle->setObjectName(QStringLiteral("info-list-empty"));
-    emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch(1);
-    m_stack->addWidget(empty);
+    m_empty = new Placard({ QStringLiteral("tray"), infoTr("No events yet") }, m_stack);
+    m_empty->labelView()->setObjectName(QStringLiteral("info-list-empty"));
+    m_stack->addWidget(m_empty);
     column->addWidget(m_stack, 1);
 
     connect(&m_store, &ItemInfoStore::listChanged, this, &InfoEventList::rebuild);
@@ -241,7 +226,7 @@ QString InfoEventList::captionText() const
 
 QString InfoEventList::emptyTitle() const
 {
-    return m_emptyTitle->text();
+    return m_empty->content().label;
 }
 
 void InfoEventList::rebuild()
@@ -259,13 +244,9 @@ void InfoEventList::rebuild()
         m_body = Body::Empty;
     m_stack->setCurrentIndex(int(m_body));
     if (m_body == Body::Empty) {
-        const bool searching = m_store.searching();
-        m_emptyTitle->setText(searching ? infoTr("No matches") : infoTr("No events yet"));
-        delete m_emptyIcon;
-        m_emptyIcon = new SymbolView(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("tray"),
-            Theme::secondaryLabel(), 26, m_emptyTitle->parentWidget());
-        static_cast<QVBoxLayout*>(m_emptyTitle->parentWidget()->layout())
-            ->insertWidget(1, m_emptyIcon, 0, Qt::AlignHCenter);
+        m_empty->setContent(m_store.searching()
+                ? Placard::Content { QStringLiteral("magnifyingglass"), infoTr("No matches") }
+                : Placard::Content { QStringLiteral("tray"), infoTr("No events yet") });
     }
 
     const int scrolled = m_view->verticalScrollBar()->value();

@@ -23,6 +23,7 @@ namespace pennafor {
 class AttachmentImages;
 class ItemInfoStore;
 class Navigator;
+class Placard;
 class FeedSession;
 
 /// The information sheet's right column for an account or a tag: a search
@@ -73,8 +74,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     QTreeView* m_view = nullptr;
     QStandardItemModel* m_model = nullptr;
-    QLabel* m_emptyTitle = nullptr;
-    QWidget* m_emptyIcon = nullptr;
+    Placard* m_empty = nullptr;
     Body m_body = Body::Empty;
     int m_shownRun = -1;
     AttachmentImages* m_images = nullptr;

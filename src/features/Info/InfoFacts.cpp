@@ -7,9 +7,9 @@
 #include "design/HiddenFromAccessibility.h"
 #include "design/IconSegmentedPicker.h"
 #include "design/LinkButton.h"
+#include "design/Placard.h"
 #include "design/PurchaseLocationMap.h"
 #include "design/SeparatorLine.h"
-#include "design/SymbolView.h"
 #include "design/TagChips.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -154,20 +154,12 @@ InfoFacts::InfoFacts(
     column->addWidget(dynamics);
 
     // The figures did not load.
-    m_failure = new QWidget(this);
+    m_failure = new Placard({ QStringLiteral("exclamationmark.triangle"), infoTr("Couldn't load these figures"),
+                                QString(), infoTr("Try Again") },
+        this);
     m_failure->setObjectName(QStringLiteral("info-failed"));
-    auto* failure = new QVBoxLayout(m_failure);
-    failure->setSpacing(6);
-    failure->addWidget(
-        new SymbolView(QStringLiteral("exclamationmark.triangle"), Theme::secondaryLabel(), 22, m_failure), 0,
-        Qt::AlignHCenter);
-    auto* failed = new TokenLabel(infoTr("Couldn't load these figures"), Theme::secondaryLabel(),
-        Typography::systemFont(13, QFont::DemiBold), m_failure);
-    failure->addWidget(failed, 0, Qt::AlignHCenter);
-    auto* retry = new QPushButton(infoTr("Try Again"), m_failure);
-    retry->setObjectName(QStringLiteral("info-retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { m_store.loadInfo(); });
-    failure->addWidget(retry, 0, Qt::AlignHCenter);
+    m_failure->actionButton()->setObjectName(QStringLiteral("info-retry"));
+    connect(m_failure, &Placard::actionTriggered, this, [this] { m_store.loadInfo(); });
     column->addWidget(m_failure);
     column->addStretch(1);
 

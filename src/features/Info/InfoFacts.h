@@ -17,6 +17,7 @@ class InfoCard;
 class InfoSpendChart;
 class ItemInfoStore;
 class Navigator;
+class Placard;
 class Session;
 
 /// The information sheet's left column: the target's own details, the measure
@@ -58,7 +59,7 @@ private:
     QLabel* m_lastDay = nullptr;
     AmountButton* m_total = nullptr;
     QLabel* m_periodCount = nullptr;
-    QWidget* m_failure = nullptr;
+    Placard* m_failure = nullptr;
 };
 
 } // namespace pennafor

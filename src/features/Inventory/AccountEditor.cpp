@@ -2,6 +2,7 @@
 
 #include "core/session/Session.h"
 #include "design/DiscardGuard.h"
+#include "design/InlineFailure.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -86,7 +87,7 @@ AccountEditor::AccountEditor(Target target, Session* session, std::optional<QStr
 void AccountEditor::sync()
 {
     m_save->setEnabled(m_model->canSave());
-    m_error->setError(m_model->error());
+    m_error->setText(m_model->error().value_or(QString()));
 }
 
 } // namespace pennafor

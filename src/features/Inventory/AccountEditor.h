@@ -12,7 +12,7 @@ class QPushButton;
 namespace pennafor {
 
 class DiscardGuardButton;
-class SheetErrorLabel;
+class InlineFailure;
 class TokenLabel;
 
 /// The sheet that creates or changes an account: name, description, currency
@@ -34,7 +34,7 @@ public:
     QCheckBox* archivedToggle() const { return m_archived; }
     QPushButton* saveButton() const { return m_save; }
     DiscardGuardButton* cancelButton() const { return m_cancel; }
-    SheetErrorLabel* errorLabel() const { return m_error; }
+    InlineFailure* errorLabel() const { return m_error; }
 
 private:
     void sync();
@@ -45,7 +45,7 @@ private:
     QComboBox* m_currency = nullptr;
     QCheckBox* m_archived = nullptr;
     TokenLabel* m_archiveNote = nullptr;
-    SheetErrorLabel* m_error = nullptr;
+    InlineFailure* m_error = nullptr;
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "design/DestructiveButton.h"
 #include "design/GroupedForm.h"
 #include "design/GroupedSection.h"
+#include "design/InlineFailure.h"
 #include "design/SeparatorLine.h"
 #include "design/SheetButtonRow.h"
 #include "design/TagView.h"
@@ -88,7 +89,7 @@ DeleteFlowSheet::DeleteFlowSheet(const QString& section, const QString& moveTitl
     choice->addRow(m_warning);
     content->addWidget(m_choice);
 
-    m_error = new SheetErrorLabel(box);
+    m_error = new InlineFailure(box);
     content->addWidget(m_error);
     column->addWidget(form->scrolling(this), 1);
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
@@ -140,7 +141,7 @@ void DeleteFlowSheet::render(const View& view)
     }
     m_warning->setVisible(!view.moving);
     m_warning->setText(view.warning);
-    m_error->setError(view.error);
+    m_error->setText(view.error.value_or(QString()));
     m_deleteButton->setEnabled(view.canDelete);
 }
 

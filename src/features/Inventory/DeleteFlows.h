@@ -11,7 +11,7 @@ class QRadioButton;
 
 namespace pennafor {
 
-class SheetErrorLabel;
+class InlineFailure;
 class SymbolTextRow;
 class TokenLabel;
 
@@ -29,7 +29,7 @@ public:
     QRadioButton* deleteChoice() const { return m_delete; }
     QComboBox* targetPicker() const { return m_targets; }
     SymbolTextRow* warning() const { return m_warning; }
-    SheetErrorLabel* errorLabel() const { return m_error; }
+    InlineFailure* errorLabel() const { return m_error; }
     QPushButton* deleteButton() const { return m_deleteButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
 
@@ -67,7 +67,7 @@ private:
     QWidget* m_targetRow = nullptr;
     QComboBox* m_targets = nullptr;
     SymbolTextRow* m_warning = nullptr;
-    SheetErrorLabel* m_error = nullptr;
+    InlineFailure* m_error = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_deleteButton = nullptr;
 };

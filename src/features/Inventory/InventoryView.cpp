@@ -2,12 +2,13 @@
 
 #include "core/AppNotices.h"
 #include "core/session/Session.h"
+#include "design/Alert.h"
 #include "design/AmountButton.h"
 #include "design/BorderlessButton.h"
 #include "design/ContextMenuOffer.h"
 #include "design/ConverterHandoff.h"
 #include "design/OpenAsSheet.h"
-#include "design/ProminentButton.h"
+#include "design/Placard.h"
 #include "design/QuietTableView.h"
 #include "design/SeparatorLine.h"
 #include "design/SymbolView.h"
@@ -62,31 +63,6 @@ protected:
         painter.fillRect(rect(), tint);
     }
 };
-
-/// An unavailable-content view: a symbol, a title, a description and an
-/// optional prominent button.
-QWidget* unavailable(const QString& symbol, const QString& title, TokenLabel*& description, QPushButton*& action,
-    const QString& actionTitle, const QString& actionSymbol, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(8);
-    column->addStretch();
-    column->addWidget(new SymbolView(symbol, Theme::secondaryLabel(), 32, box), 0, Qt::AlignHCenter);
-    auto* heading = new TokenLabel(title, Theme::label(), Typography::systemFont(15, QFont::DemiBold), box);
-    heading->setAlignment(Qt::AlignHCenter);
-    column->addWidget(heading);
-    description = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(12), box);
-    description->setAlignment(Qt::AlignHCenter);
-    description->setWordWrap(true);
-    column->addWidget(description);
-    action = new ProminentButton(actionTitle, Theme::accent(), box);
-    action->setIcon(Symbols::icon(actionSymbol, ThemeColor(paletteColor(QPalette::BrightText))));
-    column->addWidget(action, 0, Qt::AlignHCenter);
-    column->addStretch();
-    return box;
-}
 
 QTableView* makeTable(QAbstractItemModel* model, QStyledItemDelegate* delegate, QWidget* parent)
 {
@@ -288,13 +264,17 @@ QWidget* InventoryView::makeTagsPane()
     m_tagScroller = new TableScroller(m_tags);
     m_tagsContent->addWidget(m_tags);
 
-    m_tagsFailure = unavailable(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load tags"), m_tagsFailureText,
-        m_tryAgain, tr("Try Again"), QStringLiteral("arrow.clockwise"), pane);
+    m_tagsFailure
+        = new Placard({ QStringLiteral("exclamationmark.triangle"), tr("Couldn't load tags"), QString(),
+                          tr("Try Again"), QStringLiteral("arrow.clockwise"), Placard::ActionStyle::Prominent },
+            pane);
+    m_tryAgain = m_tagsFailure->actionButton();
     m_tagsContent->addWidget(m_tagsFailure);
-    TokenLabel* emptyText = nullptr;
-    m_tagsEmpty = unavailable(
-        QStringLiteral("tag"), tr("No tags yet"), emptyText, m_newTag, tr("New Tag"), QStringLiteral("plus"), pane);
-    emptyText->setText(tr("Tags say what money was for — one event can carry several."));
+    m_tagsEmpty = new Placard(
+        { QStringLiteral("tag"), tr("No tags yet"), tr("Tags say what money was for — one event can carry several."),
+            tr("New Tag"), QStringLiteral("plus"), Placard::ActionStyle::Prominent },
+        pane);
+    m_newTag = m_tagsEmpty->actionButton();
     m_tagsContent->addWidget(m_tagsEmpty);
     column->addWidget(m_tagsContent, 1);
 
@@ -340,7 +320,7 @@ void InventoryView::refresh()
     m_archivedNote->setVisible(
         std::any_of(accounts.begin(), accounts.end(), [](const TransactionAccountDTO& a) { return a.archived; }));
     if (tagsError) {
-        m_tagsFailureText->setText(*tagsError);
+        m_tagsFailure->setDescription(*tagsError);
         m_tagsContent->setCurrentWidget(m_tagsFailure);
     } else if (tags.isEmpty()) {
         m_newTag->setVisible(canEdit);
@@ -464,6 +444,16 @@ void InventoryView::openTag(const QString& tagID)
         presentTagEditor(*tag);
 }
 
+QWidget* InventoryView::tagsFailure() const
+{
+    return m_tagsFailure;
+}
+
+QWidget* InventoryView::tagsEmpty() const
+{
+    return m_tagsEmpty;
+}
+
 QDialog* InventoryView::presentedSheet() const
 {
     return m_sheet;
@@ -524,14 +514,9 @@ void InventoryView::showError(const QString& message)
 {
     if (m_alert)
         m_alert->close();
-    auto* alert
-        = new QMessageBox(QMessageBox::NoIcon, tr("Something went wrong"), message, QMessageBox::NoButton, this);
-    alert->setTextFormat(Qt::PlainText);
-    QPushButton* ok = alert->addButton(tr("OK"), QMessageBox::AcceptRole);
-    ok->setIcon(Symbols::icon(QStringLiteral("checkmark")));
-    alert->setEscapeButton(ok);
-    m_alert = alert;
-    openAsSheet(alert);
+    Alert alert(this, tr("Something went wrong"), message);
+    alert.addButton(tr("OK"), Alert::Role::Default, QStringLiteral("checkmark"));
+    m_alert = alert.open();
 }
 
 } // namespace pennafor

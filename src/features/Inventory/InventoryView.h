@@ -23,6 +23,7 @@ namespace pennafor {
 class AccountsTableModel;
 class CountPill;
 class InventoryHighlight;
+class Placard;
 class Session;
 class TableScroller;
 class TagsTableModel;
@@ -50,8 +51,8 @@ public:
     CountPill* tagsCount() const { return m_tagsCount; }
     QWidget* archivedNote() const { return m_archivedNote; }
     QStackedWidget* tagsContent() const { return m_tagsContent; }
-    QWidget* tagsFailure() const { return m_tagsFailure; }
-    QWidget* tagsEmpty() const { return m_tagsEmpty; }
+    QWidget* tagsFailure() const;
+    QWidget* tagsEmpty() const;
     QPushButton* newTagButton() const { return m_newTag; }
     QPushButton* tryAgainButton() const { return m_tryAgain; }
     TableScroller* accountScroller() const { return m_accountScroller; }
@@ -108,9 +109,8 @@ private:
     CountPill* m_tagsCount = nullptr;
     QWidget* m_archivedNote = nullptr;
     QStackedWidget* m_tagsContent = nullptr;
-    QWidget* m_tagsFailure = nullptr;
-    TokenLabel* m_tagsFailureText = nullptr;
-    QWidget* m_tagsEmpty = nullptr;
+    Placard* m_tagsFailure = nullptr;
+    Placard* m_tagsEmpty = nullptr;
     QPushButton* m_newTag = nullptr;
     QPushButton* m_tryAgain = nullptr;
     TableScroller* m_accountScroller = nullptr;

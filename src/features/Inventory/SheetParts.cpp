@@ -3,6 +3,7 @@
 #include "design/DiscardGuard.h"
 #include "design/GroupedForm.h"
 #include "design/GroupedSection.h"
+#include "design/InlineFailure.h"
 #include "design/ProminentButton.h"
 #include "design/SectionCard.h"
 #include "design/SeparatorLine.h"
@@ -20,31 +21,6 @@
 #include <QVBoxLayout>
 
 namespace pennafor {
-
-SheetErrorLabel::SheetErrorLabel(QWidget* parent, const QString& symbol)
-    : QWidget(parent)
-{
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    row->addWidget(new SymbolView(symbol, Theme::amountNegative(), 12, this), 0, Qt::AlignTop);
-    m_text = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(11), this);
-    m_text->setWordWrap(true);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(m_text, 1);
-    setVisible(false);
-}
-
-void SheetErrorLabel::setError(const std::optional<QString>& error)
-{
-    m_text->setText(error.value_or(QString()));
-    setVisible(error.has_value());
-}
-
-QString SheetErrorLabel::text() const
-{
-    return m_text->text();
-}
 
 SymbolTextRow::SymbolTextRow(
     const QString& symbol, const QString& text, qreal pointSize, bool negative, QWidget* parent)
@@ -104,7 +80,7 @@ SheetParts::EditorFooter SheetParts::addEditorFooter(
     QDialog* sheet, const EditorBody& body, bool create, std::function<bool()> hasChanges)
 {
     EditorFooter footer;
-    footer.error = new SheetErrorLabel(body.formBox);
+    footer.error = new InlineFailure(body.formBox);
     body.form->addRow(footer.error);
     body.column->addWidget(body.page->scrolling(sheet), 1);
     body.column->addWidget(new SeparatorLine(Qt::Horizontal, sheet));

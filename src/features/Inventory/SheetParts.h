@@ -17,20 +17,7 @@ namespace pennafor {
 
 class DiscardGuardButton;
 class GroupedForm;
-
-/// The warning line of a sheet: a filled triangle and the error text in the
-/// negative amount colour, hidden while there is no error.
-class SheetErrorLabel : public QWidget {
-    Q_OBJECT
-public:
-    explicit SheetErrorLabel(
-        QWidget* parent = nullptr, const QString& symbol = QStringLiteral("exclamationmark.triangle.fill"));
-    void setError(const std::optional<QString>& error);
-    QString text() const;
-
-private:
-    QLabel* m_text = nullptr;
-};
+class InlineFailure;
 
 /// A row of a symbol and a wrapping text in a token colour.
 class SymbolTextRow : public QWidget {
@@ -62,7 +49,7 @@ EditorBody beginEditor(QDialog* sheet, const QString& title, QSize size);
 
 /// What an editor sheet's footer adds.
 struct EditorFooter {
-    SheetErrorLabel* error = nullptr;
+    InlineFailure* error = nullptr;
     DiscardGuardButton* cancel = nullptr;
     QPushButton* save = nullptr;
 };

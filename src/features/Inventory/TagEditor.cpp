@@ -5,6 +5,9 @@
 #include "design/ControlLabel.h"
 #include "design/DiscardGuard.h"
 #include "design/EventIconTile.h"
+#include "design/InlineFailure.h"
+#include "design/Popover.h"
+#include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/ToggleSwitch.h"
 #include "design/TokenLabel.h"
@@ -15,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,9 +127,9 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
     connect(m_priority, &QCheckBox::toggled, m_model, &TagEditorModel::setPriorityIcon);
     connect(m_kind, &TagKindPicker::kindChanged, m_model, &TagEditorModel::setKind);
     connect(info, &QToolButton::clicked, this, [this, info] {
-        auto* popup = new QFrame(info, Qt::Popup | Qt::FramelessWindowHint);
+        auto* popup = new Popover(info);
         popup->setAttribute(Qt::WA_DeleteOnClose);
-        popup->setFrameShape(QFrame::StyledPanel);
+        popup->setAccessibleDescription(priorityExplanation()); // it holds the keyboard itself
         auto* column = new QVBoxLayout(popup);
         column->setContentsMargins(14, 14, 14, 14);
         auto* text = new QLabel(priorityExplanation(), popup);
@@ -135,11 +137,8 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
         text->setFont(Typography::systemFont(12));
         text->setFixedWidth(300);
         column->addWidget(text);
-        popup->adjustSize();
-        // Hanging below the button, centred on it.
-        popup->move(info->mapToGlobal(QPoint(info->width() / 2 - popup->width() / 2, info->height() + 4)));
         m_priorityExplanation = popup;
-        popup->show();
+        popup->open(info);
     });
     connect(m_save, &QPushButton::clicked, this, [this] { m_model->save(); });
     connect(m_model, &TagEditorModel::changed, this, &TagEditor::sync);
@@ -176,7 +175,7 @@ void TagEditor::sync()
     m_note->setText(hasIcon ? tr("Events with this tag show its icon, even when their other tags have icons too.")
                             : tr("Choose an icon first."));
     m_save->setEnabled(m_model->canSave());
-    m_error->setError(m_model->error());
+    m_error->setText(m_model->error().value_or(QString()));
 }
 
 } // namespace pennafor

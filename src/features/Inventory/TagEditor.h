@@ -14,7 +14,7 @@ class QToolButton;
 namespace pennafor {
 
 class DiscardGuardButton;
-class SheetErrorLabel;
+class InlineFailure;
 class TagIconPicker;
 class TagKindPicker;
 class TokenLabel;
@@ -34,7 +34,7 @@ public:
     QCheckBox* priorityToggle() const { return m_priority; }
     TagKindPicker* kindPicker() const { return m_kind; }
     QPushButton* saveButton() const { return m_save; }
-    SheetErrorLabel* errorLabel() const { return m_error; }
+    InlineFailure* errorLabel() const { return m_error; }
     TokenLabel* priorityNote() const { return m_note; }
     /// The ⓘ button beside "Icon priority", and the explanation it opens while it is open.
     QToolButton* priorityInfoButton() const { return m_priorityInfo; }
@@ -57,7 +57,7 @@ private:
     QPointer<QWidget> m_priorityExplanation;
     TokenLabel* m_note = nullptr;
     TagKindPicker* m_kind = nullptr;
-    SheetErrorLabel* m_error = nullptr;
+    InlineFailure* m_error = nullptr;
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
     QPointer<TagIconPicker> m_picker;

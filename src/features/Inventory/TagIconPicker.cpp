@@ -7,11 +7,9 @@
 #include "design/Typography.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -75,11 +73,11 @@ public:
 } // namespace
 
 TagIconPicker::TagIconPicker(std::optional<QString> selected, QWidget* parent)
-    : QWidget(parent, Qt::Popup)
+    : Popover(parent)
     , m_selected(std::move(selected))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(280, 400);
+    setPanelSize(QSize(280, 400));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -94,7 +92,7 @@ TagIconPicker::TagIconPicker(std::optional<QString> selected, QWidget* parent)
     column->addWidget(searchBox);
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
     m_list = new QListWidget(this);
-    m_list->setFrameShape(QFrame::NoFrame);
+    showPanelThrough(m_list);
     m_list->setAccessibleName(tr("Icon")); // what the rows are picked for
     m_list->setItemDelegate(new IconRowDelegate(m_list));
     m_list->setMouseTracking(true);
@@ -107,7 +105,6 @@ TagIconPicker::TagIconPicker(std::optional<QString> selected, QWidget* parent)
     // Return in the field picks nothing: only a click on a row does.
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { clickRow(m_list->row(item)); });
     rebuild();
-    m_search->setFocus();
 }
 
 void TagIconPicker::rebuild()
@@ -153,15 +150,7 @@ void TagIconPicker::clickRow(int index)
 
 void TagIconPicker::popUpBeside(QWidget* anchor)
 {
-    QPoint at = anchor->mapToGlobal(QPoint(anchor->width() + 4, -height() / 2 + anchor->height() / 2));
-    if (const QScreen* screen = anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-    }
-    move(at);
-    show();
-    m_search->setFocus();
+    open(anchor, Edge::Trailing, m_search);
 }
 
 } // namespace pennafor

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "design/Popover.h"
 #include "features/Inventory/TagIconPickerContent.h"
-
-#include <QWidget>
 
 #include <optional>
 
@@ -11,11 +10,11 @@ class QListWidget;
 
 namespace pennafor {
 
-/// The searchable icon chooser, 280 by 400, shown as a popup anchored to the
+/// The searchable icon chooser, 280 by 400, shown as a popover beside the
 /// editor's Icon button. One row per icon (glyph, label, check mark), a
 /// "No icon" row and category headers while browsing; ranked matches while
 /// searching. A click on a row reports it; the host decides what follows.
-class TagIconPicker : public QWidget {
+class TagIconPicker : public Popover {
     Q_OBJECT
 public:
     TagIconPicker(std::optional<QString> selected, QWidget* parent = nullptr);

@@ -3,10 +3,12 @@
 #include "core/TextRules.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/Alert.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
 #include "design/KeyedRows.h"
 #include "design/OpenAsSheet.h"
+#include "design/Placard.h"
 #include "design/ProminentButton.h"
 #include "design/SpokenRow.h"
 #include "design/Symbols.h"
@@ -55,23 +57,9 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     m_pages = new QStackedWidget(this);
     contentLayout()->addWidget(m_pages, 1);
 
-    m_placeholder = new QWidget(m_pages);
+    m_placeholder = new Placard(
+        { QStringLiteral("bell"), tr("All caught up"), tr("Changes made by other group members land here.") }, m_pages);
     m_placeholder->setObjectName(QStringLiteral("allCaughtUp"));
-    auto* empty = new QVBoxLayout(m_placeholder);
-    empty->addStretch();
-    auto* bell = new QLabel(m_placeholder);
-    bell->setPixmap(Symbols::icon(QStringLiteral("bell"), Theme::secondaryLabel()).pixmap(40, 40));
-    bell->setAlignment(Qt::AlignCenter);
-    auto* title = new QLabel(tr("All caught up"), m_placeholder);
-    title->setFont(Typography::systemFont(17, QFont::DemiBold));
-    title->setAlignment(Qt::AlignCenter);
-    auto* description = new TokenLabel(tr("Changes made by other group members land here."), Theme::secondaryLabel(),
-        Typography::systemFont(12), m_placeholder);
-    description->setAlignment(Qt::AlignCenter);
-    empty->addWidget(bell);
-    empty->addWidget(title);
-    empty->addWidget(description);
-    empty->addStretch();
     m_pages->addWidget(m_placeholder);
 
     // The invitations, the rows and the progress row scroll as one page.
@@ -335,15 +323,13 @@ void NotificationsView::showError()
     if (!m_store || !m_store->error())
         return;
     if (m_alert) {
-        m_alert->setText(*m_store->error());
+        Alert::setMessage(m_alert, *m_store->error());
         return;
     }
-    m_alert = new QMessageBox(
-        QMessageBox::Warning, tr("Something went wrong"), *m_store->error(), QMessageBox::NoButton, this);
-    m_alert->setObjectName(QStringLiteral("notificationsAlert"));
-    m_alert->setTextFormat(Qt::PlainText);
-    QPushButton* ok = m_alert->addButton(tr("OK"), QMessageBox::AcceptRole);
-    ok->setIcon(Symbols::icon(QStringLiteral("checkmark")));
+    Alert alert(this, tr("Something went wrong"), *m_store->error());
+    alert.named(QStringLiteral("notificationsAlert"));
+    alert.addButton(tr("OK"), Alert::Role::Default, QStringLiteral("checkmark"));
+    m_alert = alert.box();
     // However it closes, the failure is cleared.
     connect(m_alert, &QMessageBox::finished, this, [this] {
         if (m_store)

@@ -2,6 +2,7 @@
 
 #include "core/overview/DashboardFigures.h"
 #include "design/AmountButton.h"
+#include "design/LinearProgress.h"
 #include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -11,40 +12,11 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace pennafor {
 
 using OverviewParts::toneColor;
-ProgressTrack::ProgressTrack(double value, ThemeColor fill, QWidget* parent)
-    : QWidget(parent)
-    , m_value(DashboardFigures::budgetBarValue(value))
-    , m_fill(std::move(fill))
-{
-    setFixedHeight(5);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void ProgressTrack::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
-    const qreal radius = r.height() / 2;
-    QPainterPath track;
-    track.addRoundedRect(r, radius, radius);
-    p.fillPath(track, Theme::subtleFill().resolve(this));
-    if (m_value <= 0)
-        return;
-    QPainterPath fill;
-    fill.addRoundedRect(
-        QRectF(r.left(), r.top(), std::max(r.height(), r.width() * m_value / 100), r.height()), radius, radius);
-    p.fillPath(fill, m_fill.resolve(this));
-}
-
 BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, const QDateTime& now, QWidget* parent)
     : RowButton(parent)
     , m_budget(budget)
@@ -68,7 +40,12 @@ BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, co
     nameLine->addWidget(percent);
     column->addLayout(nameLine);
 
-    m_track = new ProgressTrack(budget.currentPercentage, toneColor(DashboardFigures::budgetBarTone(budget)), this);
+    // The smaller of the share spent and 100, out of 100.
+    m_track = new LinearProgress(this);
+    m_track->setTotal(100);
+    m_track->setValue(DashboardFigures::budgetBarValue(budget.currentPercentage));
+    m_track->setTint(toneColor(DashboardFigures::budgetBarTone(budget)));
+    m_track->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(m_track);
 
     auto* amountLine = new QHBoxLayout;

@@ -13,23 +13,8 @@
 namespace pennafor {
 
 class ChartCard;
+class LinearProgress;
 class TokenLabel;
-
-/// A thin bar filled to a share of 100 in a colour token.
-class ProgressTrack : public QWidget {
-    Q_OBJECT
-public:
-    ProgressTrack(double value, ThemeColor fill, QWidget* parent = nullptr);
-    double value() const { return m_value; }
-    QSize sizeHint() const override { return { 120, 5 }; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    double m_value;
-    ThemeColor m_fill;
-};
 
 /// One budget: name and percentage, its progress, spent of limit and when it resets.
 class BudgetRow : public RowButton {
@@ -41,7 +26,7 @@ public:
     /// "resets in 21 days", empty without one.
     QString resetText() const { return m_reset; }
     ThemeColor percentColor() const;
-    ProgressTrack* track() const { return m_track; }
+    LinearProgress* track() const { return m_track; }
     QSize sizeHint() const override;
     /// The amounts whole; the name and the reset text elide.
     QSize minimumSizeHint() const override;
@@ -49,7 +34,7 @@ public:
 private:
     BudgetSummaryDTO m_budget;
     QString m_reset;
-    ProgressTrack* m_track = nullptr;
+    LinearProgress* m_track = nullptr;
 };
 
 /// The group's budgets, each opening on the Budgets screen.

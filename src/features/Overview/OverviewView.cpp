@@ -10,11 +10,8 @@
 #include "design/BusySpinner.h"
 #include "design/FocusKeeper.h"
 #include "design/Placard.h"
-#include "design/ProminentButton.h"
-#include "design/SymbolView.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
-#include "design/TokenLabel.h"
 #include "design/Typography.h"
 #include "design/ViewportWidth.h"
 #include "design/WindowBackdrop.h"
@@ -52,12 +49,6 @@ namespace {
 constexpr int kRowSpacing = 14;
 constexpr int kLeastRowSpacing = 6;
 constexpr int kPaddingOverGap = 2;
-
-/// A button's text with "&" shown as itself rather than as a shortcut mark.
-QString buttonText(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
-}
 
 /// A card that first gets the height its rows ask for and then shares what is
 /// left with the others; a stretch factor would split the height evenly, leaving
@@ -192,36 +183,21 @@ QWidget* OverviewView::buildFreshStart()
     auto* page = new WindowBackdrop(this);
     page->setObjectName(QStringLiteral("freshStart"));
     auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(
-        new SymbolView(QStringLiteral("sparkles"), Theme::tertiaryLabel(), 28, page), 0, Qt::AlignHCenter);
-    auto* title = new TokenLabel(
-        overviewTr("A fresh start"), Theme::label(), Typography::systemFont(17, QFont::DemiBold), page);
-    title->setObjectName(QStringLiteral("freshStartTitle"));
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    auto* description
-        = new TokenLabel(overviewTr("This group has no events yet. Log the first one and the dashboard comes alive."),
-            Theme::secondaryLabel(), Typography::systemFont(12), page);
-    description->setWordWrap(true);
-    description->setAlignment(Qt::AlignCenter);
-    description->setFixedWidth(360);
-    description->setMinimumHeight(description->heightForWidth(360));
-    column->addWidget(description, 0, Qt::AlignHCenter);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* events = new ProminentButton(overviewTr("Go to Events"), Theme::accent(), page);
-    events->setObjectName(QStringLiteral("goToEvents"));
-    events->setIcon(Symbols::icon(QStringLiteral("list.bullet.rectangle")));
-    auto* setUp = new QPushButton(
-        Symbols::icon(QStringLiteral("creditcard")), buttonText(overviewTr("Set up accounts & tags")), page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* placard = new Placard(
+        { QStringLiteral("sparkles"), overviewTr("A fresh start"),
+            overviewTr("This group has no events yet. Log the first one and the dashboard "
+                       "comes alive."),
+            overviewTr("Go to Events"), QStringLiteral("list.bullet.rectangle"), Placard::ActionStyle::Prominent },
+        page);
+    placard->labelView()->setObjectName(QStringLiteral("freshStartTitle"));
+    column->addWidget(placard);
+    m_goToEvents = placard->actionButton();
+    m_goToEvents->setObjectName(QStringLiteral("goToEvents"));
+    QPushButton* setUp = placard->addAction(
+        overviewTr("Set up accounts & tags"), QStringLiteral("creditcard"), Placard::ActionStyle::Default);
     setUp->setObjectName(QStringLiteral("setUpInventory"));
-    buttons->addWidget(events);
-    buttons->addWidget(setUp);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
-    column->addStretch(1);
-    m_goToEvents = events;
-    connect(events, &QPushButton::clicked, this, [this] { goTo(AppSection::Events); });
+    connect(placard, &Placard::actionTriggered, this, [this] { goTo(AppSection::Events); });
     connect(setUp, &QPushButton::clicked, this, [this] { goTo(AppSection::Inventory); });
     return page;
 }

@@ -1,6 +1,7 @@
 #include "features/ReceiptScan/ReceiptSaveProgress.h"
 
 #include "design/BusySpinner.h"
+#include "design/LinearProgress.h"
 #include "design/SymbolView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -9,8 +10,9 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace pennafor {
 
@@ -51,11 +53,8 @@ ReceiptSaveProgress::ReceiptSaveProgress(QWidget* parent)
     m_title = parts::text(QString(), Theme::label(), 15, QFont::DemiBold, true, m_card);
     m_title->setObjectName(QStringLiteral("receipt-save-progress-title"));
     column->addWidget(m_title);
-    m_bar = new QProgressBar(m_card);
+    m_bar = new LinearProgress(m_card);
     m_bar->setObjectName(QStringLiteral("receipt-save-progress-bar"));
-    m_bar->setRange(0, 100);
-    m_bar->setTextVisible(false);
-    m_bar->setFixedHeight(6);
     column->addWidget(m_bar);
     for (int i = 0; i < 2; ++i) {
         Row row;
@@ -100,7 +99,7 @@ void ReceiptSaveProgress::setState(int count, Step step, bool batch)
     // Named anew only when the words change: a reader on it reads a rename again.
     if (accessibleName() != m_title->text())
         setAccessibleName(m_title->text());
-    m_bar->setValue(step == Step::Placing ? 95 : 60);
+    m_bar->setValue(step == Step::Placing ? 0.95 : 0.6);
     const int current = step == Step::Placing ? 1 : 0;
     for (int i = 0; i < m_rows.size(); ++i) {
         Row& row = m_rows[i];
@@ -143,7 +142,7 @@ QString ReceiptSaveProgress::titleText() const
 }
 int ReceiptSaveProgress::barValue() const
 {
-    return m_bar->value();
+    return int(std::lround(m_bar->value() * 100));
 }
 bool ReceiptSaveProgress::hintShown() const
 {

@@ -3,10 +3,10 @@
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
 
 namespace pennafor {
 
+class LinearProgress;
 class TokenLabel;
 
 /// The card the receipt sheet shows while it saves: what is being saved, a bar
@@ -44,7 +44,7 @@ private:
 
     QWidget* m_card;
     TokenLabel* m_title;
-    QProgressBar* m_bar;
+    LinearProgress* m_bar;
     QList<Row> m_rows;
     TokenLabel* m_hint;
 };

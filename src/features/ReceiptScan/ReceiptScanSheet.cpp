@@ -3,6 +3,7 @@
 #include "core/Measures.h"
 #include "core/receipts/ReceiptLanguages.h"
 #include "core/session/Session.h"
+#include "design/Alert.h"
 #include "design/BusySpinner.h"
 #include "design/DiscardGuard.h"
 #include "design/FocusKeeper.h"
@@ -100,13 +101,6 @@ QWidget* paneAndContent(QWidget* parent, QWidget*& host)
     hostLayout->setContentsMargins(0, 0, 0, 0);
     row->addWidget(host, 1);
     return page;
-}
-
-/// Service messages are shown as they are, never read as markup.
-void plainInformativeText(QMessageBox* box)
-{
-    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        label->setTextFormat(Qt::PlainText);
 }
 
 QList<QImage> imagesOf(const QList<ReceiptSegment>& segments)
@@ -499,21 +493,17 @@ void ReceiptScanSheet::syncAlert()
     }
     if (m_alertBox)
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, alert->title, alert->title, QMessageBox::NoButton, this);
-    box->setInformativeText(alert->message);
-    plainInformativeText(box);
-    box->setObjectName(QStringLiteral("receipt-alert"));
-    box->setTextFormat(Qt::PlainText);
+    Alert built(this, alert->title, alert->message);
+    built.named(QStringLiteral("receipt-alert"));
+    QMessageBox* box = built.box();
     QPushButton* again = nullptr;
     if (alert->offersChooseAgain()) {
-        auto* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-        box->setEscapeButton(cancel);
-        again = box->addButton(tr("Choose again"), QMessageBox::AcceptRole);
+        built.addButton(tr("Cancel"), Alert::Role::Cancel);
+        again = built.addButton(tr("Choose again"), Alert::Role::Default);
         again->setObjectName(QStringLiteral("receipt-alert-choose-again"));
     } else {
-        auto* gotIt = box->addButton(tr("Got it"), QMessageBox::AcceptRole);
+        auto* gotIt = built.addButton(tr("Got it"), Alert::Role::Default);
         gotIt->setObjectName(QStringLiteral("receipt-alert-got-it"));
-        box->setEscapeButton(gotIt);
     }
     // Any way of closing the alert closes it in the flow too; "Choose again"
     // clears the photos and asks for the file chooser, and the flow closes the
@@ -539,19 +529,12 @@ void ReceiptScanSheet::syncConfirmations()
 {
     if (!m_flow->confirmingDeletions() || m_deletionsBox)
         return;
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, m_flow->deletionsTitle(), m_flow->deletionsTitle(), QMessageBox::NoButton, this);
-    box->setInformativeText(m_flow->deletionsBody());
-    plainInformativeText(box);
-    box->setObjectName(QStringLiteral("receipt-deletions"));
-    box->setTextFormat(Qt::PlainText);
-    auto* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    Alert alert(this, m_flow->deletionsTitle(), m_flow->deletionsBody());
+    alert.named(QStringLiteral("receipt-deletions"));
+    auto* remove = alert.addButton(tr("Delete"), Alert::Role::Destructive, QStringLiteral("trash"));
     remove->setObjectName(QStringLiteral("receipt-deletions-delete"));
-    remove->setIcon(Symbols::icon(QStringLiteral("trash")));
-    auto* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
+    alert.setDefault(alert.addButton(tr("Cancel"), Alert::Role::Cancel, QStringLiteral("xmark")));
+    QMessageBox* box = alert.box();
     connect(box, &QMessageBox::finished, this, [this, box, remove] {
         const bool go = box->clickedButton() == remove;
         QMetaObject::invokeMethod(

@@ -11,6 +11,7 @@
 #include "design/ContextMenuOffer.h"
 #include "design/ConverterHandoff.h"
 #include "design/EventRowView.h"
+#include "design/Placard.h"
 #include "design/SeparatorLine.h"
 #include "design/SpokenRow.h"
 #include "design/SymbolView.h"
@@ -137,27 +138,18 @@ void GlobalSearchView::build(QSize windowSize)
             m_search, std::move(rows), [](int) {}, m_results);
         results->addWidget(m_columns);
     }
-    m_placeholder = new QWidget(m_stack);
+    m_placeholder = new Placard(
+        { QStringLiteral("magnifyingglass"), QString(), tr("Check the spelling or try a new search.") }, m_stack);
     m_placeholder->setObjectName(QStringLiteral("noResults"));
-    {
-        auto* empty = new QVBoxLayout(m_placeholder);
-        empty->setSpacing(8);
-        empty->addStretch();
-        empty->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), Theme::tertiaryLabel(), 36, m_placeholder),
-            0, Qt::AlignHCenter);
-        m_placeholderText = new QLabel(m_placeholder);
-        m_placeholderText->setTextFormat(Qt::PlainText);
-        m_placeholderText->setFont(Typography::systemFont(17, QFont::DemiBold));
-        empty->addWidget(m_placeholderText, 0, Qt::AlignHCenter);
-        empty->addWidget(new TokenLabel(tr("Check the spelling or try a new search."), Theme::secondaryLabel(),
-                             Typography::systemFont(12), m_placeholder),
-            0, Qt::AlignHCenter);
-        empty->addStretch();
-    }
     m_stack->addWidget(m_hint);
     m_stack->addWidget(m_results);
     m_stack->addWidget(m_placeholder);
     column->addWidget(m_stack, 1);
+}
+
+QLabel* GlobalSearchView::placeholderText() const
+{
+    return m_placeholder->labelView();
 }
 
 void GlobalSearchView::showEvent(QShowEvent* event)
@@ -260,7 +252,9 @@ void GlobalSearchView::syncContent()
         m_stack->setCurrentWidget(m_results);
         break;
     case Content::Placeholder:
-        m_placeholderText->setText(tr("No Results for “%1”").arg(TextRules::isolated(m_query)));
+        Placard::Content content = m_placeholder->content();
+        content.label = tr("No Results for “%1”").arg(TextRules::isolated(m_query));
+        m_placeholder->setContent(content);
         m_stack->setCurrentWidget(m_placeholder);
         break;
     }

@@ -22,6 +22,7 @@ namespace pennafor {
 class APIClient;
 class BusySpinner;
 struct DomainBroadcast;
+class Placard;
 class SearchColumns;
 class SearchModel;
 class Session;
@@ -49,7 +50,7 @@ public:
     QLineEdit* field() const { return m_field; }
     Content content() const;
     SearchColumns* columns() const { return m_columns; }
-    QLabel* placeholderText() const { return m_placeholderText; }
+    QLabel* placeholderText() const;
     bool showsProgress() const;
     const QList<LimitDTO>& limits() const { return m_limits; }
 
@@ -117,8 +118,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     QWidget* m_hint = nullptr;
     QWidget* m_results = nullptr;
-    QWidget* m_placeholder = nullptr;
-    QLabel* m_placeholderText = nullptr;
+    Placard* m_placeholder = nullptr;
     SearchColumns* m_columns = nullptr;
     QPointer<QWidget> m_sheet;
 };

@@ -7,9 +7,9 @@
 #include "core/api/APIClient.h"
 #include "core/info/InfoTarget.h"
 #include "core/session/Session.h"
+#include "design/Alert.h"
 #include "design/DestructiveButton.h"
 #include "design/OpenAsSheet.h"
-#include "design/QuestionBox.h"
 #include "design/Symbols.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Inventory/AccountEditor.h"
@@ -124,16 +124,12 @@ void GlobalSearchView::present(QDialog* sheet)
 void GlobalSearchView::confirmDelete(const EventDTO& event)
 {
     const QString subject = event.subject.isEmpty() ? tr("Untitled") : TextRules::isolated(event.subject);
-    auto* box = new QMessageBox(
-        QMessageBox::NoIcon, tr("Delete Event"), tr("Delete “%1”?").arg(subject), QMessageBox::Cancel, this);
-    box->setObjectName(QStringLiteral("deleteConfirmation"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(tr("This can't be undone."));
-    QuestionBox::frame(box, tr("Delete Event"));
-    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
-    remove->setIcon(Symbols::icon(QStringLiteral("trash")));
+    Alert alert(this, tr("Delete “%1”?").arg(subject), tr("This can't be undone."));
+    alert.named(QStringLiteral("deleteConfirmation")).windowTitle(tr("Delete Event"));
+    QPushButton* remove = alert.addButton(tr("Delete"), Alert::Role::Destructive, QStringLiteral("trash"));
+    alert.addPlatformCancel();
     connect(remove, &QPushButton::clicked, this, [this, event] { deleteEvent(event); });
-    present(box);
+    present(alert.box());
 }
 
 QCoro::Task<> GlobalSearchView::deleteEvent(EventDTO event)
@@ -157,14 +153,10 @@ QCoro::Task<> GlobalSearchView::deleteEvent(EventDTO event)
 
 void GlobalSearchView::showError(const QString& message)
 {
-    auto* alert
-        = new QMessageBox(QMessageBox::NoIcon, tr("Something went wrong"), message, QMessageBox::NoButton, this);
-    alert->setObjectName(QStringLiteral("searchError"));
-    alert->setTextFormat(Qt::PlainText);
-    QPushButton* ok = alert->addButton(tr("OK"), QMessageBox::AcceptRole);
-    ok->setIcon(Symbols::icon(QStringLiteral("checkmark")));
-    alert->setEscapeButton(ok);
-    present(alert);
+    Alert alert(this, tr("Something went wrong"), message);
+    alert.named(QStringLiteral("searchError"));
+    alert.addButton(tr("OK"), Alert::Role::Default, QStringLiteral("checkmark"));
+    present(alert.box());
 }
 
 QMenu* GlobalSearchView::tagMenu(const TagDTO& tag, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "core/DetachedTask.h"
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
+#include "design/Alert.h"
 #include "design/DestructiveButton.h"
 #include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
@@ -115,22 +116,17 @@ void AccountPane::confirmDelete()
 {
     if (m_confirmation)
         return;
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, tr("Delete your account?"), tr("Delete your account?"), QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("deleteConfirmation"));
-    box->setInformativeText(tr("This is permanent. Your events, attachments and preferences are removed."));
-    QPushButton* erase = box->addButton(tr("Delete Everything"), QMessageBox::DestructiveRole);
+    Alert alert(this, tr("Delete your account?"),
+        tr("This is permanent. Your events, attachments and preferences are removed."));
+    alert.named(QStringLiteral("deleteConfirmation"));
+    QPushButton* erase = alert.addButton(tr("Delete Everything"), Alert::Role::Destructive, QStringLiteral("trash"));
     erase->setObjectName(QStringLiteral("deleteEverything"));
-    erase->setIcon(Symbols::icon(QStringLiteral("trash")));
-    QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setIcon(Symbols::icon(QStringLiteral("xmark")));
-    box->setDefaultButton(cancel);
-    connect(box, &QMessageBox::buttonClicked, this, [this, erase](QAbstractButton* button) {
+    alert.setDefault(alert.addButton(tr("Cancel"), Alert::Role::Cancel, QStringLiteral("xmark")));
+    connect(alert.box(), &QMessageBox::buttonClicked, this, [this, erase](QAbstractButton* button) {
         if (button == erase)
             runDelete();
     });
-    m_confirmation = box;
-    openAsSheet(box);
+    m_confirmation = alert.open();
 }
 
 QCoro::Task<> AccountPane::runDelete()

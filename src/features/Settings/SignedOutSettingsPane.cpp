@@ -1,10 +1,8 @@
 #include "features/Settings/SignedOutSettingsPane.h"
 
-#include "design/SymbolView.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/Placard.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace pennafor {
@@ -14,18 +12,12 @@ SignedOutSettingsPane::SignedOutSettingsPane(QWidget* parent)
 {
     setObjectName(QStringLiteral("signedOutPane"));
     auto* column = new QVBoxLayout(this);
-    column->addStretch();
-    column->addWidget(
-        new SymbolView(QStringLiteral("person.crop.circle.badge.xmark"), Theme::secondaryLabel(), 40, this), 0,
-        Qt::AlignHCenter);
-    auto* title
-        = new TokenLabel(tr("Not signed in"), Theme::label(), Typography::systemFont(17, QFont::DemiBold), this);
-    title->setObjectName(QStringLiteral("signedOutTitle"));
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    column->addWidget(new TokenLabel(tr("Sign in to reach your preferences."), Theme::secondaryLabel(),
-                          Typography::systemFont(13), this),
-        0, Qt::AlignHCenter);
-    column->addStretch();
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* placard = new Placard({ QStringLiteral("person.crop.circle.badge.xmark"), tr("Not signed in"),
+                                    tr("Sign in to reach your preferences.") },
+        this);
+    placard->labelView()->setObjectName(QStringLiteral("signedOutTitle"));
+    column->addWidget(placard);
 }
 
 } // namespace pennafor

@@ -548,7 +548,7 @@ QCoro::Task<> SetupModel::removeTag(TagDTO tag)
     if (onEvents)
         Q_EMIT tagDeleteFlowRequested(tag);
     else
-        Q_EMIT confirmTagRemoval(tag);
+        co_await deleteTag(std::move(tag));
 }
 
 QCoro::Task<> SetupModel::deleteTag(TagDTO tag)

@@ -102,20 +102,20 @@ public:
     QCoro::Task<> completeResume();
     QCoro::Task<> join(InvitationDTO invitation);
     QCoro::Task<> createTag(QString name, TagKind kind);
-    /// Asks the service what deleting would touch: a tag on no events is offered for
-    /// confirmation, any other (or a failed check) goes to the full delete flow.
+    /// Asks the service what deleting would touch: a tag on no events is deleted
+    /// at once, any other (or a failed check) goes to the full delete flow, which
+    /// asks what becomes of its events.
     QCoro::Task<> removeTag(TagDTO tag);
-    /// The confirmed deletion of a tag on no events.
-    QCoro::Task<> deleteTag(TagDTO tag);
     /// The getting-started button: the set-up is over.
     void finish();
 
 Q_SIGNALS:
     void changed();
-    void confirmTagRemoval(const pennafor::TagDTO& tag);
     void tagDeleteFlowRequested(const pennafor::TagDTO& tag);
 
 private:
+    /// Deletes a tag on no events: it is only taken off the events that carry it.
+    QCoro::Task<> deleteTag(TagDTO tag);
     void setPhase(const Phase& phase);
     void setWorking(bool working);
     void setError(const std::optional<QString>& error);

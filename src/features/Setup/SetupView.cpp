@@ -1,6 +1,5 @@
 #include "features/Setup/SetupView.h"
 
-#include "core/TextRules.h"
 #include "core/models/TagDTO.h"
 #include "core/session/Session.h"
 #include "design/BrandLockup.h"
@@ -15,7 +14,6 @@
 #include "features/Setup/ResumeSetupPage.h"
 #include "features/Setup/SetupModel.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -60,7 +58,6 @@ SetupView::SetupView(Session& session, APIClient& api, QWidget* parent)
     column->addWidget(m_pages, 1);
 
     connect(m_model, &SetupModel::changed, this, &SetupView::refresh);
-    connect(m_model, &SetupModel::confirmTagRemoval, this, &SetupView::confirmRemoval);
     connect(m_model, &SetupModel::tagDeleteFlowRequested, this, &SetupView::handOffRemoval);
     refresh();
 }
@@ -98,28 +95,6 @@ void SetupView::refresh()
         }
         break;
     }
-}
-
-void SetupView::confirmRemoval(const TagDTO& tag)
-{
-    QPointer<SetupModel> model(m_model);
-    auto answer = [model, tag](bool remove) {
-        if (remove && model)
-            model->deleteTag(tag);
-    };
-    if (m_confirm) {
-        m_confirm(tag, answer);
-        return;
-    }
-    auto* box = new QMessageBox(window());
-    box->setIcon(QMessageBox::Question);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(tr("Delete the tag “%1”?").arg(TextRules::isolated(tag.name)));
-    box->setInformativeText(tr("No event carries only this tag; it is taken off the events that have it."));
-    QPushButton* remove = box->addButton(tr("Delete"), QMessageBox::DestructiveRole);
-    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-    connect(box, &QMessageBox::finished, this, [box, remove, answer] { answer(box->clickedButton() == remove); });
-    openAsSheet(box);
 }
 
 void SetupView::handOffRemoval(const TagDTO& tag)

@@ -34,18 +34,12 @@ public:
 
     /// Where a tag that carries events goes to be deleted (the inventory's delete flow).
     void setTagDeleteFlow(std::function<void(const TagDTO&)> flow) { m_tagDeleteFlow = std::move(flow); }
-    /// Tests answer the removal question instead of a dialog.
-    void setConfirmation(std::function<void(const TagDTO&, std::function<void(bool)>)> confirm)
-    {
-        m_confirm = std::move(confirm);
-    }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
-    void confirmRemoval(const TagDTO& tag);
     void handOffRemoval(const TagDTO& tag);
 
     SetupModel* m_model;
@@ -55,7 +49,6 @@ private:
     ResumeSetupPage* m_resume;
     GettingStartedPage* m_done;
     std::function<void(const TagDTO&)> m_tagDeleteFlow;
-    std::function<void(const TagDTO&, std::function<void(bool)>)> m_confirm;
     bool m_started = false;
 };
 

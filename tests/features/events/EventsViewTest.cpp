@@ -4,7 +4,7 @@
 #include "core/Format.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
-#include "design/QuestionBox.h"
+#include "design/Alert.h"
 #include "design/Theme.h"
 #include "features/Events/EventsTable.h"
 #include "features/Events/FilterMenu.h"
@@ -223,7 +223,7 @@ TEST(EventsView, TheDeleteConfirmationIsNamedAfterItsActionInLightAndDark)
             ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
             EXPECT_EQ(box->windowTitle(), c.windowTitle);
             EXPECT_EQ(box->text(), c.text);
-            EXPECT_GE(box->width(), QuestionBox::kTextWidth);
+            EXPECT_GE(box->width(), Alert::kTextWidth);
             EXPECT_TRUE(box->grab().toImage().save(
                 dir.filePath(QStringLiteral("events-delete-%1-%2.png").arg(QLatin1String(c.name), suffix))));
             box->close();
@@ -933,7 +933,8 @@ TEST(EventsView, ReceiptOutcomesTermsAndAvailability)
     view->scanReceipt();
     t.settle();
     ASSERT_TRUE(view->messageBox());
-    EXPECT_EQ(view->messageBox()->text(), "Try again later.");
+    EXPECT_EQ(view->messageBox()->text(), "Receipt scanning is temporarily disabled");
+    EXPECT_EQ(view->messageBox()->informativeText(), "Try again later.");
     EventsSheets::install(original);
 }
 

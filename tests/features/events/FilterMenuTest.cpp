@@ -286,12 +286,11 @@ TEST(FilterMenu, TheOptionsScrollInAView250WideAndAtMost340TallThatThePopupFitsA
             EXPECT_EQ(listHeight > 340, c.scrolls);
             EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), c.scrolls);
             EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
-            // The popup is its frame around the header, the divider and the view, and no more.
-            const int frame = popup->frameWidth();
+            // The popover's panel holds the header, the divider and the view, and no more.
+            const QRect panel = view->tagsMenu()->popup()->panelRect();
             EXPECT_EQ(scroll->geometry().top(), divider->geometry().bottom() + 1);
-            EXPECT_EQ(scroll->x(), frame);
-            EXPECT_EQ(
-                popup->size(), QSize(scroll->geometry().right() + 1 + frame, scroll->geometry().bottom() + 1 + frame));
+            EXPECT_EQ(scroll->x(), panel.left());
+            EXPECT_EQ(panel.bottomRight(), scroll->geometry().bottomRight());
             if (c.scrolls) {
                 EXPECT_TRUE(popup->grab().save(shots.dir().filePath("events-tag-filter-many-" + suffix + ".png")));
             }

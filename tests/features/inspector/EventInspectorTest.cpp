@@ -7,6 +7,7 @@
 #include "design/ConverterHandoff.h"
 #include "design/FigureFit.h"
 #include "design/FocusKeeper.h"
+#include "design/LinearProgress.h"
 #include "design/PhotoDisclaimer.h"
 #include "design/PhotoViewer.h"
 #include "design/Theme.h"
@@ -35,7 +36,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -485,8 +485,10 @@ TEST(EventInspector, PredictionFaces)
         PredictionsPanel* panel = t.inspector().predictions();
         ASSERT_TRUE(test::waitUntil([&] { return panel->findChild<QWidget*>(c.shown) != nullptr; }))
             << c.what << int(panel->model().face()) << t.env.service.sent().join(" | ").toStdString();
-        auto* bar = panel->findChild<QProgressBar*>("predictionsProgress");
+        auto* bar = panel->findChild<LinearProgress*>("predictionsProgress");
         EXPECT_EQ(bar ? bar->value() : -1, c.progress) << c.what;
+        if (bar)
+            EXPECT_EQ(bar->total(), 50) << c.what;
         auto* caption = panel->findChild<QLabel*>("predictionsCaption");
         EXPECT_EQ(caption ? caption->text() : QString(), c.caption) << c.what;
         if (c.smallButton)
@@ -736,18 +738,19 @@ TEST(EventInspector, ThumbnailsShowTheirPhotosInOneViewerWindow)
     inspector.show();
     inspector.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &inspector; }));
-    // A thumbnail as it shows now: the details may be built again while photos arrive, and rows let go of
-    // may not be deleted yet, so each step looks its thumbnail up afresh.
-    const auto shownThumb = [&](const char* id) -> QAbstractButton* {
-        for (auto* thumb : inspector.findChildren<QAbstractButton*>(QStringLiteral("attachment-") + id))
-            if (thumb->isVisible())
-                return thumb;
-        return nullptr;
-    };
-    ASSERT_TRUE(test::waitUntil([&] { return shownThumb("p1") && shownThumb("p2"); }));
+    // The thumbnails shown (rows let go of may not be deleted yet).
+    QList<QAbstractButton*> thumbs;
+    ASSERT_TRUE(test::waitUntil([&] {
+        thumbs.clear();
+        for (const char* id : { "p1", "p2" })
+            if (auto* thumb = inspector.findChild<QAbstractButton*>(QStringLiteral("attachment-") + id);
+                thumb && thumb->isVisible())
+                thumbs << thumb;
+        return thumbs.size() == 2;
+    }));
     const auto viewers = [&] { return inspector.findChildren<PhotoViewer*>(); };
 
-    QTest::mouseClick(shownThumb("p1"), Qt::LeftButton);
+    QTest::mouseClick(thumbs[0], Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return viewers().size() == 1 && viewers().first()->isVisible(); }));
     QPointer<PhotoViewer> viewer = viewers().first();
     EXPECT_EQ(viewer->photo().size(), sizes[0]);
@@ -760,9 +763,7 @@ TEST(EventInspector, ThumbnailsShowTheirPhotosInOneViewerWindow)
     // The second thumbnail, clicked while the first photo shows: the same window shows it.
     inspector.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &inspector; }));
-    QAbstractButton* second = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (second = shownThumb("p2")) != nullptr; }));
-    QTest::mouseClick(second, Qt::LeftButton);
+    QTest::mouseClick(thumbs[1], Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return viewer && viewer->photo().size() == sizes[1]; }));
     EXPECT_EQ(viewers().size(), 1);
     EXPECT_EQ(viewer->zoom(), 0) << "fitted again";
@@ -771,8 +772,7 @@ TEST(EventInspector, ThumbnailsShowTheirPhotosInOneViewerWindow)
 
     QTest::keyClick(viewer->photoArea(), Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !viewer; }));
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return QApplication::focusWidget() && QApplication::focusWidget() == shownThumb("p2"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == thumbs[1]; }));
 }
 
 TEST(EventInspector, PhotosGoToTheirOwnEvent)

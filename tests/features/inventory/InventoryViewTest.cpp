@@ -5,6 +5,8 @@
 
 #include "core/AppNotices.h"
 #include "design/AmountButton.h"
+#include "design/InlineFailure.h"
+#include "design/Popover.h"
 #include "design/Typography.h"
 #include "features/Inventory/AccountEditor.h"
 #include "features/Inventory/DeleteFlows.h"
@@ -370,7 +372,8 @@ TEST_F(InventoryViewTest, FailedArchiveShowsTheAlert)
         << writes().join(' ').toStdString() << " requests:" << server.requests.size()
         << " group:" << session->activeGroupID().value_or("-").toStdString();
     EXPECT_EQ(view->errorAlert()->windowTitle(), "Something went wrong");
-    EXPECT_EQ(view->errorAlert()->text(), "The service is down.");
+    EXPECT_EQ(view->errorAlert()->text(), "Something went wrong");
+    EXPECT_EQ(view->errorAlert()->informativeText(), "The service is down.");
 }
 
 TEST_F(InventoryViewTest, TagLoadFailureShowsTryAgain)
@@ -407,11 +410,11 @@ TEST_F(InventoryViewTest, TagEditorIconPickerAndPriority)
     // The explanation hangs below its ⓘ button, centred on it: its text 300 wide inside 14 of padding.
     QApplication::processEvents();
     editor.priorityInfoButton()->click();
-    QWidget* explanation = editor.priorityExplanationPopup();
+    auto* explanation = qobject_cast<Popover*>(editor.priorityExplanationPopup());
     ASSERT_NE(explanation, nullptr);
     EXPECT_TRUE(explanation->isVisible());
     const QRect anchor(editor.priorityInfoButton()->mapToGlobal(QPoint(0, 0)), editor.priorityInfoButton()->size());
-    EXPECT_GT(explanation->geometry().top(), anchor.bottom());
+    EXPECT_GT(explanation->panelRect().translated(explanation->pos()).top(), anchor.bottom());
     EXPECT_LE(std::abs(explanation->geometry().center().x() - anchor.center().x()), 1)
         << explanation->geometry().x() << "+" << explanation->width() << " under " << anchor.x() << "+"
         << anchor.width();
@@ -426,7 +429,7 @@ TEST_F(InventoryViewTest, TagEditorIconPickerAndPriority)
     editor.openIconPicker();
     TagIconPicker* picker = editor.iconPicker();
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->size(), QSize(280, 400));
+    EXPECT_EQ(picker->panelRect().size(), QSize(280, 400));
     QTest::keyClicks(picker->searchField(), "fuel");
     QTest::keyClick(picker->searchField(), Qt::Key_Return);
     EXPECT_FALSE(editor.model()->icon().has_value());
@@ -507,7 +510,7 @@ TEST_F(InventoryViewTest, AGroupAtItsCapRefusesANewTagOrAccountAndTheSheetSaysSo
         QDialog* sheet = nullptr;
         QLineEdit* name = nullptr;
         QPushButton* save = nullptr;
-        SheetErrorLabel* error = nullptr;
+        InlineFailure* error = nullptr;
         if (c.path.endsWith("/tags")) {
             auto* tags = new TagEditor(TagEditorTarget::create(), session.get(), owner.get());
             std::tie(sheet, name, save, error)

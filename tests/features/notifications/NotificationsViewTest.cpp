@@ -485,7 +485,8 @@ TEST_F(NotificationsViewTest, ClearAllAndTheAlert)
     view->clearAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return view->alert() != nullptr && view->alert()->isVisible(); }));
     EXPECT_EQ(view->alert()->windowTitle(), QStringLiteral("Something went wrong"));
-    EXPECT_EQ(view->alert()->text(), QStringLiteral("Server down"));
+    EXPECT_EQ(view->alert()->text(), QStringLiteral("Something went wrong"));
+    EXPECT_EQ(view->alert()->informativeText(), QStringLiteral("Server down"));
     EXPECT_EQ(view->model()->rowCount(), 5);
     view->alert()->buttons().first()->click();
     ASSERT_TRUE(waitUntil([&] { return !store.error(); }));

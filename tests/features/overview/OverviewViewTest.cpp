@@ -7,6 +7,7 @@
 #include "design/AmountButton.h"
 #include "design/CutText.h"
 #include "design/EventRowView.h"
+#include "design/LinearProgress.h"
 #include "design/Placard.h"
 #include "design/Theme.h"
 #include "design/charts/HBarRow.h"
@@ -150,6 +151,26 @@ TEST_F(OverviewViewTest, ACardWithRoomForAllItsRowsDoesNotScroll)
         auto* area = card->findChild<QScrollArea*>();
         ASSERT_TRUE(area);
         EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << card->objectName().toStdString();
+    }
+}
+
+TEST(BudgetRow, ItsBarFillsTheSmallerOfTheShareAnd100OutOf100)
+{
+    struct Case {
+        double percent;
+        qreal width; ///< on a 200 track
+    };
+    const Case cases[] = { { 0, 0 }, { 0.5, 1 }, { 1, 2 }, { 45, 90 }, { 100, 200 }, { 153.9, 200 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        BudgetSummaryDTO budget;
+        budget.id = QStringLiteral("b1");
+        budget.name = QStringLiteral("Food");
+        budget.amountLimit = 250;
+        budget.currentPercentage = c.percent;
+        BudgetRow row(budget, QStringLiteral("EUR"), QDateTime::currentDateTimeUtc());
+        const LinearProgress* bar = row.track();
+        EXPECT_DOUBLE_EQ(LinearProgress::fillWidth(bar->value(), bar->total(), 200), c.width);
     }
 }
 

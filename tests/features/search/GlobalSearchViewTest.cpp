@@ -399,7 +399,8 @@ TEST(GlobalSearchView, DeletingAnUntitledEventAsksWithUntitledAndAFailureIsShown
     ASSERT_TRUE(test::waitUntil([&] { return f.view->findChild<QMessageBox*>("searchError") != nullptr; }));
     auto* alert = f.view->findChild<QMessageBox*>("searchError");
     EXPECT_EQ(alert->windowTitle(), "Something went wrong");
-    EXPECT_TRUE(alert->text().contains("The event is locked"));
+    EXPECT_EQ(alert->text(), "Something went wrong");
+    EXPECT_TRUE(alert->informativeText().contains("The event is locked"));
     f.features.clock.advance(SearchModel::kPause);
     EXPECT_EQ(f.searches().size(), before + 1); // refreshed all the same
     EXPECT_EQ(f.features.service.count("DELETE /transactions/e1"), 1);
@@ -467,7 +468,8 @@ TEST(GlobalSearchView, AFailedArchiveFromTheAccountMenuShowsTheAlert)
     ASSERT_TRUE(test::waitUntil([&] { return f.view->findChild<QMessageBox*>("searchError") != nullptr; }));
     auto* alert = f.view->findChild<QMessageBox*>("searchError");
     EXPECT_EQ(alert->windowTitle(), "Something went wrong");
-    EXPECT_FALSE(alert->text().isEmpty());
+    EXPECT_EQ(alert->text(), "Something went wrong");
+    EXPECT_FALSE(alert->informativeText().isEmpty());
     alert->buttons().first()->click();
     EXPECT_TRUE(test::waitUntil([&] {
         const auto* shown = f.view->findChild<QMessageBox*>("searchError");

@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTest>
@@ -799,13 +800,7 @@ TEST_F(SetupTest, RemovingATagAsksTheServiceFirst)
     EXPECT_EQ(
         order, (QStringList { "remove-t-bills", "remove-t-fun", "remove-t-apple", "remove-t-wide", "remove-t-smile" }));
 
-    QStringList asked;
     QStringList handedOff;
-    bool answer = false;
-    view->setConfirmation([&](const TagDTO& tag, std::function<void(bool)> reply) {
-        asked << tag.id;
-        reply(answer);
-    });
     view->setTagDeleteFlow([&](const TagDTO& tag) { handedOff << tag.id; });
     auto click = [&](const QString& id) {
         for (QToolButton* button : view->resumePage()->removeButtons()) {
@@ -814,11 +809,11 @@ TEST_F(SetupTest, RemovingATagAsksTheServiceFirst)
         }
     };
 
-    click("t-fun"); // declined
-    ASSERT_TRUE(waitUntil([&] { return asked.size() == 1; }));
-    answer = true;
+    // A tag on no events goes at once: no question, no dialog.
     click("t-fun");
     ASSERT_TRUE(waitUntil([&] { return count("DELETE", "/groups/g1/tags/t-fun") == 1; }));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMessageBox*>(top) && top->isVisible()) << "no dialog asks";
     EXPECT_EQ(body(server.to("/groups/g1/tags/t-fun").first()),
         nlohmann::json::parse(R"({"id":"t-fun","groupId":"g1","orphanStrategy":"delete"})"));
     click("t-bills");
