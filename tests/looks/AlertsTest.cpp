@@ -316,8 +316,8 @@ TEST(Alerts, EachIsTheOneAlertWithItsOwnTextsButtonsRolesAndSymbols)
                     env.session(), ReceiptScanMode::batch("s1", "g1"), [](const ReceiptSaveOutcome&) {});
                 auto removed = std::make_shared<bool>(false);
                 return AlertRaised { sheet, [sheet, removed]() -> QMessageBox* {
-                                        auto* remove
-                                            = sheet->findChild<QPushButton*>(QStringLiteral("receipt-edit-delete-1"));
+                                        auto* remove = sheet->findChild<QAbstractButton*>(
+                                            QStringLiteral("receipt-edit-delete-1"));
                                         if (!*removed && remove && remove->isVisible()) {
                                             *removed = true;
                                             remove->click();

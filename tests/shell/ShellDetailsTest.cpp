@@ -266,15 +266,17 @@ TEST(AccountFooter, ALongNameAndAddressKeepOneLineEachInTheFooterAndThePopover)
     const QString email = QString(188, QLatin1Char('a')) + QStringLiteral("@example.com");
     ASSERT_EQ(name.size(), 200);
     ASSERT_EQ(email.size(), 200);
-    const auto expectOneCutLine = [](const TokenLabel* label, const QWidget* within, const QString& whole) {
-        ASSERT_TRUE(label);
-        EXPECT_EQ(label->text(), whole);
-        EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), label->contentsRect().width());
-        EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing());
-        const QRect placed(label->mapTo(within, QPoint(0, 0)), label->size());
-        EXPECT_TRUE(within->rect().contains(placed));
-    };
+    // `room`: where in `within` the label must stand (all of it when empty).
+    const auto expectOneCutLine
+        = [](const TokenLabel* label, const QWidget* within, const QString& whole, QRect room = {}) {
+              ASSERT_TRUE(label);
+              EXPECT_EQ(label->text(), whole);
+              EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << label->shownText().toStdString();
+              EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), label->contentsRect().width());
+              EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing());
+              const QRect placed(label->mapTo(within, QPoint(0, 0)), label->size());
+              EXPECT_TRUE((room.isEmpty() ? within->rect() : room).contains(placed));
+          };
     Screenshots shots;
     ASSERT_TRUE(shots.prepare());
     for (Appearance appearance : kLightAndDark) {
@@ -299,9 +301,11 @@ TEST(AccountFooter, ALongNameAndAddressKeepOneLineEachInTheFooterAndThePopover)
         ProfilePopover* popover = footer->popover();
         ASSERT_NE(popover, nullptr);
         QApplication::processEvents();
-        EXPECT_EQ(popover->width(), 344);
-        expectOneCutLine(popover->findChild<TokenLabel*>(QStringLiteral("profileName")), popover, name);
-        expectOneCutLine(popover->findChild<TokenLabel*>(QStringLiteral("profileEmail")), popover, email);
+        EXPECT_EQ(popover->panelRect().width(), 344);
+        expectOneCutLine(
+            popover->findChild<TokenLabel*>(QStringLiteral("profileName")), popover, name, popover->panelRect());
+        expectOneCutLine(
+            popover->findChild<TokenLabel*>(QStringLiteral("profileEmail")), popover, email, popover->panelRect());
         EXPECT_TRUE(
             popover->grab().save(shots.dir().filePath(QStringLiteral("profile-popover-long-name-%1.png").arg(suffix))));
         popover->close();
