@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "design/ConverterHandoff.h"
+#include "design/DisabledLook.h"
 #include "design/FocusRing.h"
 #include "design/StaticTextAccessible.h"
 #include "design/Theme.h"
@@ -84,7 +85,9 @@ void AmountButton::paintEvent(QPaintEvent*)
     QColor color = m_options.tone.resolve(this);
     if (!color.isValid())
         color = palette().color(QPalette::WindowText);
-    if (isDown())
+    if (!isEnabled())
+        color = DisabledLook::ink(color);
+    else if (isDown())
         color.setAlphaF(color.alphaF() * 0.6f);
     painter.setPen(color);
     const FigureFit::Shown& label = shown();

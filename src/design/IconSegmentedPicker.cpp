@@ -1,6 +1,7 @@
 #include "design/IconSegmentedPicker.h"
 
 #include "design/Announcement.h"
+#include "design/DisabledLook.h"
 #include "design/FocusRing.h"
 #include "design/IconSegmentedPickerAccessible.h"
 #include "design/Symbols.h"
@@ -227,6 +228,8 @@ void IconSegmentedPicker::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(DisabledLook::kOpacity);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(Theme::separator().resolve(this), 1));
     painter.setBrush(Theme::subtleFill().resolve(this));

@@ -1,0 +1,364 @@
+// Every piece of the kit in each of its states, light and dark, on one sheet
+// (tests/screenshots/kit-gallery-*.png) so they can be looked at side by side:
+// the controls enabled, disabled, pressed, under keyboard focus and checked,
+// the prominent button in its three sizes, and the surfaces (empty state,
+// inline error, progress bar, popover, alert) as a screen shows them.
+
+#include "design/Alert.h"
+#include "design/AmountButton.h"
+#include "design/BorderlessButton.h"
+#include "design/ControlSize.h"
+#include "design/DestructiveButton.h"
+#include "design/IconSegmentedPicker.h"
+#include "design/InlineFailure.h"
+#include "design/LinearProgress.h"
+#include "design/LinkButton.h"
+#include "design/Placard.h"
+#include "design/PlainButton.h"
+#include "design/Popover.h"
+#include "design/ProminentButton.h"
+#include "design/Symbols.h"
+#include "design/Theme.h"
+#include "design/ToggleChip.h"
+#include "design/ToggleSwitch.h"
+#include "design/ToolbarButton.h"
+#include "design/Typography.h"
+#include "design/WebLink.h"
+#include "support/AwaitTask.h"
+#include "support/Screenshots.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+enum class State { Enabled, Disabled, Pressed, Focused, Checked };
+constexpr State kStates[] = { State::Enabled, State::Disabled, State::Pressed, State::Focused, State::Checked };
+
+QString titleOf(State state)
+{
+    switch (state) {
+    case State::Enabled:
+        return QStringLiteral("enabled");
+    case State::Disabled:
+        return QStringLiteral("disabled");
+    case State::Pressed:
+        return QStringLiteral("pressed");
+    case State::Focused:
+        return QStringLiteral("keyboard focus");
+    case State::Checked:
+        return QStringLiteral("checked");
+    }
+    return {};
+}
+
+struct Piece {
+    QString name;
+    std::function<QWidget*(QWidget*)> make;
+    bool pressable = true;
+    bool checkable = false;
+};
+
+ProminentButton* prominent(QWidget* parent, ControlSize size)
+{
+    auto* button = new ProminentButton(QStringLiteral("Continue"), Theme::accent(), parent);
+    button->setSymbol(QStringLiteral("arrow.right"));
+    if (size == ControlSize::Small)
+        setSmallControlSize(button);
+    else if (size == ControlSize::Large)
+        setLargeControlSize(button);
+    return button;
+}
+
+std::vector<Piece> controls()
+{
+    return {
+        { QStringLiteral("prominent, small"), [](QWidget* p) { return prominent(p, ControlSize::Small); } },
+        { QStringLiteral("prominent, regular"), [](QWidget* p) { return prominent(p, ControlSize::Regular); } },
+        { QStringLiteral("prominent, large"), [](QWidget* p) { return prominent(p, ControlSize::Large); } },
+        { QStringLiteral("bordered"), [](QWidget* p) { return new QPushButton(QStringLiteral("Cancel"), p); } },
+        { QStringLiteral("link"), [](QWidget* p) { return new LinkButton(QStringLiteral("Show all"), p); } },
+        { QStringLiteral("web link"),
+            [](QWidget* p) {
+                return new WebLink(QStringLiteral("Privacy Policy"), QUrl(QStringLiteral("about:blank")), p);
+            } },
+        { QStringLiteral("destructive"),
+            [](QWidget* p) { return new DestructiveButton(QStringLiteral("trash"), QStringLiteral("Delete"), p); } },
+        { QStringLiteral("borderless, symbol"),
+            [](QWidget* p) {
+                auto* button = new BorderlessButton(QStringLiteral("xmark"), p);
+                button->setFocusPolicy(Qt::StrongFocus);
+                return button;
+            } },
+        { QStringLiteral("borderless, symbol and title"),
+            [](QWidget* p) {
+                auto* button = new BorderlessButton(QStringLiteral("xmark"), p);
+                button->setText(QStringLiteral("Dismiss"));
+                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                button->setFocusPolicy(Qt::StrongFocus);
+                setSmallControlSize(button);
+                return button;
+            } },
+        { QStringLiteral("plain"),
+            [](QWidget* p) {
+                return new PlainButton(Symbols::icon(QStringLiteral("chevron.left")), QStringLiteral("Back"), p);
+            } },
+        { QStringLiteral("toolbar item"),
+            [](QWidget* p) {
+                auto* button = new ToolbarButton(QStringLiteral("New Budget"), QStringLiteral("plus"), p);
+                button->setFocusPolicy(Qt::StrongFocus);
+                return button;
+            } },
+        { QStringLiteral("toggle chip"), [](QWidget* p) { return new ToggleChip(QStringLiteral("Cash"), p); }, true,
+            true },
+        { QStringLiteral("check box"), [](QWidget* p) { return new QCheckBox(QStringLiteral("Archived"), p); }, true,
+            true },
+        { QStringLiteral("radio button"), [](QWidget* p) { return new QRadioButton(QStringLiteral("Admin"), p); }, true,
+            true },
+        { QStringLiteral("switch"), [](QWidget* p) { return new ToggleSwitch(p); }, false, true },
+        { QStringLiteral("segmented picker"),
+            [](QWidget* p) {
+                return new IconSegmentedPicker(
+                    { { QStringLiteral("Spent"), QStringLiteral("arrow.up.right"), true },
+                        { QStringLiteral("Received"), QStringLiteral("arrow.down.left"), false } },
+                    p);
+            },
+            false },
+        { QStringLiteral("amount"),
+            [](QWidget* p) {
+                auto* amount = new AmountButton(-12.5,
+                    { QStringLiteral("EUR"), Typography::systemFont(13, QFont::DemiBold), Theme::amountNegative(),
+                        false, {} },
+                    p);
+                amount->setFocusPolicy(Qt::StrongFocus);
+                return amount;
+            } },
+    };
+}
+
+/// One piece drawn in one state, on the window's ground: made in a window of
+/// its own, so that the keyboard's focus is its alone.
+QImage drawn(const Piece& piece, State state)
+{
+    QWidget window;
+    window.setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(6, 6, 6, 6);
+    auto* before = new QLabel(&window);
+    before->setFocusPolicy(Qt::StrongFocus);
+    before->setFixedSize(1, 1);
+    layout->addWidget(before);
+    QWidget* control = piece.make(&window);
+    layout->addWidget(control);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return {};
+    before->setFocus(Qt::OtherFocusReason);
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    switch (state) {
+    case State::Enabled:
+        break;
+    case State::Disabled:
+        control->setEnabled(false);
+        break;
+    case State::Pressed:
+        if (button)
+            button->setDown(true);
+        break;
+    case State::Focused:
+        QTest::keyClick(before, Qt::Key_Tab);
+        break;
+    case State::Checked:
+        if (button)
+            button->setChecked(true);
+        break;
+    }
+    Screenshots::settle();
+    // A switch slides to its new place: the picture is taken once it stands still.
+    QImage picture = control->grab().toImage();
+    (void)test::waitUntil([&] {
+        QTest::qWait(20);
+        const QImage now = control->grab().toImage();
+        return std::exchange(picture, now) == now;
+    });
+    return picture;
+}
+
+/// The surfaces, each as one picture.
+std::vector<std::pair<QString, QImage>> surfaces()
+{
+    std::vector<std::pair<QString, QImage>> pictures;
+    {
+        Placard placard({ QStringLiteral("chart.pie"), QStringLiteral("No Budgets"),
+            QStringLiteral("Budgets you add show here with how much is left."), QStringLiteral("New Budget"),
+            QStringLiteral("plus"), Placard::ActionStyle::Prominent });
+        placard.setAutoFillBackground(true);
+        placard.resize(360, 240);
+        placard.show();
+        Screenshots::settle();
+        pictures.emplace_back(QStringLiteral("empty state"), placard.grab().toImage());
+    }
+    {
+        InlineFailure failure;
+        failure.setText(QStringLiteral("The name is already taken."));
+        failure.setAutoFillBackground(true);
+        failure.resize(360, failure.sizeHint().height());
+        failure.show();
+        Screenshots::settle();
+        pictures.emplace_back(QStringLiteral("inline error"), failure.grab().toImage());
+    }
+    {
+        QWidget bars;
+        bars.setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(&bars);
+        for (const double value : { 0.0, 1.0, 45.0, 100.0, 153.9 }) {
+            auto* bar = new LinearProgress(&bars);
+            bar->setTotal(100);
+            bar->setValue(value);
+            bar->setFixedWidth(200);
+            column->addWidget(bar);
+        }
+        bars.show();
+        Screenshots::settle();
+        pictures.emplace_back(QStringLiteral("progress 0, 1, 45, 100, 153.9 %"), bars.grab().toImage());
+    }
+    {
+        QWidget window;
+        window.resize(420, 260);
+        auto* anchor = new QPushButton(QStringLiteral("Filter"), &window);
+        anchor->move(20, 20);
+        window.show();
+        auto* popover = new Popover(&window);
+        auto* inside = new QVBoxLayout(popover);
+        inside->addWidget(new QLabel(QStringLiteral("Hidden from shared totals"), popover));
+        inside->addWidget(new QCheckBox(QStringLiteral("Only mine"), popover));
+        popover->open(anchor);
+        Screenshots::settle();
+        pictures.emplace_back(QStringLiteral("popover"), popover->grab().toImage());
+        popover->close();
+    }
+    {
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        Alert alert(&window, QStringLiteral("Delete “Groceries”?"), QStringLiteral("This can't be undone."));
+        alert.addButton(QStringLiteral("Delete"), Alert::Role::Destructive, QStringLiteral("trash"));
+        alert.addButton(QStringLiteral("Cancel"), Alert::Role::Cancel, QStringLiteral("xmark"));
+        QMessageBox* box = alert.open();
+        (void)test::waitUntil([box] { return box->isVisible(); });
+        Screenshots::settle();
+        pictures.emplace_back(QStringLiteral("alert"), box->grab().toImage());
+        box->reject();
+    }
+    return pictures;
+}
+
+/// The pictures laid out on one sheet: a row per piece under a header of
+/// states, then the surfaces one below the other.
+QImage sheetOf(const std::vector<Piece>& pieces, const std::vector<std::vector<QImage>>& cells,
+    const std::vector<std::pair<QString, QImage>>& shown)
+{
+    const QFont font = Typography::systemFont(11);
+    const QFontMetrics metrics(font);
+    constexpr int kNameWidth = 200;
+    constexpr int kGap = 12;
+    std::vector<int> widths(std::size(kStates), metrics.horizontalAdvance(QStringLiteral("keyboard focus")));
+    std::vector<int> heights(pieces.size(), metrics.height());
+    for (std::size_t row = 0; row < pieces.size(); ++row) {
+        for (std::size_t column = 0; column < std::size(kStates); ++column) {
+            widths[column] = std::max(widths[column], cells[row][column].width());
+            heights[row] = std::max(heights[row], cells[row][column].height());
+        }
+    }
+    int width = kNameWidth + kGap;
+    for (const int w : widths)
+        width += w + kGap;
+    int height = kGap + metrics.height() + kGap;
+    for (const int h : heights)
+        height += h + kGap;
+    for (const auto& [name, picture] : shown) {
+        width = std::max(width, kNameWidth + kGap + picture.width() + kGap);
+        height += std::max(picture.height(), metrics.height()) + kGap;
+    }
+
+    const QPalette palette = QApplication::palette();
+    QImage sheet(width, height, QImage::Format_RGB32);
+    sheet.fill(palette.color(QPalette::Window));
+    QPainter painter(&sheet);
+    painter.setFont(font);
+    painter.setPen(palette.color(QPalette::WindowText));
+    int x = kNameWidth + kGap;
+    int y = kGap;
+    for (std::size_t column = 0; column < std::size(kStates); ++column) {
+        painter.drawText(QRect(x, y, widths[column], metrics.height()), Qt::AlignLeft, titleOf(kStates[column]));
+        x += widths[column] + kGap;
+    }
+    y += metrics.height() + kGap;
+    for (std::size_t row = 0; row < pieces.size(); ++row) {
+        painter.drawText(QRect(kGap, y, kNameWidth, heights[row]), Qt::AlignVCenter, pieces[row].name);
+        x = kNameWidth + kGap;
+        for (std::size_t column = 0; column < std::size(kStates); ++column) {
+            const QImage& cell = cells[row][column];
+            painter.drawImage(x, y + (heights[row] - cell.height()) / 2, cell);
+            x += widths[column] + kGap;
+        }
+        y += heights[row] + kGap;
+    }
+    for (const auto& [name, picture] : shown) {
+        painter.drawText(QRect(kGap, y, kNameWidth, metrics.height()), Qt::AlignLeft, name);
+        painter.drawImage(kNameWidth + kGap, y, picture);
+        y += std::max(picture.height(), metrics.height()) + kGap;
+    }
+    return sheet;
+}
+
+TEST(KitGallery, EveryPieceInEachOfItsStatesInLightAndDark)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    const std::vector<Piece> pieces = controls();
+    for (const Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        std::vector<std::vector<QImage>> cells;
+        for (const Piece& piece : pieces) {
+            SCOPED_TRACE(piece.name.toStdString());
+            std::vector<QImage> row;
+            for (const State state : kStates) {
+                const bool shown
+                    = (state != State::Pressed || piece.pressable) && (state != State::Checked || piece.checkable);
+                row.push_back(shown ? drawn(piece, state) : QImage());
+            }
+            const QImage& enabled = row[0];
+            ASSERT_FALSE(enabled.isNull());
+            // Every state a piece has looks other than its resting look.
+            for (std::size_t i = 1; i < row.size(); ++i) {
+                if (!row[i].isNull())
+                    EXPECT_NE(row[i], enabled) << titleOf(kStates[i]).toStdString() << " looks as it rests";
+            }
+            cells.push_back(std::move(row));
+        }
+        const QImage sheet = sheetOf(pieces, cells, surfaces());
+        EXPECT_TRUE(sheet.save(shots.dir().filePath(QStringLiteral("kit-gallery-%1.png").arg(suffix))));
+    }
+    Screenshots::use(Appearance::Light);
+}
+
+} // namespace
