@@ -197,6 +197,13 @@ QHash<const QWidget*, std::weak_ptr<Place>>& comebacks()
     return places;
 }
 
+/// The keepers standing now, the innermost last.
+QList<const FocusKeeper*>& standingKeepers()
+{
+    static QList<const FocusKeeper*> keepers;
+    return keepers;
+}
+
 /// The control a menu bar last took the keyboard from.
 QPointer<QWidget>& beforeMenuBar()
 {
@@ -280,6 +287,7 @@ void FocusKeeper::takeOff(QWidget* focused, QWidget* successor)
 
 FocusKeeper::FocusKeeper(QWidget* view)
 {
+    standingKeepers().append(this);
     if (!view)
         return;
     QWidget* focused = view->window()->focusWidget();
@@ -305,6 +313,7 @@ FocusKeeper::FocusKeeper(QWidget* view)
 
 FocusKeeper::~FocusKeeper()
 {
+    standingKeepers().removeOne(this);
     m_lift.reset();
     if (m_entry) {
         if (!m_place && !m_unfocused)
@@ -334,6 +343,20 @@ FocusKeeper::~FocusKeeper()
     } else {
         giveFocus(*m_place);
     }
+}
+
+QWidget* FocusKeeper::noted() const
+{
+    return m_place ? m_place->widget.data() : nullptr;
+}
+
+bool FocusKeeper::keeping(const QWidget* focused)
+{
+    if (!focused)
+        return false;
+    const QList<const FocusKeeper*>& keepers = standingKeepers();
+    return std::any_of(
+        keepers.begin(), keepers.end(), [focused](const FocusKeeper* keeper) { return keeper->noted() == focused; });
 }
 
 void FocusKeeper::handOver(QWidget* leaving)
@@ -387,36 +410,40 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
     // An empty place gives nothing back, unless something is handed to meanwhile.
     auto place = focused && focused != host ? note(host, focused) : std::make_shared<Place>();
     comebacks().insert(host, place);
-    QObject::connect(sheet, &QDialog::finished, host, [host, place] {
-        // Once the sheet has left the screen and what closing it set off has run.
-        QMetaObject::invokeMethod(
-            host,
-            [host, place] {
-                if (comebacks().value(host).lock() == place)
-                    comebacks().remove(host);
-                const QWidget* modal = QApplication::activeModalWidget();
-                if (!host->isVisible() || (modal && modal != host))
-                    return; // another sheet has the keyboard now
-                const QWidget* active = QApplication::activeWindow();
-                if (!active || active == host || !active->isVisible()) {
-                    host->activateWindow();
-                    // The window manager may have handed the keyboard to the
-                    // host while the closing window still blocked it; Qt then
-                    // drops that activation, and no other comes since the
-                    // keyboard already is there: no control would take focus,
-                    // nor Tab move it. Take the host as active meanwhile; the
-                    // window system's next word sets it right if it differs.
-                    // The closed window may still count as focused till then,
-                    // or the host's own window already may, with no widget
-                    // window made active for it.
-                    const QWindow* focusWindow = QGuiApplication::focusWindow();
-                    if (!focusWindow || !focusWindow->isVisible() || focusWindow == host->windowHandle())
-                        QApplication::setActiveWindow(host);
-                }
-                giveFocus(*place);
-            },
-            Qt::QueuedConnection);
-    });
+    // Once: a sheet kept to be opened again makes its own way back each time.
+    QObject::connect(
+        sheet, &QDialog::finished, host,
+        [host, place] {
+            // Once the sheet has left the screen and what closing it set off has run.
+            QMetaObject::invokeMethod(
+                host,
+                [host, place] {
+                    if (comebacks().value(host).lock() == place)
+                        comebacks().remove(host);
+                    const QWidget* modal = QApplication::activeModalWidget();
+                    if (!host->isVisible() || (modal && modal != host))
+                        return; // another sheet has the keyboard now
+                    const QWidget* active = QApplication::activeWindow();
+                    if (!active || active == host || !active->isVisible()) {
+                        host->activateWindow();
+                        // The window manager may have handed the keyboard to the
+                        // host while the closing window still blocked it; Qt then
+                        // drops that activation, and no other comes since the
+                        // keyboard already is there: no control would take focus,
+                        // nor Tab move it. Take the host as active meanwhile; the
+                        // window system's next word sets it right if it differs.
+                        // The closed window may still count as focused till then,
+                        // or the host's own window already may, with no widget
+                        // window made active for it.
+                        const QWindow* focusWindow = QGuiApplication::focusWindow();
+                        if (!focusWindow || !focusWindow->isVisible() || focusWindow == host->windowHandle())
+                            QApplication::setActiveWindow(host);
+                    }
+                    giveFocus(*place);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
 }
 
 QWidget* FocusKeeper::comebackIn(QWidget* window)

@@ -36,6 +36,11 @@ public:
     /// Whether the focus was inside the view when the keeper was made.
     bool keeps() const { return m_place != nullptr; }
 
+    /// Whether a keeper standing now noted `focused` as the control it
+    /// places again once it goes: whatever takes `focused` away may then
+    /// lift the keyboard quietly and leave the placing to that keeper.
+    static bool keeping(const QWidget* focused);
+
     /// The new widgets stand beside `leaving`, which goes next: a focus still
     /// inside it moves now to the one standing in its place outside it, so
     /// that the keyboard moves once, straight there, rather than being lifted
@@ -112,6 +117,9 @@ private:
     /// Takes the keyboard off `focused`, which goes out of sight: to
     /// `successor` when there is one, else to nothing, quietly.
     static void takeOff(QWidget* focused, QWidget* successor);
+
+    /// The control that had the keyboard when the keeper was made, if it was inside the view.
+    QWidget* noted() const;
 
     std::shared_ptr<Place> m_place;
     std::unique_ptr<Lift> m_lift;
