@@ -1,5 +1,6 @@
 #include "design/KeptFileDialog.h"
 
+#include "design/Announcement.h"
 #include "design/FocusKeeper.h"
 #include "design/OpenAsSheet.h"
 
@@ -97,7 +98,7 @@ void tellTitle(QFileDialog* dialog)
         return;
     toldTitle() = dialog->windowTitle();
     QAccessibleEvent renamed(dialog, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&renamed);
+    Announcement::announce(&renamed);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ protected:
 
 } // namespace
 
-QShortcut* windowEscape(QWidget* owner)
+void letPopupsTakeEscape()
 {
     static auto* const filter = [] {
         auto* taking = new PopupTakesEscape;
@@ -37,6 +37,11 @@ QShortcut* windowEscape(QWidget* owner)
         return taking;
     }();
     Q_UNUSED(filter);
+}
+
+QShortcut* windowEscape(QWidget* owner)
+{
+    letPopupsTakeEscape();
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), owner);
     escape->setContext(Qt::WindowShortcut);
     return escape;

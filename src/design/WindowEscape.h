@@ -11,4 +11,10 @@ namespace pennafor {
 /// closes it; the window's Escape applies once none is open.
 QShortcut* windowEscape(QWidget* owner);
 
+/// From now on, Escape pressed while a pop-up is open goes to that pop-up
+/// alone, whatever shortcut of a window below would take it (a button's
+/// Escape, a sheet's Cancel). Call once the application object exists;
+/// `windowEscape` calls it too.
+void letPopupsTakeEscape();
+
 } // namespace pennafor

@@ -376,11 +376,12 @@ public:
     QPointer<QDialog> panel;
 };
 
-TEST_F(ReportSheetTest, TheSavePanelTakesTheKeyboardFromTheWaitWithNothingHeardOnTheSheetOnItsWay)
+TEST_F(ReportSheetTest, TheSavePanelTakesTheKeyboardFromTheWaitAndGivesItBackToExport)
 {
     // The rendering is over as the panel comes up: the keyboard the sheet's
-    // wait held comes back to the first control once the panel closes, and
-    // nothing of the sheet is announced while the panel is on its way up.
+    // wait held goes into the panel and comes back to Export… once the panel
+    // closes, and nothing of the sheet is announced while the panel is on its
+    // way up.
     FocusOrder::install(); // as the app has it
     routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 200, "%PDF-", "application/pdf", {} };
     PanelSaveLocation save;
@@ -392,8 +393,7 @@ TEST_F(ReportSheetTest, TheSavePanelTakesTheKeyboardFromTheWaitWithNothingHeardO
     sheet->exportButton()->setFocus(Qt::TabFocusReason);
     auto* wait = sheet->findChild<BusyHolder*>();
     ASSERT_TRUE(wait);
-    QWidget* first = FocusKeeper::firstControl(wait->holder());
-    ASSERT_TRUE(first);
+    QWidget* first = sheet->exportButton();
     QList<QPointer<QWidget>> moves; // onto the sheet's controls
     QObject context;
     QObject::connect(qApp, &QApplication::focusChanged, &context, [&](QWidget*, QWidget* now) {
@@ -413,7 +413,7 @@ TEST_F(ReportSheetTest, TheSavePanelTakesTheKeyboardFromTheWaitWithNothingHeardO
     for (const QPointer<QWidget>& w : moves)
         EXPECT_TRUE(w == wait->holder() || w == first) << "the keyboard went to " << w->objectName().toStdString();
 
-    // Cancelled, the panel gives the keyboard back to the sheet's first control.
+    // Cancelled, the panel gives the keyboard back to Export…, ready again.
     save.panel->activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == save.panel.data(); }));
     save.panel->reject();
