@@ -359,6 +359,48 @@ TEST_F(ReportSheetTest, AFailedWriteShowsItsReason)
     EXPECT_TRUE(sheet->exportButton()->isEnabled());
 }
 
+// The service refuses the report, pressed from the keyboard: the keyboard
+// waits on the form while it renders, then comes back to Export…, once, and
+// Export… says why, as the failure line under the form shows.
+TEST_F(ReportSheetTest, ARefusedReportIsWhatExportSaysWhenTheKeyboardComesBack)
+{
+    routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 500, R"({"message":"Renderer is down"})", {}, {} };
+    auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+    sheet->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet.get(); }));
+    sheet->setAttribute(Qt::WA_KeyboardFocusChange);
+    QAbstractButton* exporting = sheet->exportButton();
+    exporting->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> heard;
+    QObject context;
+    QObject::connect(qApp, &QApplication::focusChanged, &context, [&heard](QWidget*, QWidget* now) {
+        if (now)
+            heard << now;
+    });
+
+    QTest::keyClick(exporting, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->model()->error().has_value() && exporting->hasFocus(); }));
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    auto* wait = sheet->findChild<BusyHolder*>();
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(heard, (QList<QWidget*> { wait->holder(), exporting }));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(exporting);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Renderer is down");
+    auto* failure = sheet->findChild<InlineFailure*>(QStringLiteral("exportFailure"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), "Renderer is down");
+
+    // The next export starts afresh: nothing is said of the last one's failure.
+    routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 200, "%PDF-", "application/pdf", {} };
+    location.answer = path();
+    QTest::keyClick(exporting, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); }));
+    EXPECT_TRUE(accessible->text(QAccessible::Description).isEmpty());
+}
+
 /// The save panel as the app opens it, a sheet over the export sheet, which
 /// the window system has yet to give the keyboard to; answers when it closes.
 class PanelSaveLocation : public SaveLocation {
