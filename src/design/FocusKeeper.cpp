@@ -3,6 +3,7 @@
 #include "design/Announcement.h"
 #include "design/ScreenOrder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace pennafor {
 
@@ -198,9 +200,9 @@ QHash<const QWidget*, std::weak_ptr<Place>>& comebacks()
 }
 
 /// The keepers standing now, the innermost last.
-QList<const FocusKeeper*>& standingKeepers()
+QList<FocusKeeper*>& standingKeepers()
 {
-    static QList<const FocusKeeper*> keepers;
+    static QList<FocusKeeper*> keepers;
     return keepers;
 }
 
@@ -315,6 +317,18 @@ FocusKeeper::~FocusKeeper()
 {
     standingKeepers().removeOne(this);
     m_lift.reset();
+    placeKeyboard();
+    // A comeback this keeper took, which it then placed nowhere else: the
+    // control the window came back to is heard now, once.
+    QWidget* quiet = m_quietComeback;
+    if (quiet && quiet->isActiveWindow() && quiet->hasFocus()) {
+        QAccessibleEvent focus(quiet, QAccessible::Focus);
+        Announcement::announce(&focus);
+    }
+}
+
+void FocusKeeper::placeKeyboard()
+{
     if (m_entry) {
         if (!m_place && !m_unfocused)
             return; // the keyboard is elsewhere in the window: it stays there
@@ -352,11 +366,18 @@ QWidget* FocusKeeper::noted() const
 
 bool FocusKeeper::keeping(const QWidget* focused)
 {
+    return keeperOf(focused) != nullptr;
+}
+
+FocusKeeper* FocusKeeper::keeperOf(const QWidget* focused)
+{
     if (!focused)
-        return false;
-    const QList<const FocusKeeper*>& keepers = standingKeepers();
-    return std::any_of(
-        keepers.begin(), keepers.end(), [focused](const FocusKeeper* keeper) { return keeper->noted() == focused; });
+        return nullptr;
+    for (FocusKeeper* keeper : standingKeepers()) {
+        if (keeper->noted() == focused)
+            return keeper;
+    }
+    return nullptr;
 }
 
 void FocusKeeper::handOver(QWidget* leaving)
@@ -416,34 +437,44 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
         [host, place] {
             // Once the sheet has left the screen and what closing it set off has run.
             QMetaObject::invokeMethod(
-                host,
-                [host, place] {
-                    if (comebacks().value(host).lock() == place)
-                        comebacks().remove(host);
-                    const QWidget* modal = QApplication::activeModalWidget();
-                    if (!host->isVisible() || (modal && modal != host))
-                        return; // another sheet has the keyboard now
-                    const QWidget* active = QApplication::activeWindow();
-                    if (!active || active == host || !active->isVisible()) {
-                        host->activateWindow();
-                        // The window manager may have handed the keyboard to the
-                        // host while the closing window still blocked it; Qt then
-                        // drops that activation, and no other comes since the
-                        // keyboard already is there: no control would take focus,
-                        // nor Tab move it. Take the host as active meanwhile; the
-                        // window system's next word sets it right if it differs.
-                        // The closed window may still count as focused till then,
-                        // or the host's own window already may, with no widget
-                        // window made active for it.
-                        const QWindow* focusWindow = QGuiApplication::focusWindow();
-                        if (!focusWindow || !focusWindow->isVisible() || focusWindow == host->windowHandle())
-                            QApplication::setActiveWindow(host);
-                    }
-                    giveFocus(*place);
-                },
-                Qt::QueuedConnection);
+                host, [host, place] { comeBack(host, place); }, Qt::QueuedConnection);
         },
         Qt::SingleShotConnection);
+}
+
+void FocusKeeper::comeBack(QWidget* host, const std::shared_ptr<Place>& place)
+{
+    if (comebacks().value(host).lock() == place)
+        comebacks().remove(host);
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!host->isVisible() || (modal && modal != host))
+        return; // another sheet has the keyboard now
+    // A keeper standing over the control the keyboard comes back to places
+    // it anew soon (the view that control is in is being built again): the
+    // window comes back quietly, and what that keeper does is what a reader
+    // hears.
+    FocusKeeper* taker = keeperOf(place->widget);
+    std::optional<Announcement::Hush> quiet;
+    if (taker)
+        quiet.emplace();
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || active == host || !active->isVisible()) {
+        host->activateWindow();
+        // The window manager may have handed the keyboard to the host while
+        // the closing window still blocked it; Qt then drops that activation,
+        // and no other comes since the keyboard already is there: no control
+        // would take focus, nor Tab move it. Take the host as active
+        // meanwhile; the window system's next word sets it right if it
+        // differs. The closed window may still count as focused till then,
+        // or the host's own window already may, with no widget window made
+        // active for it.
+        const QWindow* focusWindow = QGuiApplication::focusWindow();
+        if (!focusWindow || !focusWindow->isVisible() || focusWindow == host->windowHandle())
+            QApplication::setActiveWindow(host);
+    }
+    giveFocus(*place);
+    if (taker)
+        taker->m_quietComeback = host->focusWidget();
 }
 
 QWidget* FocusKeeper::comebackIn(QWidget* window)

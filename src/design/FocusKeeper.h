@@ -38,7 +38,10 @@ public:
 
     /// Whether a keeper standing now noted `focused` as the control it
     /// places again once it goes: whatever takes `focused` away may then
-    /// lift the keyboard quietly and leave the placing to that keeper.
+    /// lift the keyboard quietly and leave the placing to that keeper. A
+    /// sheet closing meanwhile gives the keyboard back to `focused` quietly
+    /// too: a reader hears where the keeper places it, or, where it places
+    /// it nowhere else, `focused` once the keeper goes.
     static bool keeping(const QWidget* focused);
 
     /// The new widgets stand beside `leaving`, which goes next: a focus still
@@ -120,12 +123,19 @@ private:
 
     /// The control that had the keyboard when the keeper was made, if it was inside the view.
     QWidget* noted() const;
+    /// The standing keeper that noted `focused`, if one did.
+    static FocusKeeper* keeperOf(const QWidget* focused);
+    /// Places the keyboard as the keeper goes.
+    void placeKeyboard();
+    /// Gives the keyboard back to `host` at `place` as the sheet over it has closed.
+    static void comeBack(QWidget* host, const std::shared_ptr<Place>& place);
 
     std::shared_ptr<Place> m_place;
     std::unique_ptr<Lift> m_lift;
     QPointer<QWidget> m_entry;
     bool m_unfocused = false; ///< nothing in the view's window had the keyboard
     bool m_fromMenuBar = false; ///< a menu bar had it, for the noted control
+    QPointer<QWidget> m_quietComeback; ///< where a sheet closing gave the keyboard back unheard
 };
 
 } // namespace pennafor

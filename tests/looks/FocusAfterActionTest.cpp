@@ -10,6 +10,7 @@
 #include "core/events/EventsStore.h"
 #include "core/overview/DashboardStore.h"
 #include "core/realtime/DomainBroadcast.h"
+#include "design/Announcement.h"
 #include "design/BusyHolder.h"
 #include "design/CurrencyPickerButton.h"
 #include "design/FocusKeeper.h"
@@ -134,22 +135,52 @@ struct ActionScene {
     std::function<QWidget*()> windowAfter;
     /// How many times a screen reader may hear the focus move during the action; any number when negative.
     int mostFocusEvents = -1;
+    /// How many times it may hear the keyboard land on a control of the
+    /// window after (sheets and menus opened on the way aside); any number
+    /// when negative.
+    int mostLandings = -1;
 };
+
+QString described(const QWidget* widget);
 
 /// The focus events a screen reader hears: one for every move of the
 /// keyboard, to a control or off every control (Qt tells a lifted focus as an
-/// event of the control it leaves).
+/// event of the control it leaves), but for those made quietly (a control on
+/// its way out, a window coming back where a keeper places the keyboard anew).
 class HeardFocus {
 public:
     HeardFocus()
     {
-        QObject::connect(qApp, &QApplication::focusChanged, &m_context, [this] { ++m_heard; });
+        // Whether a move is hushed tells only where someone listens.
+        Announcement::setListener([](QAccessibleEvent*) {});
+        QObject::connect(qApp, &QApplication::focusChanged, &m_context, [this](QWidget*, QWidget* now) {
+            if (!Announcement::heard())
+                return;
+            ++m_heard;
+            if (now)
+                m_landedOn.append({ now->window(), described(now) });
+        });
     }
+    ~HeardFocus() { Announcement::setListener(nullptr); }
+    HeardFocus(const HeardFocus&) = delete;
+    HeardFocus& operator=(const HeardFocus&) = delete;
     int heard() const { return m_heard; }
+    /// The controls of `window` the keyboard was heard landing on, in order,
+    /// as they were described then (some are gone by now).
+    QStringList landedIn(const QWidget* window) const
+    {
+        QStringList out;
+        for (const auto& [in, what] : m_landedOn) {
+            if (in == window)
+                out << what;
+        }
+        return out;
+    }
 
 private:
     QObject m_context;
     int m_heard = 0;
+    QList<std::pair<const QWidget*, QString>> m_landedOn;
 };
 
 struct ActionCase {
@@ -1053,6 +1084,9 @@ const std::vector<ActionCase>& actionCases()
                     editor->amountField()->setText(QStringLiteral("150"));
                     QTest::keyClick(editor->primaryButton(), Qt::Key_Space);
                 };
+                // Once, on the budget's new card: the editor gives the keyboard
+                // back to the old one quietly, as the list is on its way back.
+                scene.mostLandings = 1;
             } },
         { "Budgets: the list reloaded with the keyboard on a changed budget's card",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -1547,7 +1581,7 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             << described(QApplication::focusWidget()).toStdString();
 
         std::optional<HeardFocus> heardFocus;
-        if (scene.mostFocusEvents >= 0)
+        if (scene.mostFocusEvents >= 0 || scene.mostLandings >= 0)
             heardFocus.emplace();
         scene.act(start);
         ASSERT_TRUE(test::waitUntil(scene.done));
@@ -1566,8 +1600,17 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             << "the keyboard is on " << described(QApplication::focusWidget()).toStdString()
             << (scene.landsOn.isEmpty() ? "" : ", not on #") << scene.landsOn.toStdString()
             << (scene.landsOnControl ? ", not on " + described(scene.landsOnControl()).toStdString() : "");
-        if (heardFocus)
+        if (heardFocus && scene.mostFocusEvents >= 0)
             EXPECT_LE(heardFocus->heard(), scene.mostFocusEvents) << "focus events a screen reader heard";
+        if (heardFocus && scene.mostLandings >= 0) {
+            QWidget* window = scene.windowAfter ? scene.windowAfter() : scene.window;
+            // What the end set off has run.
+            for (int turn = 0; turn < 4; ++turn)
+                QApplication::processEvents();
+            const QStringList landings = heardFocus->landedIn(window);
+            EXPECT_LE(landings.size(), scene.mostLandings)
+                << "the keyboard was heard landing on " << landings.join(QStringLiteral("; ")).toStdString();
+        }
         scene.window->hide();
     }
 }
