@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+#include <QList>
 #include <QWidget>
 
 #include <utility>
@@ -30,15 +32,72 @@ QAccessible::UpdateHandler& passedOn()
     return next;
 }
 
-void sift(QAccessibleEvent* event)
+bool renames(const QAccessibleEvent* event)
 {
-    if (!tells(event))
-        return;
+    const QAccessible::Event type = event->type();
+    return type == QAccessible::NameChanged || type == QAccessible::DescriptionChanged;
+}
+
+void passOn(QAccessibleEvent* event)
+{
     if (QAccessible::UpdateHandler next = passedOn()) {
         next(event);
         return;
     }
     toBridge(event);
+}
+
+/// The widgets renamed while out of sight (a row of a board shown no more, a
+/// page behind another), and what of theirs changed: told once they show
+/// again, never while a reader cannot come to them, nor of those that never
+/// show again (widgets let go of).
+class RenamedOutOfSight : public QObject {
+public:
+    static RenamedOutOfSight& instance()
+    {
+        static auto* renamed = new RenamedOutOfSight;
+        return *renamed;
+    }
+    void note(QWidget* widget, QAccessible::Event type)
+    {
+        auto found = m_changed.find(widget);
+        if (found == m_changed.end()) {
+            found = m_changed.insert(widget, {});
+            widget->installEventFilter(this);
+            connect(widget, &QObject::destroyed, this, [this](QObject* gone) { m_changed.remove(gone); });
+        }
+        if (!found->contains(type))
+            found->append(type);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_changed.contains(watched)) {
+            watched->removeEventFilter(this);
+            disconnect(watched, &QObject::destroyed, this, nullptr);
+            for (const QAccessible::Event type : m_changed.take(watched)) {
+                QAccessibleEvent changed(watched, type);
+                passOn(&changed);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QHash<QObject*, QList<QAccessible::Event>> m_changed;
+};
+
+void sift(QAccessibleEvent* event)
+{
+    if (tells(event)) {
+        passOn(event);
+        return;
+    }
+    // One a reader met before, out of sight now: told once it shows again.
+    auto* widget = qobject_cast<QWidget*>(event->object());
+    if (renames(event) && widget && widget->testAttribute(Qt::WA_WState_Created))
+        RenamedOutOfSight::instance().note(widget, event->type());
 }
 
 /// Carries work posted behind everything of normal priority; it goes with its context.
@@ -140,12 +199,11 @@ void install()
 
 bool tells(const QAccessibleEvent* event)
 {
-    const QAccessible::Event type = event->type();
-    if (type != QAccessible::NameChanged && type != QAccessible::DescriptionChanged)
+    if (!renames(event))
         return true;
     // A widget's window system state is made when it first shows.
     const auto* widget = qobject_cast<const QWidget*>(event->object());
-    return !widget || widget->testAttribute(Qt::WA_WState_Created);
+    return !widget || (widget->testAttribute(Qt::WA_WState_Created) && widget->isVisible());
 }
 
 } // namespace pennafor::Announcement

@@ -45,10 +45,11 @@ void toBridge(QAccessibleEvent* event);
 void install();
 
 /// Whether `event` tells a reader anything. A new name or description of a
-/// widget that has never been on screen does not: a row built for a list yet
-/// to show, a page built behind another, a screen torn down before it showed.
-/// A reader reads what a widget says when it comes to it; told before, it
-/// would look for an object it has never met, often gone by then.
+/// widget out of sight does not: a row built for a list yet to show, a page
+/// built behind another, a screen torn down before it showed, a row let go
+/// of. A reader reads what a widget says when it comes to it; told before, it
+/// would look for an object it has never met, often gone by then. (One that
+/// was on screen before is told once it shows again.)
 bool tells(const QAccessibleEvent* event);
 
 /// Runs `work` once what is under way has run: after the events posted so

@@ -20,7 +20,7 @@ bool tellsOf(QObject* object, QAccessible::Event type)
 
 } // namespace
 
-TEST(Announcement, ANameIsToldOnlyOfAWidgetThatHasBeenOnScreen)
+TEST(Announcement, ANameIsToldOnlyOfAWidgetOnScreen)
 {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
@@ -34,7 +34,8 @@ TEST(Announcement, ANameIsToldOnlyOfAWidgetThatHasBeenOnScreen)
     // Built behind another page that never showed.
     QWidget unseenPage;
     auto* unseen = new QLabel(QStringLiteral("Rent"), &unseenPage);
-    // Shown once, then hidden: a reader may have met it, so it hears of it.
+    // Shown once, then hidden: a reader cannot come to it, and hears of it
+    // once it shows again.
     auto* hidden = new QLabel(QStringLiteral("Failed"), &window);
     column->addWidget(hidden);
     QApplication::processEvents();
@@ -53,7 +54,7 @@ TEST(Announcement, ANameIsToldOnlyOfAWidgetThatHasBeenOnScreen)
         { "a button not yet shown renamed", coming, QAccessible::NameChanged, false },
         { "a button not yet shown described anew", coming, QAccessible::DescriptionChanged, false },
         { "a label of a page never shown renamed", unseen, QAccessible::NameChanged, false },
-        { "a label shown once, hidden since, renamed", hidden, QAccessible::NameChanged, true },
+        { "a label shown once, hidden since, renamed", hidden, QAccessible::NameChanged, false },
         { "an object that is no widget renamed", &plain, QAccessible::NameChanged, true },
         // What moves the keyboard or changes a state is always told.
         { "a button not yet shown focused", coming, QAccessible::Focus, true },
@@ -66,6 +67,8 @@ TEST(Announcement, ANameIsToldOnlyOfAWidgetThatHasBeenOnScreen)
 
     // Once it shows, it is told of like any other.
     coming->show();
+    hidden->show();
     QApplication::processEvents();
     EXPECT_TRUE(tellsOf(coming, QAccessible::NameChanged));
+    EXPECT_TRUE(tellsOf(hidden, QAccessible::NameChanged));
 }

@@ -351,14 +351,17 @@ void pressInBox(const QString& title)
     ADD_FAILURE() << "the box has no " << title.toStdString();
 }
 
-/// Three notifications, and a Clear All the service refuses.
+/// Three notifications (or `rows`), and a Clear All the service refuses.
 class RefusedClearAll : public NotificationsService {
 public:
-    QCoro::Task<qint64> count() override { co_return 3; }
+    explicit RefusedClearAll(int rows = 3)
+        : m_rows(rows)
+    { }
+    QCoro::Task<qint64> count() override { co_return m_rows; }
     QCoro::Task<QList<NotificationDTO>> page(qint64 pageIndex, qint64) override
     {
         QList<NotificationDTO> rows;
-        for (int i = 0; i < (pageIndex == 0 ? 3 : 0); ++i) {
+        for (int i = 0; i < (pageIndex == 0 ? m_rows : 0); ++i) {
             NotificationDTO n;
             n.id = QStringLiteral("n%1").arg(i);
             n.action = 100;
@@ -373,6 +376,9 @@ public:
         co_await std::suspend_never {};
         throw APIError(500, std::nullopt, QStringLiteral("Server down"));
     }
+
+private:
+    int m_rows;
 };
 
 /// A receipt photo in `dir`.
@@ -461,15 +467,16 @@ void editorPhotoRemoved(
         [row, count] { return row->thumbs().size() == count - 1; }, landsOn);
 }
 
-/// The notifications screen with a store of its own, `width` wide, as the scene's window.
-NotificationsView* notificationsScreen(FeatureEnv& env, ActionScene& scene, int width)
+/// The notifications screen with a store of its own over `rows` notifications,
+/// `width` wide and `height` high, as the scene's window.
+NotificationsView* notificationsScreen(FeatureEnv& env, ActionScene& scene, int width, int rows = 3, int height = 520)
 {
-    auto* service = kept(scene, new RefusedClearAll);
+    auto* service = kept(scene, new RefusedClearAll(rows));
     auto* store = kept(scene, new NotificationsStore(*service, nullptr));
     ShellEnvironment shell = env.env();
     shell.notifications = store;
     auto* view = kept(scene, new NotificationsView(shell));
-    view->resize(width, 520);
+    view->resize(width, height);
     scene.window = view;
     return view;
 }
@@ -915,6 +922,54 @@ const std::vector<ActionCase>& actionCases()
                 // The block goes: the list of notifications under it.
                 invitationAnswered(env, scene, rowButtons, 1, 1, QStringLiteral("decline"),
                     [view]() -> QWidget* { return view->list(); });
+            } },
+        { "Overview: the only invitation accepted from the banner, its group opened",
+            [](FeatureEnv& env, ActionScene& scene) {
+                env.service.routes["GET /invitations/pending"] = json(200, pendingInvitations(QList<int> { 2 }));
+                env.service.routes["POST /invitations/i2/respond"] = json(204, "");
+                RootView* root = mainWindowOn(env, scene, AppSection::Overview);
+                scene.start = [root]() -> QWidget* {
+                    const QList<QPushButton*> accept = bannerButtons(root, QStringLiteral("accept"));
+                    return accept.size() == 1 ? accept.first() : nullptr;
+                };
+                scene.act = [&env](QWidget* accept) {
+                    env.service.routes["GET /invitations/pending"] = json(200, "[]");
+                    QTest::keyClick(accept, Qt::Key_Space);
+                };
+                scene.done = [&env, root] {
+                    auto* view = root->findChild<OverviewView*>();
+                    return env.session().activeGroupID() == QLatin1String("g2") && !view->store().isLoading()
+                        && !view->invitationsBanner();
+                };
+                // Straight to where the group's overview takes the keyboard, heard once.
+                scene.landsOnControl = [root] { return focusOnScreenOf(root); };
+                scene.mostFocusEvents = 1;
+            } },
+        { "Notifications: the only invitation accepted with Space, a row far down current",
+            [](FeatureEnv& env, ActionScene& scene) {
+                // A short window over many notifications, the last visited far down the list.
+                NotificationsView* view = notificationsScreen(env, scene, 900, 14, 360);
+                invitationAnswered(env, scene, rowButtons, 1, 1, QStringLiteral("accept"),
+                    [view]() -> QWidget* { return view->list(); });
+                const auto button = scene.start;
+                scene.start = [view, button]() -> QWidget* {
+                    QListView* list = view->list();
+                    if (list->model()->rowCount() != 14)
+                        return nullptr;
+                    if (list->currentIndex().row() != 12)
+                        list->setCurrentIndex(list->model()->index(12, 0));
+                    return button();
+                };
+                // The row the list goes on from stands in its view.
+                scene.landsOnItem = [view] {
+                    QListView* list = view->list();
+                    const QRect row = list->visualRect(list->currentIndex());
+                    const QRect shown(list->viewport()->mapTo(view, row.topLeft()), row.size());
+                    const QWidget* page
+                        = view->findChild<QScrollArea*>(QStringLiteral("notificationsScroll"))->viewport();
+                    return list->currentIndex().row() == 12 && row.isValid()
+                        && QRect(page->mapTo(view, QPoint(0, 0)), page->size()).contains(shown);
+                };
             } },
         { "Events: a prediction dismissed with ×",
             [](FeatureEnv& env, ActionScene& scene) {
