@@ -1,12 +1,15 @@
 #include "design/Announcement.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace pennafor::Announcement {
@@ -88,16 +91,114 @@ private:
     QHash<QObject*, QList<QAccessible::Event>> m_changed;
 };
 
-void sift(QAccessibleEvent* event)
+/// Tells of `event`, a new name or description of a widget: now where it
+/// shows, once it shows again where a reader met it before.
+void tellRename(QAccessibleEvent* event)
 {
     if (tells(event)) {
         passOn(event);
         return;
     }
-    // One a reader met before, out of sight now: told once it shows again.
     auto* widget = qobject_cast<QWidget*>(event->object());
-    if (renames(event) && widget && widget->testAttribute(Qt::WA_WState_Created))
+    if (widget && widget->testAttribute(Qt::WA_WState_Created))
         RenamedOutOfSight::instance().note(widget, event->type());
+}
+
+/// New names and descriptions of widgets, told once what is under way has
+/// run: a widget renamed and then let go of or deleted in the same pass (a
+/// board built again for another group) tells nothing, one renamed twice is
+/// told once, and one that took the keyboard meanwhile was read by its new
+/// name as it did.
+class SettlingRenames : public QObject {
+public:
+    static SettlingRenames& instance()
+    {
+        static auto* settling = new SettlingRenames;
+        return *settling;
+    }
+    void note(QWidget* widget, QAccessible::Event type)
+    {
+        for (const Renamed& r : std::as_const(m_renamed)) {
+            if (r.widget == widget && r.type == type)
+                return;
+        }
+        m_renamed.append({ widget, type });
+        if (!std::exchange(m_due, true))
+            afterPendingWork(this, [this] { tell(); });
+    }
+    void focused(const QObject* object)
+    {
+        m_renamed.removeIf([object](const Renamed& r) { return r.widget == object; });
+    }
+
+private:
+    struct Renamed {
+        QPointer<QWidget> widget;
+        QAccessible::Event type;
+    };
+    void tell()
+    {
+        m_due = false;
+        const QList<Renamed> renamed = std::exchange(m_renamed, {});
+        if (hushes() > 0)
+            return;
+        for (const Renamed& r : renamed) {
+            if (!r.widget)
+                continue;
+            QAccessibleEvent changed(r.widget.data(), r.type);
+            tellRename(&changed);
+        }
+    }
+    QList<Renamed> m_renamed;
+    bool m_due = false;
+};
+
+} // namespace
+
+struct Unheard::Held {
+    QPointer<QObject> control;
+    bool dropped = false; ///< the keyboard came to it meanwhile, untold
+};
+
+namespace {
+
+QList<Unheard::Held*>& unheard()
+{
+    static QList<Unheard::Held*> held;
+    return held;
+}
+
+/// Whether the keyboard coming to `object` is held back; notes that it came.
+bool holdFocus(QObject* object)
+{
+    bool held = false;
+    for (Unheard::Held* h : unheard()) {
+        if (object && h->control == object) {
+            h->dropped = true;
+            held = true;
+        }
+    }
+    return held;
+}
+
+void sift(QAccessibleEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(event->object());
+    if (renames(event) && widget && event->child() < 0) {
+        // Never on screen yet: read as it is when a reader comes to it.
+        if (widget->testAttribute(Qt::WA_WState_Created))
+            SettlingRenames::instance().note(widget, event->type());
+        return;
+    }
+    if (event->type() == QAccessible::Focus && holdFocus(event->object()))
+        return;
+    if (event->type() == QAccessible::Focus && event->object())
+        SettlingRenames::instance().focused(event->object());
+    if (renames(event)) {
+        tellRename(event);
+        return;
+    }
+    passOn(event);
 }
 
 /// Carries work posted behind everything of normal priority; it goes with its context.
@@ -168,6 +269,38 @@ void toBridge(QAccessibleEvent* event)
 void setListener(Listener heardBy)
 {
     listener() = std::move(heardBy);
+}
+
+Unheard::Unheard(QObject* control)
+    : m_held(new Held { control, false })
+{
+    unheard().append(m_held);
+}
+
+Unheard::~Unheard()
+{
+    unheard().removeOne(m_held);
+    QObject* control = m_held->control;
+    const bool told = m_held->dropped && control && QApplication::focusWidget() == control
+        && std::none_of(unheard().begin(), unheard().end(), [control](const Held* h) { return h->control == control; });
+    delete m_held;
+    if (!told)
+        return;
+    QAccessibleEvent focus(control, QAccessible::Focus);
+    announce(&focus);
+}
+
+QObject* Unheard::control() const
+{
+    return m_held->control;
+}
+
+bool heardOn(const QObject* control)
+{
+    if (!heard())
+        return false;
+    return std::none_of(
+        unheard().begin(), unheard().end(), [control](const Unheard::Held* h) { return h->control == control; });
 }
 
 bool heard()

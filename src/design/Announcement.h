@@ -35,6 +35,27 @@ private:
     void (*m_told)(QAccessibleEvent*);
 };
 
+/// While one lives, the keyboard coming to `control` is not told (a control
+/// the keyboard comes back to only on its way to the one built in its place);
+/// where it is still there when the last one goes, it is told then, once.
+class Unheard {
+public:
+    explicit Unheard(QObject* control);
+    ~Unheard();
+    Unheard(const Unheard&) = delete;
+    Unheard& operator=(const Unheard&) = delete;
+    QObject* control() const;
+
+    struct Held; ///< what one holds back, as the sift sees it
+
+private:
+    Held* m_held;
+};
+
+/// Whether the keyboard coming to `control` would be heard: an announcement
+/// reaches someone and no `Unheard` stands for it.
+bool heardOn(const QObject* control);
+
 /// Hands `event` to assistive technology past every update handler, the one
 /// standing included; for a handler passing on what it does not hold back.
 void toBridge(QAccessibleEvent* event);

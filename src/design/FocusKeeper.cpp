@@ -3,7 +3,6 @@
 #include "design/Announcement.h"
 #include "design/ScreenOrder.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <optional>
 
 namespace pennafor {
 
@@ -311,6 +309,12 @@ FocusKeeper::FocusKeeper(QWidget* view)
         return;
     m_place = note(view, focused);
     m_lift = std::make_unique<Lift>(focused, [this] { return m_entry ? entryControl(m_entry) : nullptr; });
+    // A sheet over the window gives the keyboard back to this control when it
+    // closes, or the window manager does; the keeper places it anew (the view
+    // is being built again): that comeback is not heard, where it lands is.
+    const auto comeback = comebacks().value(view->window()).lock();
+    if (comeback && comeback->widget == focused)
+        m_unheard = std::make_unique<Announcement::Unheard>(focused);
 }
 
 FocusKeeper::~FocusKeeper()
@@ -318,13 +322,8 @@ FocusKeeper::~FocusKeeper()
     standingKeepers().removeOne(this);
     m_lift.reset();
     placeKeyboard();
-    // A comeback this keeper took, which it then placed nowhere else: the
-    // control the window came back to is heard now, once.
-    QWidget* quiet = m_quietComeback;
-    if (quiet && quiet->isActiveWindow() && quiet->hasFocus()) {
-        QAccessibleEvent focus(quiet, QAccessible::Focus);
-        Announcement::announce(&focus);
-    }
+    // Heard now where the keyboard came back to it and stays.
+    m_unheard.reset();
 }
 
 void FocusKeeper::placeKeyboard()
@@ -449,14 +448,6 @@ void FocusKeeper::comeBack(QWidget* host, const std::shared_ptr<Place>& place)
     const QWidget* modal = QApplication::activeModalWidget();
     if (!host->isVisible() || (modal && modal != host))
         return; // another sheet has the keyboard now
-    // A keeper standing over the control the keyboard comes back to places
-    // it anew soon (the view that control is in is being built again): the
-    // window comes back quietly, and what that keeper does is what a reader
-    // hears.
-    FocusKeeper* taker = keeperOf(place->widget);
-    std::optional<Announcement::Hush> quiet;
-    if (taker)
-        quiet.emplace();
     const QWidget* active = QApplication::activeWindow();
     if (!active || active == host || !active->isVisible()) {
         host->activateWindow();
@@ -473,8 +464,6 @@ void FocusKeeper::comeBack(QWidget* host, const std::shared_ptr<Place>& place)
             QApplication::setActiveWindow(host);
     }
     giveFocus(*place);
-    if (taker)
-        taker->m_quietComeback = host->focusWidget();
 }
 
 QWidget* FocusKeeper::comebackIn(QWidget* window)

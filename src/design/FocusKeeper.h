@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/Announcement.h"
+
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -38,10 +40,7 @@ public:
 
     /// Whether a keeper standing now noted `focused` as the control it
     /// places again once it goes: whatever takes `focused` away may then
-    /// lift the keyboard quietly and leave the placing to that keeper. A
-    /// sheet closing meanwhile gives the keyboard back to `focused` quietly
-    /// too: a reader hears where the keeper places it, or, where it places
-    /// it nowhere else, `focused` once the keeper goes.
+    /// lift the keyboard quietly and leave the placing to that keeper.
     static bool keeping(const QWidget* focused);
 
     /// The new widgets stand beside `leaving`, which goes next: a focus still
@@ -135,7 +134,9 @@ private:
     QPointer<QWidget> m_entry;
     bool m_unfocused = false; ///< nothing in the view's window had the keyboard
     bool m_fromMenuBar = false; ///< a menu bar had it, for the noted control
-    QPointer<QWidget> m_quietComeback; ///< where a sheet closing gave the keyboard back unheard
+    /// The noted control while a sheet over the window gives the keyboard
+    /// back to it: that comeback is unheard while the keeper stands.
+    std::unique_ptr<Announcement::Unheard> m_unheard;
 };
 
 } // namespace pennafor

@@ -154,7 +154,7 @@ public:
         // Whether a move is hushed tells only where someone listens.
         Announcement::setListener([](QAccessibleEvent*) {});
         QObject::connect(qApp, &QApplication::focusChanged, &m_context, [this](QWidget*, QWidget* now) {
-            if (!Announcement::heard())
+            if (!(now ? Announcement::heardOn(now) : Announcement::heard()))
                 return;
             ++m_heard;
             if (now)
