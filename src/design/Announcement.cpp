@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
@@ -104,11 +105,10 @@ void tellRename(QAccessibleEvent* event)
         RenamedOutOfSight::instance().note(widget, event->type());
 }
 
-/// New names and descriptions of widgets, told once what is under way has
-/// run: a widget renamed and then let go of or deleted in the same pass (a
-/// board built again for another group) tells nothing, one renamed twice is
-/// told once, and one that took the keyboard meanwhile was read by its new
-/// name as it did.
+/// New names and descriptions of widgets (and pickers' current items, which
+/// they are read by), told once what is under way has run: a widget renamed and then let go of or deleted in the same
+/// pass (a board built again for another group) tells nothing, one renamed twice is told once, and one that took the
+/// keyboard meanwhile was read by its new name as it did.
 class SettlingRenames : public QObject {
 public:
     static SettlingRenames& instance()
@@ -145,6 +145,14 @@ private:
         for (const Renamed& r : renamed) {
             if (!r.widget)
                 continue;
+            if (r.type == QAccessible::ValueChanged) {
+                // A picker is read by its current item: its value is its name.
+                auto* picker = static_cast<QComboBox*>(r.widget.data());
+                QAccessibleValueChangeEvent changed(picker, picker->currentText());
+                if (picker->isVisible())
+                    passOn(&changed);
+                continue;
+            }
             QAccessibleEvent changed(r.widget.data(), r.type);
             tellRename(&changed);
         }
@@ -158,6 +166,7 @@ private:
 struct Unheard::Held {
     QPointer<QObject> control;
     bool dropped = false; ///< the keyboard came to it meanwhile, untold
+    QAccessible::Id told = 0; ///< what the untold event was about (an item of the control, say)
 };
 
 namespace {
@@ -168,13 +177,24 @@ QList<Unheard::Held*>& unheard()
     return held;
 }
 
-/// Whether the keyboard coming to `object` is held back; notes that it came.
-bool holdFocus(QObject* object)
+/// The widget `event` is about, or that holds the item it is about (a list's row, a picker's segment).
+QObject* ownerOf(QAccessibleEvent* event)
+{
+    QObject* owner = event->object();
+    for (QAccessibleInterface* i = owner ? nullptr : event->accessibleInterface(); i && !owner; i = i->parent())
+        owner = i->object();
+    return owner;
+}
+
+/// Whether the keyboard coming to `event`'s `owner` is held back; notes that it came.
+bool holdFocus(QAccessibleEvent* event, QObject* owner)
 {
     bool held = false;
     for (Unheard::Held* h : unheard()) {
-        if (object && h->control == object) {
+        if (owner && h->control == owner) {
             h->dropped = true;
+            QAccessibleInterface* about = event->accessibleInterface();
+            h->told = about ? QAccessible::uniqueId(about) : 0;
             held = true;
         }
     }
@@ -184,16 +204,26 @@ bool holdFocus(QObject* object)
 void sift(QAccessibleEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(event->object());
+    if (event->type() == QAccessible::ValueChanged && qobject_cast<QComboBox*>(widget) && event->child() < 0) {
+        // What a picker shows as it is set up (a file dialog's folder as a
+        // path is typed), told once it has settled.
+        if (widget->testAttribute(Qt::WA_WState_Created))
+            SettlingRenames::instance().note(widget, event->type());
+        return;
+    }
     if (renames(event) && widget && event->child() < 0) {
         // Never on screen yet: read as it is when a reader comes to it.
         if (widget->testAttribute(Qt::WA_WState_Created))
             SettlingRenames::instance().note(widget, event->type());
         return;
     }
-    if (event->type() == QAccessible::Focus && holdFocus(event->object()))
-        return;
-    if (event->type() == QAccessible::Focus && event->object())
-        SettlingRenames::instance().focused(event->object());
+    if (event->type() == QAccessible::Focus) {
+        QObject* owner = ownerOf(event);
+        if (holdFocus(event, owner))
+            return;
+        if (owner)
+            SettlingRenames::instance().focused(owner);
+    }
     if (renames(event)) {
         tellRename(event);
         return;
@@ -281,11 +311,20 @@ Unheard::~Unheard()
 {
     unheard().removeOne(m_held);
     QObject* control = m_held->control;
+    // Not where a sheet has come up over its window meanwhile: the keyboard goes there.
     const bool told = m_held->dropped && control && QApplication::focusWidget() == control
+        && !QApplication::activeModalWidget()
         && std::none_of(unheard().begin(), unheard().end(), [control](const Held* h) { return h->control == control; });
+    QAccessibleInterface* about = m_held->told ? QAccessible::accessibleInterface(m_held->told) : nullptr;
     delete m_held;
     if (!told)
         return;
+    // As it would have been told: the item of the control it was about, if still there.
+    if (about && about->isValid()) {
+        QAccessibleEvent focus(about, QAccessible::Focus);
+        announce(&focus);
+        return;
+    }
     QAccessibleEvent focus(control, QAccessible::Focus);
     announce(&focus);
 }

@@ -37,7 +37,8 @@ private:
 
 /// While one lives, the keyboard coming to `control` is not told (a control
 /// the keyboard comes back to only on its way to the one built in its place);
-/// where it is still there when the last one goes, it is told then, once.
+/// where it is still there when the last one goes (and no sheet came up over
+/// its window meanwhile), it is told then, once.
 class Unheard {
 public:
     explicit Unheard(QObject* control);

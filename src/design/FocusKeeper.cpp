@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHash>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSet>
 #include <QWindow>
@@ -492,6 +494,31 @@ void FocusKeeper::handTo(QWidget* target)
     target->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+/// A menu closing gives the keyboard back to the control it came from, then
+/// runs the command chosen, which most often takes the keyboard on (a sheet,
+/// another screen): that way back is heard only where the keyboard stays
+/// once the command has run.
+class MenuReturns : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            auto* widget = static_cast<QWidget*>(watched);
+            if ((reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) && !qobject_cast<QMenu*>(widget)
+                && !qobject_cast<QMenuBar*>(widget) && !QApplication::activePopupWidget()) {
+                auto unheard = std::make_shared<Announcement::Unheard>(widget);
+                Announcement::afterPendingWork(widget, [unheard]() mutable { unheard.reset(); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 void FocusKeeper::followMenuBars()
 {
     static bool following = false;
@@ -502,6 +529,9 @@ void FocusKeeper::followMenuBars()
         if (qobject_cast<QMenuBar*>(now) && old && !qobject_cast<QMenuBar*>(old))
             beforeMenuBar() = old;
     });
+    auto* returns = new MenuReturns;
+    returns->setParent(qApp);
+    qApp->installEventFilter(returns);
 }
 
 } // namespace pennafor

@@ -94,7 +94,9 @@ public:
     /// From now on, notes the control a menu bar takes the keyboard from, so
     /// that a sheet opened from one of its menus gives the keyboard back to
     /// that control rather than to the menu bar (which passes it on to the
-    /// window's first control at the next Tab).
+    /// window's first control at the next Tab). And a menu closing gives the
+    /// keyboard back unheard: it is told only where it stays once the command
+    /// chosen has run (a sheet it opened, a screen it moved to is heard instead).
     static void followMenuBars();
 
     /// Where the focus stood: the widget, its name and position among those

@@ -130,9 +130,12 @@ QFileDialog* KeptFileDialog::open(QWidget* parent, const SetUp& setUp, Answer an
     setUp(*dialog);
     if (dialog->windowTitle().isEmpty())
         dialog->setWindowTitle(titleForMode(*dialog));
-    // A name proposed is taken whole by the first key typed.
-    if (name)
+    // A name proposed is taken whole by the first key typed; the keyboard
+    // comes in there, not first on the places beside it.
+    if (name) {
         name->selectAll();
+        name->setFocus(Qt::OtherFocusReason);
+    }
     openKeptAsSheet(dialog);
     tellTitle(dialog);
 

@@ -1294,6 +1294,38 @@ const std::vector<ActionCase>& actionCases()
                 scene.done = [] { return !openWindow<DataExportSheet>(); };
                 scene.landsOn = QStringLiteral("periodPicker");
             } },
+        { "Main window: Export Data chosen from the File menu with the keyboard",
+            [](FeatureEnv& env, ActionScene& scene) {
+                FocusKeeper::followMenuBars(); // as the main window does
+                QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+                auto* bar = new QMenuBar(window);
+                QMenu* file = bar->addMenu(QStringLiteral("&File"));
+                file->addAction(QStringLiteral("Export Data…"), window, [&env] {
+                    env.navigator.setExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Data));
+                });
+                bar->show();
+                scene.start = [window] {
+                    return chartsSettled(window) ? shown<IconSegmentedPicker>(window, "periodPicker") : nullptr;
+                };
+                scene.act = [bar, file](QWidget*) {
+                    QTest::keyClick(bar->window(), Qt::Key_F, Qt::AltModifier);
+                    ASSERT_TRUE(test::waitUntil([file] { return file->isVisible(); }));
+                    QTest::keyClick(file, Qt::Key_Return);
+                    ASSERT_TRUE(test::waitUntil([] { return openWindow<DataExportSheet>() != nullptr; }));
+                    // The desktop gives the sheet the keyboard.
+                    ASSERT_TRUE(bringToFront(openWindow<DataExportSheet>()));
+                };
+                scene.done = [] { return openWindow<DataExportSheet>() != nullptr; };
+                scene.windowAfter = [] { return openWindow<DataExportSheet>(); };
+                // The way back from the menu to the period picker, on the way
+                // into the sheet, is not heard: into the bar, off the window
+                // as the sheet comes up, and onto the sheet's first control.
+                scene.mostFocusEvents = 3;
+                scene.keep.emplace_back(static_cast<void*>(nullptr), [](void*) {
+                    if (DataExportSheet* sheet = openWindow<DataExportSheet>())
+                        sheet->reject();
+                });
+            } },
         { "Main window: the converter opened",
             [](FeatureEnv& env, ActionScene& scene) {
                 env.answerEuroAndPound();
