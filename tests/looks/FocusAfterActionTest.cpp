@@ -139,6 +139,9 @@ struct ActionScene {
     /// window after (sheets and menus opened on the way aside); any number
     /// when negative.
     int mostLandings = -1;
+    /// The keyboard passes through `window` on its way to `windowAfter`
+    /// unheard: no landing on a control of `window` is heard.
+    bool unheardOnTheWay = false;
 };
 
 QString described(const QWidget* widget);
@@ -1326,6 +1329,39 @@ const std::vector<ActionCase>& actionCases()
                         sheet->reject();
                 });
             } },
+        { "Events: the receipt scanning terms agreed to, on into the scan",
+            [](FeatureEnv& env, ActionScene& scene) {
+                env.service.routes["GET /receipt-scans/availability"]
+                    = json(200, R"({"state":"enabled","termsAccepted":false,"termsVersion":3})");
+                env.service.routes["POST /receipt-scans/terms-accept"] = json(204, "");
+                QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+                scene.start = [window] { return shown<QToolButton>(window, "newEventMenu"); };
+                scene.act = [&env, window](QWidget*) {
+                    // What "Scan Receipt…" runs.
+                    window->findChild<EventsView*>()->scanReceipt();
+                    QPushButton* agree = nullptr;
+                    ASSERT_TRUE(test::waitUntil([&] {
+                        agree = window->findChild<QPushButton*>(QStringLiteral("receipt-terms-agree"));
+                        return agree && agree->isVisible();
+                    }));
+                    ASSERT_TRUE(bringToFront(agree->window()));
+                    env.service.routes["GET /receipt-scans/availability"]
+                        = json(200, R"({"state":"enabled","termsAccepted":true,"termsVersion":3})");
+                    QTest::keyClick(agree, Qt::Key_Space);
+                    ASSERT_TRUE(test::waitUntil([agree] { return !agree->isVisible(); }));
+                    // The scan comes up a moment after the terms have gone.
+                    env.clock.advance(std::chrono::milliseconds(400));
+                    ASSERT_TRUE(test::waitUntil([] { return openWindow<ReceiptScanSheet>() != nullptr; }));
+                    ASSERT_TRUE(bringToFront(openWindow<ReceiptScanSheet>()));
+                };
+                scene.done = [] { return openWindow<ReceiptScanSheet>() != nullptr; };
+                scene.windowAfter = [] { return openWindow<ReceiptScanSheet>(); };
+                scene.unheardOnTheWay = true;
+                scene.keep.emplace_back(static_cast<void*>(nullptr), [](void*) {
+                    if (ReceiptScanSheet* sheet = openWindow<ReceiptScanSheet>())
+                        sheet->hide();
+                });
+            } },
         { "Main window: the converter opened",
             [](FeatureEnv& env, ActionScene& scene) {
                 env.answerEuroAndPound();
@@ -1668,7 +1704,7 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             << described(QApplication::focusWidget()).toStdString();
 
         std::optional<HeardFocus> heardFocus;
-        if (scene.mostFocusEvents >= 0 || scene.mostLandings >= 0)
+        if (scene.mostFocusEvents >= 0 || scene.mostLandings >= 0 || scene.unheardOnTheWay)
             heardFocus.emplace();
         scene.act(start);
         ASSERT_TRUE(test::waitUntil(scene.done));
@@ -1697,6 +1733,13 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             const QStringList landings = heardFocus->landedIn(window);
             EXPECT_LE(landings.size(), scene.mostLandings)
                 << "the keyboard was heard landing on " << landings.join(QStringLiteral("; ")).toStdString();
+        }
+        if (heardFocus && scene.unheardOnTheWay) {
+            for (int turn = 0; turn < 4; ++turn)
+                QApplication::processEvents();
+            const QStringList landings = heardFocus->landedIn(scene.window);
+            EXPECT_TRUE(landings.isEmpty()) << "on its way, the keyboard was heard landing on "
+                                            << landings.join(QStringLiteral("; ")).toStdString();
         }
         scene.window->hide();
     }

@@ -9,6 +9,7 @@
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
 #include "core/session/Session.h"
+#include "design/Announcement.h"
 #include "design/BusySpinner.h"
 #include "design/ContextMenuOffer.h"
 #include "design/ControlSize.h"
@@ -825,9 +826,13 @@ QCoro::Task<> EventsView::runScanReceipt(QString groupID)
             const auto group = self->activeGroupID();
             if (!group)
                 return;
-            self->m_env.delay(kTermsToScan, self, [self, g = *group] {
+            // The keyboard goes on into the scan: the way back to this window
+            // as the terms close, before the scan is up, is not heard.
+            auto onItsWay = std::make_shared<Announcement::Unheard>(FocusKeeper::comebackIn(self->window()));
+            self->m_env.delay(kTermsToScan, self, [self, g = *group, onItsWay]() mutable {
                 if (self)
                     self->openReceiptScan(ReceiptScanMode::scan(g));
+                onItsWay.reset();
             });
         };
         presentSheet(EventsSheets::installed().receiptTerms(onAccepted, this), QStringLiteral("terms"));
