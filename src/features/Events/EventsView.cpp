@@ -126,12 +126,17 @@ std::unique_ptr<EventsPageSource> sourceFor(const ShellEnvironment& env)
     return std::make_unique<APIPageSource>(APIClient::shared());
 }
 
-/// Loads the feed anew; then the row that was current in `table` (an event,
-/// or a day's header) is current again, or the top row when it left the window.
+/// Loads the feed anew, every page of its window (the keyboard may be far
+/// down, on a page loaded since); then the row that was current in `table`
+/// (an event, or a day's header) is current again, or the top row when it
+/// left the window.
 QCoro::Task<> reloadKeepingCurrent(EventsStore& store, QPointer<EventsTable> table, QString groupID)
 {
     const std::optional<EventsTable::RowKey> current = table ? table->currentKey() : std::nullopt;
-    co_await store.load(groupID);
+    if (store.groupID() == groupID)
+        co_await store.resyncWindow();
+    else
+        co_await store.load(groupID);
     if (table && current)
         table->makeCurrent(table->rowOf(*current).value_or(0));
 }
