@@ -329,11 +329,6 @@ Unheard::~Unheard()
     announce(&focus);
 }
 
-QObject* Unheard::control() const
-{
-    return m_held->control;
-}
-
 bool heardOn(const QObject* control)
 {
     if (!heard())

@@ -45,7 +45,6 @@ public:
     ~Unheard();
     Unheard(const Unheard&) = delete;
     Unheard& operator=(const Unheard&) = delete;
-    QObject* control() const;
 
     struct Held; ///< what one holds back, as the sift sees it
 
@@ -63,7 +62,10 @@ void toBridge(QAccessibleEvent* event);
 
 /// From now on every accessibility event of the app passes here on its way to
 /// assistive technology, and what would tell a reader nothing is held back
-/// (`tells`). Call once the application object exists.
+/// (`tells`, `Unheard`). New names and descriptions, and pickers' new current
+/// items, are told once what is under way has run: once each, and not of
+/// widgets gone or out of sight by then. Call once the application object
+/// exists.
 void install();
 
 /// Whether `event` tells a reader anything. A new name or description of a
