@@ -1347,8 +1347,10 @@ const std::vector<ActionCase>& actionCases()
                     ASSERT_TRUE(bringToFront(agree->window()));
                     env.service.routes["GET /receipt-scans/availability"]
                         = json(200, R"({"state":"enabled","termsAccepted":true,"termsVersion":3})");
+                    // The terms go once agreed to, deleted as they close.
+                    const QPointer<QPushButton> agreed(agree);
                     QTest::keyClick(agree, Qt::Key_Space);
-                    ASSERT_TRUE(test::waitUntil([agree] { return !agree->isVisible(); }));
+                    ASSERT_TRUE(test::waitUntil([agreed] { return !agreed || !agreed->isVisible(); }));
                     // The scan comes up a moment after the terms have gone.
                     env.clock.advance(std::chrono::milliseconds(400));
                     ASSERT_TRUE(test::waitUntil([] { return openWindow<ReceiptScanSheet>() != nullptr; }));
