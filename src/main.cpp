@@ -15,6 +15,7 @@
 #include "design/ConverterHandoff.h"
 #include "design/DesignResources.h"
 #include "design/SpokenAccessibles.h"
+#include "design/WindowEscape.h"
 #include "features/Settings/InterfaceLanguage.h"
 #include "shell/AppNotifications.h"
 #include "shell/AppScenes.h"
@@ -60,6 +61,8 @@ int main(int argc, char* argv[])
     SpokenAccessibles::install();
     // And readers are told only of what they can meet.
     Announcement::install();
+    // Escape in an open pop-up closes that pop-up, not the window below.
+    letPopupsTakeEscape();
 
     // A second start (the browser handing over the sign-in callback) passes
     // its address to the running app and ends.

@@ -1,12 +1,16 @@
 #include "design/Announcement.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace pennafor::Announcement {
@@ -79,15 +83,201 @@ ToldWords& toldWords()
     return words;
 }
 
-void sift(QAccessibleEvent* event)
+bool renames(const QAccessibleEvent* event)
 {
-    if (!passes(event))
-        return;
+    const QAccessible::Event type = event->type();
+    return type == QAccessible::NameChanged || type == QAccessible::DescriptionChanged;
+}
+
+void passOn(QAccessibleEvent* event)
+{
     if (QAccessible::UpdateHandler next = passedOn()) {
         next(event);
         return;
     }
     toBridge(event);
+}
+
+/// The widgets renamed while out of sight (a row of a board shown no more, a
+/// page behind another), and what of theirs changed: told once they show
+/// again, never while a reader cannot come to them, nor of those that never
+/// show again (widgets let go of).
+class RenamedOutOfSight : public QObject {
+public:
+    static RenamedOutOfSight& instance()
+    {
+        static auto* renamed = new RenamedOutOfSight;
+        return *renamed;
+    }
+    void note(QWidget* widget, QAccessible::Event type)
+    {
+        auto found = m_changed.find(widget);
+        if (found == m_changed.end()) {
+            found = m_changed.insert(widget, {});
+            widget->installEventFilter(this);
+            connect(widget, &QObject::destroyed, this, [this](QObject* gone) { m_changed.remove(gone); });
+        }
+        if (!found->contains(type))
+            found->append(type);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_changed.contains(watched)) {
+            watched->removeEventFilter(this);
+            disconnect(watched, &QObject::destroyed, this, nullptr);
+            for (const QAccessible::Event type : m_changed.take(watched)) {
+                QAccessibleEvent changed(watched, type);
+                if (!toldWords().repeats(&changed))
+                    passOn(&changed);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QHash<QObject*, QList<QAccessible::Event>> m_changed;
+};
+
+/// Tells of `event`, a new name or description of a widget: now where it
+/// shows, once it shows again where a reader met it before.
+void tellRename(QAccessibleEvent* event)
+{
+    if (tells(event)) {
+        if (!toldWords().repeats(event))
+            passOn(event);
+        return;
+    }
+    auto* widget = qobject_cast<QWidget*>(event->object());
+    if (widget && widget->testAttribute(Qt::WA_WState_Created))
+        RenamedOutOfSight::instance().note(widget, event->type());
+}
+
+/// New names and descriptions of widgets (and pickers' current items, which
+/// they are read by), told once what is under way has run: a widget renamed and then let go of or deleted in the same
+/// pass (a board built again for another group) tells nothing, one renamed twice is told once, and one that took the
+/// keyboard meanwhile was read by its new name as it did.
+class SettlingRenames : public QObject {
+public:
+    static SettlingRenames& instance()
+    {
+        static auto* settling = new SettlingRenames;
+        return *settling;
+    }
+    void note(QWidget* widget, QAccessible::Event type)
+    {
+        for (const Renamed& r : std::as_const(m_renamed)) {
+            if (r.widget == widget && r.type == type)
+                return;
+        }
+        m_renamed.append({ widget, type });
+        if (!std::exchange(m_due, true))
+            afterPendingWork(this, [this] { tell(); });
+    }
+    void focused(const QObject* object)
+    {
+        m_renamed.removeIf([object](const Renamed& r) { return r.widget == object; });
+    }
+
+private:
+    struct Renamed {
+        QPointer<QWidget> widget;
+        QAccessible::Event type;
+    };
+    void tell()
+    {
+        m_due = false;
+        const QList<Renamed> renamed = std::exchange(m_renamed, {});
+        if (hushes() > 0)
+            return;
+        for (const Renamed& r : renamed) {
+            if (!r.widget)
+                continue;
+            if (r.type == QAccessible::ValueChanged) {
+                // A picker is read by its current item: its value is its name.
+                auto* picker = static_cast<QComboBox*>(r.widget.data());
+                QAccessibleValueChangeEvent changed(picker, picker->currentText());
+                if (picker->isVisible())
+                    passOn(&changed);
+                continue;
+            }
+            QAccessibleEvent changed(r.widget.data(), r.type);
+            tellRename(&changed);
+        }
+    }
+    QList<Renamed> m_renamed;
+    bool m_due = false;
+};
+
+} // namespace
+
+struct Unheard::Held {
+    QPointer<QObject> control;
+    bool dropped = false; ///< the keyboard came to it meanwhile, untold
+    QAccessible::Id told = 0; ///< what the untold event was about (an item of the control, say)
+};
+
+namespace {
+
+QList<Unheard::Held*>& unheard()
+{
+    static QList<Unheard::Held*> held;
+    return held;
+}
+
+/// The widget `event` is about, or that holds the item it is about (a list's row, a picker's segment).
+QObject* ownerOf(QAccessibleEvent* event)
+{
+    QObject* owner = event->object();
+    for (QAccessibleInterface* i = owner ? nullptr : event->accessibleInterface(); i && !owner; i = i->parent())
+        owner = i->object();
+    return owner;
+}
+
+/// Whether the keyboard coming to `event`'s `owner` is held back; notes that it came.
+bool holdFocus(QAccessibleEvent* event, QObject* owner)
+{
+    bool held = false;
+    for (Unheard::Held* h : unheard()) {
+        if (owner && h->control == owner) {
+            h->dropped = true;
+            QAccessibleInterface* about = event->accessibleInterface();
+            h->told = about ? QAccessible::uniqueId(about) : 0;
+            held = true;
+        }
+    }
+    return held;
+}
+
+void sift(QAccessibleEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(event->object());
+    if (event->type() == QAccessible::ValueChanged && qobject_cast<QComboBox*>(widget) && event->child() < 0) {
+        // What a picker shows as it is set up (a file dialog's folder as a
+        // path is typed), told once it has settled.
+        if (widget->testAttribute(Qt::WA_WState_Created))
+            SettlingRenames::instance().note(widget, event->type());
+        return;
+    }
+    if (renames(event) && widget && event->child() < 0) {
+        // Never on screen yet: read as it is when a reader comes to it.
+        if (widget->testAttribute(Qt::WA_WState_Created))
+            SettlingRenames::instance().note(widget, event->type());
+        return;
+    }
+    if (event->type() == QAccessible::Focus) {
+        QObject* owner = ownerOf(event);
+        if (holdFocus(event, owner))
+            return;
+        if (owner)
+            SettlingRenames::instance().focused(owner);
+    }
+    if (renames(event)) {
+        tellRename(event);
+        return;
+    }
+    passOn(event);
 }
 
 /// Carries work posted behind everything of normal priority; it goes with its context.
@@ -160,6 +350,42 @@ void setListener(Listener heardBy)
     listener() = std::move(heardBy);
 }
 
+Unheard::Unheard(QObject* control)
+    : m_held(new Held { control, false })
+{
+    unheard().append(m_held);
+}
+
+Unheard::~Unheard()
+{
+    unheard().removeOne(m_held);
+    QObject* control = m_held->control;
+    // Not where a sheet has come up over its window meanwhile: the keyboard goes there.
+    const bool told = m_held->dropped && control && QApplication::focusWidget() == control
+        && !QApplication::activeModalWidget()
+        && std::none_of(unheard().begin(), unheard().end(), [control](const Held* h) { return h->control == control; });
+    QAccessibleInterface* about = m_held->told ? QAccessible::accessibleInterface(m_held->told) : nullptr;
+    delete m_held;
+    if (!told)
+        return;
+    // As it would have been told: the item of the control it was about, if still there.
+    if (about && about->isValid()) {
+        QAccessibleEvent focus(about, QAccessible::Focus);
+        announce(&focus);
+        return;
+    }
+    QAccessibleEvent focus(control, QAccessible::Focus);
+    announce(&focus);
+}
+
+bool heardOn(const QObject* control)
+{
+    if (!heard())
+        return false;
+    return std::none_of(
+        unheard().begin(), unheard().end(), [control](const Unheard::Held* h) { return h->control == control; });
+}
+
 bool heard()
 {
     if (hushes() > 0)
@@ -194,12 +420,11 @@ bool passes(const QAccessibleEvent* event)
 
 bool tells(const QAccessibleEvent* event)
 {
-    const QAccessible::Event type = event->type();
-    if (type != QAccessible::NameChanged && type != QAccessible::DescriptionChanged)
+    if (!renames(event))
         return true;
     // A widget's window system state is made when it first shows.
     const auto* widget = qobject_cast<const QWidget*>(event->object());
-    return !widget || widget->testAttribute(Qt::WA_WState_Created);
+    return !widget || (widget->testAttribute(Qt::WA_WState_Created) && widget->isVisible());
 }
 
 } // namespace pennafor::Announcement

@@ -35,13 +35,37 @@ private:
     void (*m_told)(QAccessibleEvent*);
 };
 
+/// While one lives, the keyboard coming to `control` is not told (a control
+/// the keyboard comes back to only on its way to the one built in its place);
+/// where it is still there when the last one goes (and no sheet came up over
+/// its window meanwhile), it is told then, once.
+class Unheard {
+public:
+    explicit Unheard(QObject* control);
+    ~Unheard();
+    Unheard(const Unheard&) = delete;
+    Unheard& operator=(const Unheard&) = delete;
+
+    struct Held; ///< what one holds back, as the sift sees it
+
+private:
+    Held* m_held;
+};
+
+/// Whether the keyboard coming to `control` would be heard: an announcement
+/// reaches someone and no `Unheard` stands for it.
+bool heardOn(const QObject* control);
+
 /// Hands `event` to assistive technology past every update handler, the one
 /// standing included; for a handler passing on what it does not hold back.
 void toBridge(QAccessibleEvent* event);
 
 /// From now on every accessibility event of the app passes here on its way to
 /// assistive technology, and what would tell a reader nothing is held back
-/// (`passes`). Call once the application object exists.
+/// (`passes`, `Unheard`). New names and descriptions, and pickers' new current
+/// items, are told once what is under way has run: once each, in words other
+/// than those last told, and not of widgets gone or out of sight by then. Call
+/// once the application object exists.
 void install();
 
 /// Whether `event` goes on to assistive technology: it tells a reader
@@ -52,10 +76,11 @@ void install();
 bool passes(const QAccessibleEvent* event);
 
 /// Whether `event` tells a reader anything. A new name or description of a
-/// widget that has never been on screen does not: a row built for a list yet
-/// to show, a page built behind another, a screen torn down before it showed.
-/// A reader reads what a widget says when it comes to it; told before, it
-/// would look for an object it has never met, often gone by then.
+/// widget out of sight does not: a row built for a list yet to show, a page
+/// built behind another, a screen torn down before it showed, a row let go
+/// of. A reader reads what a widget says when it comes to it; told before, it
+/// would look for an object it has never met, often gone by then. (One that
+/// was on screen before is told once it shows again.)
 bool tells(const QAccessibleEvent* event);
 
 /// Runs `work` once what is under way has run: after the events posted so

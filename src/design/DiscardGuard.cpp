@@ -7,6 +7,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "design/WindowEscape.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -34,8 +35,7 @@ DiscardGuardButton::DiscardGuardButton(
     , m_dismiss(std::move(dismiss))
     , m_prompt(confirming ? confirming : new DiscardPrompt(this))
 {
-    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    m_escape->setContext(Qt::WindowShortcut);
+    m_escape = windowEscape(this);
     connect(m_escape, &QShortcut::activated, this, &DiscardGuardButton::onClicked);
     connect(this, &QPushButton::clicked, this, &DiscardGuardButton::onClicked);
     connect(m_prompt, &DiscardPrompt::askingChanged, this, &DiscardGuardButton::onAskingChanged);

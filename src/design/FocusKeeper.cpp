@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHash>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSet>
 #include <QWindow>
@@ -197,6 +199,13 @@ QHash<const QWidget*, std::weak_ptr<Place>>& comebacks()
     return places;
 }
 
+/// The keepers standing now, the innermost last.
+QList<FocusKeeper*>& standingKeepers()
+{
+    static QList<FocusKeeper*> keepers;
+    return keepers;
+}
+
 /// The control a menu bar last took the keyboard from.
 QPointer<QWidget>& beforeMenuBar()
 {
@@ -280,6 +289,7 @@ void FocusKeeper::takeOff(QWidget* focused, QWidget* successor)
 
 FocusKeeper::FocusKeeper(QWidget* view)
 {
+    standingKeepers().append(this);
     if (!view)
         return;
     QWidget* focused = view->window()->focusWidget();
@@ -301,11 +311,25 @@ FocusKeeper::FocusKeeper(QWidget* view)
         return;
     m_place = note(view, focused);
     m_lift = std::make_unique<Lift>(focused, [this] { return m_entry ? entryControl(m_entry) : nullptr; });
+    // A sheet over the window gives the keyboard back to this control when it
+    // closes, or the window manager does; the keeper places it anew (the view
+    // is being built again): that comeback is not heard, where it lands is.
+    const auto comeback = comebacks().value(view->window()).lock();
+    if (comeback && comeback->widget == focused)
+        m_unheard = std::make_unique<Announcement::Unheard>(focused);
 }
 
 FocusKeeper::~FocusKeeper()
 {
+    standingKeepers().removeOne(this);
     m_lift.reset();
+    placeKeyboard();
+    // Heard now where the keyboard came back to it and stays.
+    m_unheard.reset();
+}
+
+void FocusKeeper::placeKeyboard()
+{
     if (m_entry) {
         if (!m_place && !m_unfocused)
             return; // the keyboard is elsewhere in the window: it stays there
@@ -334,6 +358,27 @@ FocusKeeper::~FocusKeeper()
     } else {
         giveFocus(*m_place);
     }
+}
+
+QWidget* FocusKeeper::noted() const
+{
+    return m_place ? m_place->widget.data() : nullptr;
+}
+
+bool FocusKeeper::keeping(const QWidget* focused)
+{
+    return keeperOf(focused) != nullptr;
+}
+
+FocusKeeper* FocusKeeper::keeperOf(const QWidget* focused)
+{
+    if (!focused)
+        return nullptr;
+    for (FocusKeeper* keeper : standingKeepers()) {
+        if (keeper->noted() == focused)
+            return keeper;
+    }
+    return nullptr;
 }
 
 void FocusKeeper::handOver(QWidget* leaving)
@@ -387,36 +432,40 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
     // An empty place gives nothing back, unless something is handed to meanwhile.
     auto place = focused && focused != host ? note(host, focused) : std::make_shared<Place>();
     comebacks().insert(host, place);
-    QObject::connect(sheet, &QDialog::finished, host, [host, place] {
-        // Once the sheet has left the screen and what closing it set off has run.
-        QMetaObject::invokeMethod(
-            host,
-            [host, place] {
-                if (comebacks().value(host).lock() == place)
-                    comebacks().remove(host);
-                const QWidget* modal = QApplication::activeModalWidget();
-                if (!host->isVisible() || (modal && modal != host))
-                    return; // another sheet has the keyboard now
-                const QWidget* active = QApplication::activeWindow();
-                if (!active || active == host || !active->isVisible()) {
-                    host->activateWindow();
-                    // The window manager may have handed the keyboard to the
-                    // host while the closing window still blocked it; Qt then
-                    // drops that activation, and no other comes since the
-                    // keyboard already is there: no control would take focus,
-                    // nor Tab move it. Take the host as active meanwhile; the
-                    // window system's next word sets it right if it differs.
-                    // The closed window may still count as focused till then,
-                    // or the host's own window already may, with no widget
-                    // window made active for it.
-                    const QWindow* focusWindow = QGuiApplication::focusWindow();
-                    if (!focusWindow || !focusWindow->isVisible() || focusWindow == host->windowHandle())
-                        QApplication::setActiveWindow(host);
-                }
-                giveFocus(*place);
-            },
-            Qt::QueuedConnection);
-    });
+    // Once: a sheet kept to be opened again makes its own way back each time.
+    QObject::connect(
+        sheet, &QDialog::finished, host,
+        [host, place] {
+            // Once the sheet has left the screen and what closing it set off has run.
+            QMetaObject::invokeMethod(
+                host, [host, place] { comeBack(host, place); }, Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
+}
+
+void FocusKeeper::comeBack(QWidget* host, const std::shared_ptr<Place>& place)
+{
+    if (comebacks().value(host).lock() == place)
+        comebacks().remove(host);
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!host->isVisible() || (modal && modal != host))
+        return; // another sheet has the keyboard now
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || active == host || !active->isVisible()) {
+        host->activateWindow();
+        // The window manager may have handed the keyboard to the host while
+        // the closing window still blocked it; Qt then drops that activation,
+        // and no other comes since the keyboard already is there: no control
+        // would take focus, nor Tab move it. Take the host as active
+        // meanwhile; the window system's next word sets it right if it
+        // differs. The closed window may still count as focused till then,
+        // or the host's own window already may, with no widget window made
+        // active for it.
+        const QWindow* focusWindow = QGuiApplication::focusWindow();
+        if (!focusWindow || !focusWindow->isVisible() || focusWindow == host->windowHandle())
+            QApplication::setActiveWindow(host);
+    }
+    giveFocus(*place);
 }
 
 QWidget* FocusKeeper::comebackIn(QWidget* window)
@@ -445,6 +494,31 @@ void FocusKeeper::handTo(QWidget* target)
     target->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+/// A menu closing gives the keyboard back to the control it came from, then
+/// runs the command chosen, which most often takes the keyboard on (a sheet,
+/// another screen): that way back is heard only where the keyboard stays
+/// once the command has run.
+class MenuReturns : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            auto* widget = static_cast<QWidget*>(watched);
+            if ((reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) && !qobject_cast<QMenu*>(widget)
+                && !qobject_cast<QMenuBar*>(widget) && !QApplication::activePopupWidget()) {
+                auto unheard = std::make_shared<Announcement::Unheard>(widget);
+                Announcement::afterPendingWork(widget, [unheard]() mutable { unheard.reset(); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 void FocusKeeper::followMenuBars()
 {
     static bool following = false;
@@ -455,6 +529,9 @@ void FocusKeeper::followMenuBars()
         if (qobject_cast<QMenuBar*>(now) && old && !qobject_cast<QMenuBar*>(old))
             beforeMenuBar() = old;
     });
+    auto* returns = new MenuReturns;
+    returns->setParent(qApp);
+    qApp->installEventFilter(returns);
 }
 
 } // namespace pennafor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/Announcement.h"
+
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -35,6 +37,11 @@ public:
 
     /// Whether the focus was inside the view when the keeper was made.
     bool keeps() const { return m_place != nullptr; }
+
+    /// Whether a keeper standing now noted `focused` as the control it
+    /// places again once it goes: whatever takes `focused` away may then
+    /// lift the keyboard quietly and leave the placing to that keeper.
+    static bool keeping(const QWidget* focused);
 
     /// The new widgets stand beside `leaving`, which goes next: a focus still
     /// inside it moves now to the one standing in its place outside it, so
@@ -87,7 +94,9 @@ public:
     /// From now on, notes the control a menu bar takes the keyboard from, so
     /// that a sheet opened from one of its menus gives the keyboard back to
     /// that control rather than to the menu bar (which passes it on to the
-    /// window's first control at the next Tab).
+    /// window's first control at the next Tab). And a menu closing gives the
+    /// keyboard back unheard: it is told only where it stays once the command
+    /// chosen has run (a sheet it opened, a screen it moved to is heard instead).
     static void followMenuBars();
 
     /// Where the focus stood: the widget, its name and position among those
@@ -113,11 +122,23 @@ private:
     /// `successor` when there is one, else to nothing, quietly.
     static void takeOff(QWidget* focused, QWidget* successor);
 
+    /// The control that had the keyboard when the keeper was made, if it was inside the view.
+    QWidget* noted() const;
+    /// The standing keeper that noted `focused`, if one did.
+    static FocusKeeper* keeperOf(const QWidget* focused);
+    /// Places the keyboard as the keeper goes.
+    void placeKeyboard();
+    /// Gives the keyboard back to `host` at `place` as the sheet over it has closed.
+    static void comeBack(QWidget* host, const std::shared_ptr<Place>& place);
+
     std::shared_ptr<Place> m_place;
     std::unique_ptr<Lift> m_lift;
     QPointer<QWidget> m_entry;
     bool m_unfocused = false; ///< nothing in the view's window had the keyboard
     bool m_fromMenuBar = false; ///< a menu bar had it, for the noted control
+    /// The noted control while a sheet over the window gives the keyboard
+    /// back to it: that comeback is unheard while the keeper stands.
+    std::unique_ptr<Announcement::Unheard> m_unheard;
 };
 
 } // namespace pennafor

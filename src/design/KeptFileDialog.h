@@ -24,9 +24,11 @@ public:
     using SetUp = std::function<void(QFileDialog& dialog)>;
 
     /// Opens the dialog over `parent`'s window after `setUp` (on a dialog
-    /// whose title, name, filters, suffix and selection an earlier open left
-    /// cleared); `answer` is called once it closes. While it is open already,
-    /// `answer` gets none at once and null is returned.
+    /// whose title, name, filters, suffix and typed name an earlier open left
+    /// cleared; titled for what it does, Qt's "Open" or "Save As", where
+    /// `setUp` gives it no title); `answer` is called once it closes, also
+    /// with none when the window goes while it shows. While it is open
+    /// already, `answer` gets none at once and null is returned.
     static QFileDialog* open(QWidget* parent, const SetUp& setUp, Answer answer);
     /// The dialog while it is open; null otherwise.
     static QFileDialog* shown();

@@ -12,6 +12,8 @@
 
 #include <ctime>
 #include <deque>
+#include <memory>
+#include <vector>
 
 namespace pennafor {
 
@@ -72,6 +74,30 @@ public:
             bundle->setParent(holder());
             // Behind its members; by then nothing is left in it.
             add(bundle, false, true);
+        }
+        // What the pass let go of is gone: the keyboard it took lands now.
+        std::exchange(m_keepers, {}).clear();
+    }
+    /// Takes the keyboard off a control inside `widgets` before they go out of
+    /// sight: hidden, the control would hand it to the next in its window,
+    /// row after row to the end of the list and on to the sidebar, each a move
+    /// a reader hears. Where a standing keeper noted that control, it is
+    /// lifted quietly and the keeper places it once. Otherwise a keeper of the
+    /// pass's own, made on the let-go widget's parent, places it when the pass
+    /// ends, on the control then standing nearest to where it was.
+    void keepKeyboard(const QList<QWidget*>& widgets)
+    {
+        for (QWidget* widget : widgets) {
+            if (!widget)
+                continue;
+            QWidget* focused = widget->window()->focusWidget();
+            if (!focused || (focused != widget && !widget->isAncestorOf(focused)))
+                continue;
+            QWidget* parent = widget->isWindow() ? nullptr : widget->parentWidget();
+            if (FocusKeeper::keeping(focused) || !parent)
+                FocusKeeper::clearQuietly(focused);
+            else
+                m_keepers.push_back(std::make_unique<FocusKeeper>(parent));
         }
     }
     /// Deletes `widget` in a slice to come; its child widgets one by one
@@ -170,6 +196,8 @@ private:
     int m_passes = 0;
     /// This pass's holder in each window it lets go from.
     QHash<QWidget*, QPointer<QWidget>> m_bundles;
+    /// This pass's keepers of a keyboard no other keeper places.
+    std::vector<std::unique_ptr<FocusKeeper>> m_keepers;
 };
 
 LetGoQueue& letGoQueue()
@@ -191,20 +219,6 @@ void tell(QWidget* widget)
     for (QObject* child : widget->children()) {
         if (child->isWidgetType())
             tell(static_cast<QWidget*>(child));
-    }
-}
-
-/// Takes the keyboard quietly off a control inside `widgets`: hidden, the
-/// control would hand it to the next in its window, row after row to the end of the list and on to the sidebar, each a
-/// move a reader hears.
-void liftKeyboard(const QList<QWidget*>& widgets)
-{
-    for (QWidget* widget : widgets) {
-        if (!widget)
-            continue;
-        QWidget* focused = widget->window()->focusWidget();
-        if (focused && (focused == widget || widget->isAncestorOf(focused)))
-            FocusKeeper::clearQuietly(focused);
     }
 }
 
@@ -235,7 +249,7 @@ void LetGo::widgets(const QList<QWidget*>& widgets)
 {
     LetGoQueue& waiting = letGoQueue();
     const Pass pass;
-    liftKeyboard(widgets);
+    waiting.keepKeyboard(widgets);
     for (QWidget* widget : widgets) {
         if (widget)
             waiting.takeIn(widget);

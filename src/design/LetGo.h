@@ -20,16 +20,20 @@ namespace pennafor {
 /// A widget leaving its window makes Qt walk that window's whole focus chain,
 /// thousands of widgets on a long screen: the widgets of one call leave
 /// together, once, and so do those of every call made while a `Pass` stands.
-/// A keyboard inside what is let go of is lifted quietly first, rather than
-/// handed down the window one hidden widget at a time; the list's owner (a
-/// `FocusKeeper`) places it once.
+/// A keyboard inside what is let go of is never handed down the window one
+/// hidden widget at a time: where a standing `FocusKeeper` (the list's
+/// owner's) noted the control it is on, it is lifted quietly and that keeper
+/// places it once; where none did, the call (or the pass it is part of)
+/// places it once itself, on the control standing nearest to where it was.
 class LetGo {
 public:
     /// While one stands (a pass rebuilding several parts of a screen), the
     /// widgets let go of leave their windows together when the outermost
     /// ends. Until then they wait hidden, out of every layout, in a holder of
     /// their own inside their window. Made after a `FocusKeeper` of the same
-    /// pass, so that the keeper meets none of them.
+    /// pass, so that the keeper meets none of them when it places the
+    /// keyboard. A keyboard no keeper noted is placed as the outermost ends,
+    /// once, whichever call of the pass let go of it.
     class Pass {
     public:
         Pass();

@@ -1,6 +1,7 @@
 #include "support/FocusOrder.h"
 
 #include "design/Announcement.h"
+#include "design/FocusKeeper.h"
 #include "design/KeyboardInView.h"
 #include "design/ScreenOrder.h"
 
@@ -196,6 +197,10 @@ bool FocusOrder::moveOutOf(QWidget* leaving, QWidget* container)
     QWidget* focused = leaving ? leaving->window()->focusWidget() : nullptr;
     if (!focused || !leaving->isAncestorOf(focused))
         return false;
+    if (FocusKeeper::keeping(focused)) {
+        FocusKeeper::clearQuietly(focused);
+        return true;
+    }
     for (QWidget* area : { container, leaving->window() }) {
         for (QWidget* stop : stops(area)) {
             if (stop != leaving && !leaving->isAncestorOf(stop) && stop->isEnabled()) {

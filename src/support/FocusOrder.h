@@ -29,7 +29,9 @@ public:
     static QList<QWidget*> stops(QWidget* window);
     /// Before `leaving` goes from sight: a keyboard inside it moves straight
     /// to the first control Tab reaches in `container` outside it, or else in
-    /// its window. Whether the keyboard was inside it.
+    /// its window; where a standing `FocusKeeper` noted the control it is on,
+    /// it is lifted quietly instead, for that keeper to place. Whether the
+    /// keyboard was inside it.
     static bool moveOutOf(QWidget* leaving, QWidget* container);
 
     /// Hears, instead of assistive technology, what the app announces itself

@@ -22,7 +22,7 @@ bool tellsOf(QObject* object, QAccessible::Event type)
 
 } // namespace
 
-TEST(Announcement, ANameIsToldOnlyOfAWidgetThatHasBeenOnScreen)
+TEST(Announcement, ANameIsToldOnlyOfAWidgetOnScreen)
 {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
@@ -36,7 +36,8 @@ TEST(Announcement, ANameIsToldOnlyOfAWidgetThatHasBeenOnScreen)
     // Built behind another page that never showed.
     QWidget unseenPage;
     auto* unseen = new QLabel(QStringLiteral("Rent"), &unseenPage);
-    // Shown once, then hidden: a reader may have met it, so it hears of it.
+    // Shown once, then hidden: a reader cannot come to it, and hears of it
+    // once it shows again.
     auto* hidden = new QLabel(QStringLiteral("Failed"), &window);
     column->addWidget(hidden);
     QApplication::processEvents();
@@ -55,7 +56,7 @@ TEST(Announcement, ANameIsToldOnlyOfAWidgetThatHasBeenOnScreen)
         { "a button not yet shown renamed", coming, QAccessible::NameChanged, false },
         { "a button not yet shown described anew", coming, QAccessible::DescriptionChanged, false },
         { "a label of a page never shown renamed", unseen, QAccessible::NameChanged, false },
-        { "a label shown once, hidden since, renamed", hidden, QAccessible::NameChanged, true },
+        { "a label shown once, hidden since, renamed", hidden, QAccessible::NameChanged, false },
         { "an object that is no widget renamed", &plain, QAccessible::NameChanged, true },
         // What moves the keyboard or changes a state is always told.
         { "a button not yet shown focused", coming, QAccessible::Focus, true },
@@ -68,8 +69,10 @@ TEST(Announcement, ANameIsToldOnlyOfAWidgetThatHasBeenOnScreen)
 
     // Once it shows, it is told of like any other.
     coming->show();
+    hidden->show();
     QApplication::processEvents();
     EXPECT_TRUE(tellsOf(coming, QAccessible::NameChanged));
+    EXPECT_TRUE(tellsOf(hidden, QAccessible::NameChanged));
 }
 
 TEST(Announcement, ANameOrDescriptionInTheWordsLastToldIsHeldBack)
@@ -101,8 +104,8 @@ TEST(Announcement, ANameOrDescriptionInTheWordsLastToldIsHeldBack)
             QAccessible::NameChanged, false },
         { "new words", [&] { button->setText(QStringLiteral("Create “Re”")); }, button, QAccessible::NameChanged,
             true },
-        { "named in the words its text had", [&] { button->setAccessibleName(QStringLiteral("Create “Re”")); },
-            button, QAccessible::NameChanged, false },
+        { "named in the words its text had", [&] { button->setAccessibleName(QStringLiteral("Create “Re”")); }, button,
+            QAccessible::NameChanged, false },
         { "another button in the same words", [] {}, other, QAccessible::NameChanged, true },
         { "a description, first told", [&] { button->setAccessibleDescription(QStringLiteral("Enter a name.")); },
             button, QAccessible::DescriptionChanged, true },

@@ -87,6 +87,9 @@ TEST(KeptFileDialog, OneDialogServesEveryOpenSetUpAfreshAndOutlivesTheSheetsItOp
         ASSERT_TRUE(again.files);
         EXPECT_TRUE(again.files->isEmpty());
 
+        auto* typed = first->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(typed);
+        typed->setText(QStringLiteral("draft"));
         first->reject();
         ASSERT_TRUE(answered.files);
         EXPECT_TRUE(answered.files->isEmpty()) << "a cancel picks nothing";
@@ -107,12 +110,14 @@ TEST(KeptFileDialog, OneDialogServesEveryOpenSetUpAfreshAndOutlivesTheSheetsItOp
         },
         answered.answer());
     EXPECT_EQ(second, first.data()) << "the same dialog, not one built anew";
-    // Nothing the first open set carries over.
-    EXPECT_TRUE(second->windowTitle().isEmpty());
+    // Nothing the first open set carries over: named for what it does now,
+    // the name typed before gone.
+    EXPECT_EQ(second->windowTitle(), QFileDialog::tr("Save As"));
     EXPECT_TRUE(second->objectName().isEmpty());
     EXPECT_TRUE(second->defaultSuffix().isEmpty());
     auto* name = second->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_TRUE(name);
+    EXPECT_TRUE(name->text().isEmpty() || name->selectedText() == name->text()) << name->text().toStdString();
     name->setText(dir.filePath(QStringLiteral("picked.csv")));
     QTest::keyClick(name, Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return answered.files.has_value(); }));
@@ -124,6 +129,42 @@ TEST(KeptFileDialog, OneDialogServesEveryOpenSetUpAfreshAndOutlivesTheSheetsItOp
     EXPECT_EQ(settingsAfter.exists(), settingsBefore.exists());
     if (settingsBefore.exists())
         EXPECT_EQ(settingsAfter.lastModified(), settingsBefore.lastModified());
+}
+
+// A window going while the dialog shows over it: the dialog is taken back,
+// not deleted with it, and the open is answered, with nothing picked.
+TEST(KeptFileDialog, AWindowGoingWhileTheDialogShowsOverItIsAnsweredAndKeepsTheDialog)
+{
+    QTemporaryDir dir;
+    auto sheet = std::make_unique<Sheet>();
+    Answered answered;
+    const QPointer<QFileDialog> dialog = KeptFileDialog::open(
+        sheet->dialog.get(),
+        [&dir](QFileDialog& dialog) {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setDirectory(dir.path());
+        },
+        answered.answer());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QFileDialog::tr("Open"));
+
+    sheet.reset();
+    ASSERT_TRUE(dialog) << "deleted with the window it showed over";
+    ASSERT_TRUE(answered.files);
+    EXPECT_TRUE(answered.files->isEmpty());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(KeptFileDialog::shown());
+
+    // It serves the next open.
+    Sheet next;
+    Answered again;
+    EXPECT_EQ(KeptFileDialog::open(
+                  next.dialog.get(), [](QFileDialog&) {}, again.answer()),
+        dialog.data());
+    dialog->reject();
+    ASSERT_TRUE(again.files);
+    EXPECT_TRUE(test::waitUntil([&] { return next.button->hasFocus(); }));
 }
 
 } // namespace

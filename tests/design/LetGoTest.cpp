@@ -2,6 +2,7 @@
 
 #include "core/models/reports/EventGroupsDTO.h"
 #include "design/EventRowView.h"
+#include "design/FocusKeeper.h"
 #include "design/LazyRows.h"
 #include "design/PassBudget.h"
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 using namespace pennafor;
 using pennafor::test::waitUntil;
@@ -300,6 +302,8 @@ struct RowsWindow {
             listColumn->addWidget(row);
             rows << row;
         }
+        // The rows keep to the top as those below them go.
+        listColumn->addStretch(1);
         window.show();
         window.activateWindow();
         QApplication::setActiveWindow(&window);
@@ -314,34 +318,69 @@ struct RowsWindow {
     }
 };
 
+std::string buttonText(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QPushButton*>(widget);
+    return button ? button->text().toStdString() : widget ? "another widget" : "nothing";
+}
+
 } // namespace
 
-// Rows let go of with the keyboard on one of them: the keyboard is lifted,
-// rather than handed down the list one hidden row at a time and on to the
-// sidebar; the list's owner places it once.
-TEST(LetGo, TheKeyboardOnARowLetGoOfIsLiftedQuietly)
+// Rows let go of with the keyboard on one of them: the keyboard is never
+// handed down the list one hidden row at a time and on to the sidebar. Where
+// the list's owner made a keeper first, the keyboard is lifted quietly and
+// that keeper places it; where none stands, letting go places it itself. Either
+// way it lands once, on the row standing nearest to where it was.
+TEST(LetGo, TheKeyboardOnARowLetGoOfLandsOnceOnTheNearestStandingRow)
 {
     struct Case {
         const char* name;
         int focused; ///< the row with the keyboard
         bool oneCall; ///< the rows in one call, else one call each inside a pass
+        bool keeperStands; ///< the list's owner made a keeper before letting go
     };
-    for (const Case& c : { Case { "first of those let go, in one call", 2, true },
-             Case { "last of those let go, in one call", 5, true }, Case { "one call each in a pass", 3, false } }) {
+    const Case cases[] {
+        { "first of those let go, in one call, a keeper standing", 2, true, true },
+        { "last of those let go, in one call, a keeper standing", 5, true, true },
+        { "one call each in a pass, a keeper standing", 3, false, true },
+        { "first of those let go, in one call, no keeper", 2, true, false },
+        { "last of those let go, in one call, no keeper", 5, true, false },
+        { "one call each in a pass, no keeper", 3, false, false },
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RowsWindow w;
         w.rows[c.focused]->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(w.window.focusWidget(), w.rows[c.focused].data());
+        QList<QPointer<QWidget>> landedOn;
+        QObject context;
+        QObject::connect(qApp, &QApplication::focusChanged, &context, [&landedOn](QWidget*, QWidget* now) {
+            if (now)
+                landedOn << now;
+        });
 
-        if (c.oneCall) {
-            LetGo::widgets(w.rowsFrom(2));
-        } else {
-            const LetGo::Pass pass;
-            for (QWidget* row : w.rowsFrom(2))
-                LetGo::widget(row);
+        {
+            std::optional<FocusKeeper> keeper;
+            if (c.keeperStands)
+                keeper.emplace(w.list);
+            if (c.oneCall) {
+                LetGo::widgets(w.rowsFrom(2));
+            } else {
+                const LetGo::Pass pass;
+                for (QWidget* row : w.rowsFrom(2))
+                    LetGo::widget(row);
+            }
+            // A keeper standing places the keyboard itself, once it goes.
+            if (c.keeperStands)
+                EXPECT_EQ(w.window.focusWidget(), nullptr);
         }
 
-        EXPECT_EQ(w.window.focusWidget(), nullptr);
+        // Row 1, the last standing, next to those let go of.
+        EXPECT_TRUE(waitUntil([&] { return w.window.focusWidget() == w.rows[1].data(); }))
+            << "the keyboard is on " << buttonText(w.window.focusWidget());
+        settleTurns();
+        ASSERT_EQ(landedOn.size(), 1) << "moves of the keyboard";
+        EXPECT_EQ(landedOn.first(), w.rows[1].data());
         EXPECT_FALSE(w.sidebar->hasFocus());
         ASSERT_TRUE(waitUntil([] { return LetGo::waiting() == 0; }));
     }

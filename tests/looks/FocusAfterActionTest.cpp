@@ -10,6 +10,7 @@
 #include "core/events/EventsStore.h"
 #include "core/overview/DashboardStore.h"
 #include "core/realtime/DomainBroadcast.h"
+#include "design/Announcement.h"
 #include "design/BusyHolder.h"
 #include "design/CurrencyPickerButton.h"
 #include "design/FocusKeeper.h"
@@ -134,22 +135,55 @@ struct ActionScene {
     std::function<QWidget*()> windowAfter;
     /// How many times a screen reader may hear the focus move during the action; any number when negative.
     int mostFocusEvents = -1;
+    /// How many times it may hear the keyboard land on a control of the
+    /// window after (sheets and menus opened on the way aside); any number
+    /// when negative.
+    int mostLandings = -1;
+    /// The keyboard passes through `window` on its way to `windowAfter`
+    /// unheard: no landing on a control of `window` is heard.
+    bool unheardOnTheWay = false;
 };
+
+QString described(const QWidget* widget);
 
 /// The focus events a screen reader hears: one for every move of the
 /// keyboard, to a control or off every control (Qt tells a lifted focus as an
-/// event of the control it leaves).
+/// event of the control it leaves), but for those made quietly (a control on
+/// its way out, a window coming back where a keeper places the keyboard anew).
 class HeardFocus {
 public:
     HeardFocus()
     {
-        QObject::connect(qApp, &QApplication::focusChanged, &m_context, [this] { ++m_heard; });
+        // Whether a move is hushed tells only where someone listens.
+        Announcement::setListener([](QAccessibleEvent*) {});
+        QObject::connect(qApp, &QApplication::focusChanged, &m_context, [this](QWidget*, QWidget* now) {
+            if (!(now ? Announcement::heardOn(now) : Announcement::heard()))
+                return;
+            ++m_heard;
+            if (now)
+                m_landedOn.append({ now->window(), described(now) });
+        });
     }
+    ~HeardFocus() { Announcement::setListener(nullptr); }
+    HeardFocus(const HeardFocus&) = delete;
+    HeardFocus& operator=(const HeardFocus&) = delete;
     int heard() const { return m_heard; }
+    /// The controls of `window` the keyboard was heard landing on, in order,
+    /// as they were described then (some are gone by now).
+    QStringList landedIn(const QWidget* window) const
+    {
+        QStringList out;
+        for (const auto& [in, what] : m_landedOn) {
+            if (in == window)
+                out << what;
+        }
+        return out;
+    }
 
 private:
     QObject m_context;
     int m_heard = 0;
+    QList<std::pair<const QWidget*, QString>> m_landedOn;
 };
 
 struct ActionCase {
@@ -320,14 +354,17 @@ void pressInBox(const QString& title)
     ADD_FAILURE() << "the box has no " << title.toStdString();
 }
 
-/// Three notifications, and a Clear All the service refuses.
+/// Three notifications (or `rows`), and a Clear All the service refuses.
 class RefusedClearAll : public NotificationsService {
 public:
-    QCoro::Task<qint64> count() override { co_return 3; }
+    explicit RefusedClearAll(int rows = 3)
+        : m_rows(rows)
+    { }
+    QCoro::Task<qint64> count() override { co_return m_rows; }
     QCoro::Task<QList<NotificationDTO>> page(qint64 pageIndex, qint64) override
     {
         QList<NotificationDTO> rows;
-        for (int i = 0; i < (pageIndex == 0 ? 3 : 0); ++i) {
+        for (int i = 0; i < (pageIndex == 0 ? m_rows : 0); ++i) {
             NotificationDTO n;
             n.id = QStringLiteral("n%1").arg(i);
             n.action = 100;
@@ -342,6 +379,9 @@ public:
         co_await std::suspend_never {};
         throw APIError(500, std::nullopt, QStringLiteral("Server down"));
     }
+
+private:
+    int m_rows;
 };
 
 /// A receipt photo in `dir`.
@@ -430,15 +470,16 @@ void editorPhotoRemoved(
         [row, count] { return row->thumbs().size() == count - 1; }, landsOn);
 }
 
-/// The notifications screen with a store of its own, `width` wide, as the scene's window.
-NotificationsView* notificationsScreen(FeatureEnv& env, ActionScene& scene, int width)
+/// The notifications screen with a store of its own over `rows` notifications,
+/// `width` wide and `height` high, as the scene's window.
+NotificationsView* notificationsScreen(FeatureEnv& env, ActionScene& scene, int width, int rows = 3, int height = 520)
 {
-    auto* service = kept(scene, new RefusedClearAll);
+    auto* service = kept(scene, new RefusedClearAll(rows));
     auto* store = kept(scene, new NotificationsStore(*service, nullptr));
     ShellEnvironment shell = env.env();
     shell.notifications = store;
     auto* view = kept(scene, new NotificationsView(shell));
-    view->resize(width, 520);
+    view->resize(width, height);
     scene.window = view;
     return view;
 }
@@ -885,6 +926,54 @@ const std::vector<ActionCase>& actionCases()
                 invitationAnswered(env, scene, rowButtons, 1, 1, QStringLiteral("decline"),
                     [view]() -> QWidget* { return view->list(); });
             } },
+        { "Overview: the only invitation accepted from the banner, its group opened",
+            [](FeatureEnv& env, ActionScene& scene) {
+                env.service.routes["GET /invitations/pending"] = json(200, pendingInvitations(QList<int> { 2 }));
+                env.service.routes["POST /invitations/i2/respond"] = json(204, "");
+                RootView* root = mainWindowOn(env, scene, AppSection::Overview);
+                scene.start = [root]() -> QWidget* {
+                    const QList<QPushButton*> accept = bannerButtons(root, QStringLiteral("accept"));
+                    return accept.size() == 1 ? accept.first() : nullptr;
+                };
+                scene.act = [&env](QWidget* accept) {
+                    env.service.routes["GET /invitations/pending"] = json(200, "[]");
+                    QTest::keyClick(accept, Qt::Key_Space);
+                };
+                scene.done = [&env, root] {
+                    auto* view = root->findChild<OverviewView*>();
+                    return env.session().activeGroupID() == QLatin1String("g2") && !view->store().isLoading()
+                        && !view->invitationsBanner();
+                };
+                // Straight to where the group's overview takes the keyboard, heard once.
+                scene.landsOnControl = [root] { return focusOnScreenOf(root); };
+                scene.mostFocusEvents = 1;
+            } },
+        { "Notifications: the only invitation accepted with Space, a row far down current",
+            [](FeatureEnv& env, ActionScene& scene) {
+                // A short window over many notifications, the last visited far down the list.
+                NotificationsView* view = notificationsScreen(env, scene, 900, 14, 360);
+                invitationAnswered(env, scene, rowButtons, 1, 1, QStringLiteral("accept"),
+                    [view]() -> QWidget* { return view->list(); });
+                const auto button = scene.start;
+                scene.start = [view, button]() -> QWidget* {
+                    QListView* list = view->list();
+                    if (list->model()->rowCount() != 14)
+                        return nullptr;
+                    if (list->currentIndex().row() != 12)
+                        list->setCurrentIndex(list->model()->index(12, 0));
+                    return button();
+                };
+                // The row the list goes on from stands in its view.
+                scene.landsOnItem = [view] {
+                    QListView* list = view->list();
+                    const QRect row = list->visualRect(list->currentIndex());
+                    const QRect shown(list->viewport()->mapTo(view, row.topLeft()), row.size());
+                    const QWidget* page
+                        = view->findChild<QScrollArea*>(QStringLiteral("notificationsScroll"))->viewport();
+                    return list->currentIndex().row() == 12 && row.isValid()
+                        && QRect(page->mapTo(view, QPoint(0, 0)), page->size()).contains(shown);
+                };
+            } },
         { "Events: a prediction dismissed with ×",
             [](FeatureEnv& env, ActionScene& scene) {
                 withPredictions(env);
@@ -1053,6 +1142,9 @@ const std::vector<ActionCase>& actionCases()
                     editor->amountField()->setText(QStringLiteral("150"));
                     QTest::keyClick(editor->primaryButton(), Qt::Key_Space);
                 };
+                // Once, on the budget's new card: the editor gives the keyboard
+                // back to the old one quietly, as the list is on its way back.
+                scene.mostLandings = 1;
             } },
         { "Budgets: the list reloaded with the keyboard on a changed budget's card",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -1204,6 +1296,73 @@ const std::vector<ActionCase>& actionCases()
                 };
                 scene.done = [] { return !openWindow<DataExportSheet>(); };
                 scene.landsOn = QStringLiteral("periodPicker");
+            } },
+        { "Main window: Export Data chosen from the File menu with the keyboard",
+            [](FeatureEnv& env, ActionScene& scene) {
+                FocusKeeper::followMenuBars(); // as the main window does
+                QWidget* window = mainWindowOn(env, scene, AppSection::Charts);
+                auto* bar = new QMenuBar(window);
+                QMenu* file = bar->addMenu(QStringLiteral("&File"));
+                file->addAction(QStringLiteral("Export Data…"), window, [&env] {
+                    env.navigator.setExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Data));
+                });
+                bar->show();
+                scene.start = [window] {
+                    return chartsSettled(window) ? shown<IconSegmentedPicker>(window, "periodPicker") : nullptr;
+                };
+                scene.act = [bar, file](QWidget*) {
+                    QTest::keyClick(bar->window(), Qt::Key_F, Qt::AltModifier);
+                    ASSERT_TRUE(test::waitUntil([file] { return file->isVisible(); }));
+                    QTest::keyClick(file, Qt::Key_Return);
+                    ASSERT_TRUE(test::waitUntil([] { return openWindow<DataExportSheet>() != nullptr; }));
+                    // The desktop gives the sheet the keyboard.
+                    ASSERT_TRUE(bringToFront(openWindow<DataExportSheet>()));
+                };
+                scene.done = [] { return openWindow<DataExportSheet>() != nullptr; };
+                scene.windowAfter = [] { return openWindow<DataExportSheet>(); };
+                // The way back from the menu to the period picker, on the way
+                // into the sheet, is not heard: into the bar, off the window
+                // as the sheet comes up, and onto the sheet's first control.
+                scene.mostFocusEvents = 3;
+                scene.keep.emplace_back(static_cast<void*>(nullptr), [](void*) {
+                    if (DataExportSheet* sheet = openWindow<DataExportSheet>())
+                        sheet->reject();
+                });
+            } },
+        { "Events: the receipt scanning terms agreed to, on into the scan",
+            [](FeatureEnv& env, ActionScene& scene) {
+                env.service.routes["GET /receipt-scans/availability"]
+                    = json(200, R"({"state":"enabled","termsAccepted":false,"termsVersion":3})");
+                env.service.routes["POST /receipt-scans/terms-accept"] = json(204, "");
+                QWidget* window = mainWindowOn(env, scene, AppSection::Events);
+                scene.start = [window] { return shown<QToolButton>(window, "newEventMenu"); };
+                scene.act = [&env, window](QWidget*) {
+                    // What "Scan Receipt…" runs.
+                    window->findChild<EventsView*>()->scanReceipt();
+                    QPushButton* agree = nullptr;
+                    ASSERT_TRUE(test::waitUntil([&] {
+                        agree = window->findChild<QPushButton*>(QStringLiteral("receipt-terms-agree"));
+                        return agree && agree->isVisible();
+                    }));
+                    ASSERT_TRUE(bringToFront(agree->window()));
+                    env.service.routes["GET /receipt-scans/availability"]
+                        = json(200, R"({"state":"enabled","termsAccepted":true,"termsVersion":3})");
+                    // The terms go once agreed to, deleted as they close.
+                    const QPointer<QPushButton> agreed(agree);
+                    QTest::keyClick(agree, Qt::Key_Space);
+                    ASSERT_TRUE(test::waitUntil([agreed] { return !agreed || !agreed->isVisible(); }));
+                    // The scan comes up a moment after the terms have gone.
+                    env.clock.advance(std::chrono::milliseconds(400));
+                    ASSERT_TRUE(test::waitUntil([] { return openWindow<ReceiptScanSheet>() != nullptr; }));
+                    ASSERT_TRUE(bringToFront(openWindow<ReceiptScanSheet>()));
+                };
+                scene.done = [] { return openWindow<ReceiptScanSheet>() != nullptr; };
+                scene.windowAfter = [] { return openWindow<ReceiptScanSheet>(); };
+                scene.unheardOnTheWay = true;
+                scene.keep.emplace_back(static_cast<void*>(nullptr), [](void*) {
+                    if (ReceiptScanSheet* sheet = openWindow<ReceiptScanSheet>())
+                        sheet->hide();
+                });
             } },
         { "Main window: the converter opened",
             [](FeatureEnv& env, ActionScene& scene) {
@@ -1547,7 +1706,7 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             << described(QApplication::focusWidget()).toStdString();
 
         std::optional<HeardFocus> heardFocus;
-        if (scene.mostFocusEvents >= 0)
+        if (scene.mostFocusEvents >= 0 || scene.mostLandings >= 0 || scene.unheardOnTheWay)
             heardFocus.emplace();
         scene.act(start);
         ASSERT_TRUE(test::waitUntil(scene.done));
@@ -1566,8 +1725,24 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             << "the keyboard is on " << described(QApplication::focusWidget()).toStdString()
             << (scene.landsOn.isEmpty() ? "" : ", not on #") << scene.landsOn.toStdString()
             << (scene.landsOnControl ? ", not on " + described(scene.landsOnControl()).toStdString() : "");
-        if (heardFocus)
+        if (heardFocus && scene.mostFocusEvents >= 0)
             EXPECT_LE(heardFocus->heard(), scene.mostFocusEvents) << "focus events a screen reader heard";
+        if (heardFocus && scene.mostLandings >= 0) {
+            QWidget* window = scene.windowAfter ? scene.windowAfter() : scene.window;
+            // What the end set off has run.
+            for (int turn = 0; turn < 4; ++turn)
+                QApplication::processEvents();
+            const QStringList landings = heardFocus->landedIn(window);
+            EXPECT_LE(landings.size(), scene.mostLandings)
+                << "the keyboard was heard landing on " << landings.join(QStringLiteral("; ")).toStdString();
+        }
+        if (heardFocus && scene.unheardOnTheWay) {
+            for (int turn = 0; turn < 4; ++turn)
+                QApplication::processEvents();
+            const QStringList landings = heardFocus->landedIn(scene.window);
+            EXPECT_TRUE(landings.isEmpty()) << "on its way, the keyboard was heard landing on "
+                                            << landings.join(QStringLiteral("; ")).toStdString();
+        }
         scene.window->hide();
     }
 }

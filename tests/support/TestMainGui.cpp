@@ -1,6 +1,7 @@
 #include "core/maps/MapTiles.h"
 #include "design/Announcement.h"
 #include "design/SpokenAccessibles.h"
+#include "design/WindowEscape.h"
 #include "support/RunAllTests.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ int main(int argc, char* argv[])
         // Labels and message boxes read as the app's do.
         pennafor::SpokenAccessibles::install();
         pennafor::Announcement::install();
+        // Escape in an open pop-up closes that pop-up alone.
+        pennafor::letPopupsTakeEscape();
         // No test asks the public tile server for anything: maps stay plain unless
         // a test serves tiles of its own.
         auto noTiles

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -166,7 +167,12 @@ QCoro::Task<> LimitsView::load()
     } catch (const std::exception& e) {
         failure = Session::describe(e);
     }
-    if (!self || generation != m_generation || m_session->activeGroupID() != group)
+    if (!self || generation != m_generation)
+        co_return;
+    // The newest load ends here, and whatever keeps the keyboard over the
+    // cards meanwhile goes as it does.
+    const auto release = qScopeGuard([this] { m_reloadKeeper.reset(); });
+    if (m_session->activeGroupID() != group)
         co_return;
     m_isLoading = false;
     if (reply) {
@@ -288,8 +294,11 @@ void LimitsView::openEditor(LimitEditor::Target target)
     m_editor = new LimitEditor(
         std::move(target), *m_session,
         [self] {
-            if (self)
-                self->load();
+            if (!self)
+                return;
+            // The saved budget's card is built anew once the list is back.
+            self->m_reloadKeeper = std::make_unique<FocusKeeper>(self->m_grid);
+            self->load();
         },
         this);
     openAsSheet(m_editor);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/LimitDTO.h"
+#include "design/FocusKeeper.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitEditor.h"
 #include "support/AppSection.h"
@@ -9,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -92,6 +94,10 @@ private:
     bool m_isLoading = false;
     std::optional<QString> m_error;
     quint64 m_generation = 0;
+    /// Over the cards while the list reloads after the editor saved: the
+    /// editor closing gives the keyboard back to the card it left quietly,
+    /// and where the card built anew takes it is what a reader hears.
+    std::unique_ptr<FocusKeeper> m_reloadKeeper;
 
     QToolButton* m_newBudget = nullptr;
     QStackedWidget* m_pages = nullptr;

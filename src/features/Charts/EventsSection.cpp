@@ -250,7 +250,10 @@ void EventsSection::itemsArrived(const QString& subject, const QList<TagTransact
 {
     m_items.insert(subject, rows);
     // A second answer (the group was collapsed and opened while the first was
-    // on its way) replaces the rows the first one gave.
+    // on its way) replaces the rows the first one gave: the keyboard on one of
+    // them goes to the new row in its place.
+    FocusKeeper keepFocus(this);
+    const LetGo::Pass letGo;
     for (auto shown = m_shown.begin(); shown != m_shown.end(); ++shown) {
         if (shown.key() == subject || shown.key().startsWith(subject + QChar(0))) {
             discard(shown->events);

@@ -10,6 +10,7 @@
 #include "core/events/FeedSession.h"
 #include "core/session/Session.h"
 #include "design/Alert.h"
+#include "design/Announcement.h"
 #include "design/BusySpinner.h"
 #include "design/ContextMenuOffer.h"
 #include "design/ControlSize.h"
@@ -124,12 +125,17 @@ std::unique_ptr<EventsPageSource> sourceFor(const ShellEnvironment& env)
     return std::make_unique<APIPageSource>(APIClient::shared());
 }
 
-/// Loads the feed anew; then the row that was current in `table` (an event,
-/// or a day's header) is current again, or the top row when it left the window.
+/// Loads the feed anew, every page of its window (the keyboard may be far
+/// down, on a page loaded since); then the row that was current in `table`
+/// (an event, or a day's header) is current again, or the top row when it
+/// left the window.
 QCoro::Task<> reloadKeepingCurrent(EventsStore& store, QPointer<EventsTable> table, QString groupID)
 {
     const std::optional<EventsTable::RowKey> current = table ? table->currentKey() : std::nullopt;
-    co_await store.load(groupID);
+    if (store.groupID() == groupID)
+        co_await store.resyncWindow();
+    else
+        co_await store.load(groupID);
     if (table && current)
         table->makeCurrent(table->rowOf(*current).value_or(0));
 }
@@ -789,9 +795,13 @@ QCoro::Task<> EventsView::runScanReceipt(QString groupID)
             const auto group = self->activeGroupID();
             if (!group)
                 return;
-            self->m_env.delay(kTermsToScan, self, [self, g = *group] {
+            // The keyboard goes on into the scan: the way back to this window
+            // as the terms close, before the scan is up, is not heard.
+            auto onItsWay = std::make_shared<Announcement::Unheard>(FocusKeeper::comebackIn(self->window()));
+            self->m_env.delay(kTermsToScan, self, [self, g = *group, onItsWay]() mutable {
                 if (self)
                     self->openReceiptScan(ReceiptScanMode::scan(g));
+                onItsWay.reset();
             });
         };
         presentSheet(EventsSheets::installed().receiptTerms(onAccepted, this), QStringLiteral("terms"));

@@ -1,5 +1,6 @@
 #include "features/Notifications/NotificationList.h"
 
+#include "design/Announcement.h"
 #include "features/Notifications/NotificationListAccessible.h"
 #include "features/Notifications/NotificationRowDelegate.h"
 #include "features/Notifications/NotificationsModel.h"
@@ -139,6 +140,14 @@ void NotificationList::focusInEvent(QFocusEvent* event)
     if (!currentIndex().isValid() && event->reason() != Qt::MouseFocusReason && model() && model()->rowCount() > 0)
         selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
     QListView::focusInEvent(event);
+    // The row read as the keyboard comes in stands in view, once what moved
+    // it in has settled (the invitations above going, the page shorter).
+    if (event->reason() != Qt::MouseFocusReason) {
+        Announcement::afterPendingWork(this, [this] {
+            if (hasFocus())
+                revealCurrent();
+        });
+    }
 }
 
 void NotificationList::resizeEvent(QResizeEvent* event)
@@ -153,8 +162,16 @@ void NotificationList::resizeEvent(QResizeEvent* event)
 void NotificationList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QListView::currentChanged(current, previous);
-    if (!current.isValid() || !hasFocus())
+    if (current.isValid() && hasFocus())
+        revealCurrent();
+}
+
+void NotificationList::revealCurrent()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
         return;
+    scrollTo(current);
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (auto* page = qobject_cast<QScrollArea*>(w)) {
             if (QWidget* content = page->widget()) {

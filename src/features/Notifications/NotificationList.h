@@ -44,6 +44,8 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
+    /// Scrolls the current row into view: in the list, and in the page the list scrolls with.
+    void revealCurrent();
     void rowsRemoved(const QModelIndex& parent);
     /// The rows from `row` on stand elsewhere now: their readers' parts are made anew.
     void rowsMovedFrom(int row);

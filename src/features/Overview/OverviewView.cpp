@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -256,8 +257,12 @@ void OverviewView::placeBanner()
     QPointer<Session> guard(session);
     m_banner = new InvitationsBanner(
         pending,
-        [guard](const InvitationDTO& invitation, bool accept, bool block) {
-            if (guard)
+        [this, guard](const InvitationDTO& invitation, bool accept, bool block) {
+            if (!guard)
+                return;
+            if (accept)
+                detach(join(invitation));
+            else
                 detach(guard->invitations().respond(invitation, accept, block, *guard));
         },
         m_board);
@@ -274,6 +279,35 @@ void OverviewView::placeBanner()
     }
 }
 
+QCoro::Task<> OverviewView::join(InvitationDTO invitation)
+{
+    QPointer<Session> session(m_env.appSession);
+    if (!session)
+        co_return;
+    QPointer<OverviewView> self(this);
+    // The banner goes, the group changes and its overview is built, each
+    // under the keyboard: it waits, unheard, and is heard once, where it lands.
+    m_joinKeeper = std::make_unique<FocusKeeper>(this);
+    m_joining = true;
+    co_await session->invitations().respond(std::move(invitation), true, false, *session);
+    if (!self)
+        co_return;
+    m_joining = false;
+    enterJoinedGroup();
+}
+
+void OverviewView::enterJoinedGroup()
+{
+    if (!m_joinKeeper || m_joining || m_store->isLoading())
+        return;
+    // Unless the keyboard went elsewhere meanwhile. On the board, as after
+    // the banner's other answers, its first control; not the area it scrolls in.
+    QWidget* shown = m_stack->currentWidget();
+    if (!window()->focusWidget())
+        m_joinKeeper->enter(shown == m_boardArea ? m_board : shown);
+    m_joinKeeper.reset();
+}
+
 OverviewView::BoardInputs OverviewView::boardInputs() const
 {
     Session* session = m_env.appSession;
@@ -286,6 +320,8 @@ OverviewView::BoardInputs OverviewView::boardInputs() const
 
 void OverviewView::refresh()
 {
+    // A group joined from the banner is entered once its overview stands.
+    const auto entered = qScopeGuard([this] { enterJoinedGroup(); });
     updateToolbar();
     const auto& dashboard = m_store->dashboard();
     setSubtitle(dashboard ? dashboard->groupName : QString());

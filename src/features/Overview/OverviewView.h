@@ -7,10 +7,14 @@
 #include "support/AppSection.h"
 #include "support/SectionFrame.h"
 
+#include "design/FocusKeeper.h"
+
+#include <QCoro/QCoroTask>
 #include <QDate>
 #include <QList>
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -99,6 +103,12 @@ private:
     void rebuildBoard();
     void showInvitations();
     void placeBanner();
+    /// Accepts `invitation`: the app moves to its group, whose overview the
+    /// keyboard goes into once it stands.
+    QCoro::Task<> join(InvitationDTO invitation);
+    /// The group joined shows: the keyboard, lifted from the banner as it
+    /// went, goes to the first control of what the overview shows now.
+    void enterJoinedGroup();
     void arrangeCards();
     void fitGaps();
     void setGaps(int gap);
@@ -131,6 +141,9 @@ private:
     std::optional<BoardInputs> m_built;
 
     InvitationsBanner* m_banner = nullptr;
+    /// From Accept on the banner until the group joined shows.
+    std::unique_ptr<FocusKeeper> m_joinKeeper;
+    bool m_joining = false; ///< the answer to an invitation accepted is on its way
     OverviewModePicker* m_picker = nullptr;
     MembersRow* m_members = nullptr;
     OverviewHero* m_hero = nullptr;

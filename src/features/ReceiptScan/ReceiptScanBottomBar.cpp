@@ -3,6 +3,7 @@
 #include "design/DiscardGuard.h"
 #include "design/FocusKeeper.h"
 #include "design/SheetButtonRow.h"
+#include "design/WindowEscape.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
 #include <QHBoxLayout>
@@ -25,8 +26,7 @@ ReceiptScanBottomBar::ReceiptScanBottomBar(
     m_row->addStretch(1);
     // Escape through a shortcut of the sheet's window; the batch review's guard
     // button brings its own.
-    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    m_escape->setContext(Qt::WindowShortcut);
+    m_escape = windowEscape(this);
     connect(m_escape, &QShortcut::activated, this, [this] { triggerCancel(); });
     rebuild();
 }

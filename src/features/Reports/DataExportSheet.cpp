@@ -4,6 +4,7 @@
 #include "design/BusyHolder.h"
 #include "design/BusySpinner.h"
 #include "design/ControlLabel.h"
+#include "design/Described.h"
 #include "design/GroupedForm.h"
 #include "design/GroupedSection.h"
 #include "design/InlineFailure.h"
@@ -64,8 +65,6 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     outer->setSpacing(0);
 
     auto* sections = new GroupedForm;
-    // While the file is prepared, the keyboard waits on the form.
-    m_busyHolder = new BusyHolder(sections, QString());
 
     GroupedSection* groups
         = sections->addSection(tr("Groups"), tr("A package holds one group — pick the one to export."));
@@ -137,6 +136,10 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     m_busy = foot.busy;
     m_busyText = foot.busyText;
     m_export = foot.exportButton;
+    // While the file is prepared, the keyboard waits on the form, then goes
+    // into the save panel and comes back to Export…, which says why an
+    // export failed.
+    m_busyHolder = new BusyHolder(sections, QString(), m_export);
 
     connect(m_format, &QComboBox::activated, this,
         [this](int index) { m_model->setFormat(m_format->itemData(index).toString()); });
@@ -244,14 +247,19 @@ void DataExportSheet::sync()
     m_reveal->setAccessibleName(m_reveal->toolTip());
     m_optionsFooter->setVisible(package);
 
-    // Shown with its words: not a label on screen renamed as the keyboard moves on.
+    // Shown with its words: not a label on screen renamed as the keyboard
+    // moves on, but what Export…, where the keyboard comes back, says.
     m_failure->setText(model.error().value_or(QString()));
+    describeAs(m_export, model.error().value_or(QString()));
     const bool busy = model.isBusy();
     m_busy->setVisible(busy);
     m_busyText->setText(model.isSaving() ? tr("Saving…")
             : package                    ? tr("Preparing package…")
                                          : tr("Preparing archive…"));
-    m_busyHolder->setDoing(m_busyText->text());
+    // The words of work under way: a holder the keyboard still is on after
+    // the work keeps reading as what it waited for.
+    if (busy)
+        m_busyHolder->setDoing(m_busyText->text());
     m_busyHolder->enable(m_export, model.canExport() && !busy, busy);
 }
 

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <utility>
 
 namespace pennafor {
 
@@ -21,8 +22,18 @@ public:
     bool isRendering() const { return m_isRendering; }
     /// The file is being written where the user chose; no export starts meanwhile.
     bool isSaving() const { return m_isSaving; }
-    /// Rendering or saving: no other export starts.
-    bool isBusy() const { return m_isRendering || m_isSaving; }
+    /// The file rendered is on its way to the save panel, which opens a turn of
+    /// the event loop later; the work holds on until it shows.
+    bool isOffering() const { return m_isOffering; }
+    /// The save panel shows now (or the file went nowhere).
+    void setOffered()
+    {
+        if (!std::exchange(m_isOffering, false))
+            return;
+        Q_EMIT changed();
+    }
+    /// Rendering, offering or saving: no other export starts.
+    bool isBusy() const { return m_isRendering || m_isOffering || m_isSaving; }
     void setSaving(bool saving)
     {
         m_isSaving = saving;
@@ -61,6 +72,7 @@ protected:
                 co_return;
             m_rendered = ExportedFile { data, type };
             m_isRendering = false;
+            m_isOffering = true;
             Q_EMIT changed();
             Q_EMIT exportReady(*m_rendered);
         } catch (const std::exception& failure) {
@@ -75,6 +87,7 @@ protected:
 private:
     bool m_isRendering = false;
     bool m_isSaving = false;
+    bool m_isOffering = false;
     std::optional<ExportedFile> m_rendered;
     std::optional<QString> m_error;
 };

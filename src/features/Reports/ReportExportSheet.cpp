@@ -3,6 +3,7 @@
 #include "core/session/Session.h"
 #include "design/BusyHolder.h"
 #include "design/ControlLabel.h"
+#include "design/Described.h"
 #include "design/GroupedForm.h"
 #include "design/GroupedSection.h"
 #include "design/IconSegmentedPicker.h"
@@ -73,8 +74,6 @@ ReportExportSheet::ReportExportSheet(
     outer->setSpacing(0);
 
     auto* sections = new GroupedForm;
-    // While the report renders, the keyboard waits on the form.
-    m_busyHolder = new BusyHolder(sections, tr("Rendering…"));
 
     GroupedSection* choice = sections->addSection();
     QWidget* form = choice->card();
@@ -129,6 +128,10 @@ ReportExportSheet::ReportExportSheet(
     m_busy = foot.busy;
     m_busyText = foot.busyText;
     m_export = foot.exportButton;
+    // While the report renders, the keyboard waits on the form, then goes
+    // into the save panel and comes back to Export…, which says why an
+    // export failed.
+    m_busyHolder = new BusyHolder(sections, tr("Rendering…"), m_export);
 
     connect(m_reportPicker, &IconSegmentedPicker::valueChanged, this,
         [this](const QVariant& value) { m_model->setReportType(ReportExport::ReportType(value.toInt())); });
@@ -245,12 +248,17 @@ void ReportExportSheet::sync()
     }
     m_hidden->setVisible(model.showsHiddenToggle());
 
-    // Shown with its words: not a label on screen renamed as the keyboard moves on.
+    // Shown with its words: not a label on screen renamed as the keyboard
+    // moves on, but what Export…, where the keyboard comes back, says.
     m_failure->setText(model.error().value_or(QString()));
+    describeAs(m_export, model.error().value_or(QString()));
     const bool busy = model.isBusy();
     m_busy->setVisible(busy);
     m_busyText->setText(model.isSaving() ? tr("Saving…") : tr("Rendering…"));
-    m_busyHolder->setDoing(m_busyText->text());
+    // The words of work under way: a holder the keyboard still is on after
+    // the work keeps reading as what it waited for.
+    if (busy)
+        m_busyHolder->setDoing(m_busyText->text());
     m_busyHolder->enable(m_export, model.canExport(), busy);
 }
 

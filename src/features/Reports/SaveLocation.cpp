@@ -3,7 +3,7 @@
 #include "design/KeptFileDialog.h"
 #include "features/Reports/ExportRendering.h"
 
-#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFutureWatcher>
@@ -49,8 +49,12 @@ void SaveLocation::offer(QDialog* sheet, ExportRendering* model, const ExportedF
 {
     QPointer<QDialog> guard(sheet);
     QPointer<ExportRendering> rendering(model);
-    shared().choose(
-        sheet, file.contentType, proposedName, [guard, rendering, data = file.data](std::optional<QString> path) {
+    // On the loop's next turn: the file has just arrived (a large report is a
+    // pass's work of its own), and the panel, the first time, is another.
+    // Until it shows, the work holds the keyboard, which goes from there
+    // straight into the panel.
+    QTimer::singleShot(0, sheet, [guard, rendering, type = file.contentType, data = file.data, proposedName] {
+        shared().choose(guard, type, proposedName, [guard, rendering, data](std::optional<QString> path) {
             if (!guard || !path)
                 return;
             SaveLocation& location = shared();
@@ -72,19 +76,15 @@ void SaveLocation::offer(QDialog* sheet, ExportRendering* model, const ExportedF
             writing->setFuture(
                 QtConcurrent::run([&location, path = *path, data] { return location.store(path, data); }));
         });
+        if (rendering)
+            rendering->setOffered();
+    });
 }
 
 void FileDialogSaveLocation::choose(
     QWidget* parent, ExportedFile::ContentType type, const QString& proposedName, Answer answer)
 {
-    // On the loop's next turn: the file has just arrived (a large report is a
-    // pass's work of its own), and the panel, the first time, is another.
-    QPointer<QWidget> over(parent);
-    QTimer::singleShot(0, qApp, [over, type, proposedName, answer = std::move(answer)]() mutable {
-        if (!over)
-            return;
-        open(over, type, proposedName, std::move(answer));
-    });
+    open(parent, type, proposedName, std::move(answer));
 }
 
 void FileDialogSaveLocation::open(

@@ -34,7 +34,8 @@ public:
     /// Runs on a worker thread.
     virtual std::optional<QString> store(const QString& path, const QByteArray& data) { return write(path, data); }
 
-    /// Offers `file` through the shared location. A chosen path gets the bytes,
+    /// Offers `file` through the shared location, on the event loop's next
+    /// turn; `model` counts as offering until then. A chosen path gets the bytes,
     /// written on a worker thread (committing a file waits for the disk) while
     /// `model` counts as saving; once they are, `sheet` closes (accepted). A
     /// failed write becomes `model`'s error and the sheet stays open; a cancel
@@ -43,8 +44,8 @@ public:
 };
 
 /// The save dialog (the app's kept file dialog): window-modal, opened without
-/// a nested event loop on the loop's next turn, with the type's name filter
-/// and suffix and the proposed name.
+/// a nested event loop, with the type's name filter and suffix and the
+/// proposed name.
 class FileDialogSaveLocation : public SaveLocation {
 public:
     void choose(QWidget* parent, ExportedFile::ContentType type, const QString& proposedName, Answer answer) override;

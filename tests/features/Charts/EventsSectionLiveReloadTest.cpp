@@ -9,6 +9,7 @@
 #include "support/AwaitTask.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUrlQuery>
@@ -224,4 +225,72 @@ TEST_F(ChartsGroupsReload, EveryLineBuiltAgainLeavesTheCanvasWhereItWas)
     ASSERT_TRUE(focused);
     EXPECT_TRUE(focused->accessibleName().startsWith(QStringLiteral("Group 45,")))
         << focused->accessibleName().toStdString();
+}
+
+// A group collapsed and opened again while its rows were on their way is
+// answered twice. The keyboard on one of the rows the first answer gave goes,
+// when the second answer replaces them, to the new row in the same place:
+// once, never to nothing.
+TEST_F(ChartsGroupsReload, ASecondAnswerForAnOpenedGroupKeepsTheKeyboardOnItsRow)
+{
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    view->show();
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    // Each answer for a group's rows waits until the test lets it go.
+    auto holds = std::make_shared<QList<std::shared_ptr<ReplyHold>>>();
+    server.setHandler([holds](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        const QUrlQuery query(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1)));
+        CannedReply out;
+        out.status = 200;
+        if (report == "events/grouped/items") {
+            out.body = chartsFixture(report);
+            out.hold = std::make_shared<ReplyHold>();
+            holds->append(out.hold);
+        } else {
+            out.body = report == "events/grouped" ? subjectGroupsPage(
+                           query.queryItemValue("pageIndex").toInt(), query.queryItemValue("pageSize").toInt(), 57)
+                                                  : chartsFixture(report);
+        }
+        return out;
+    });
+    const EventGroupItemDTO group = view->store().eventGroups()->items.first();
+    events->toggle(group);
+    ASSERT_TRUE(test::waitUntil([&] { return holds->size() == 1; }));
+    events->toggle(group);
+    events->toggle(group);
+    ASSERT_TRUE(test::waitUntil([&] { return holds->size() == 2; }));
+
+    const auto shownRows = [&] {
+        QList<QWidget*> rows;
+        for (QWidget* row : events->findChildren<QWidget*>(QStringLiteral("eventRow"))) {
+            if (row->isVisible())
+                rows << row;
+        }
+        return rows;
+    };
+    holds->at(0)->release();
+    ASSERT_TRUE(test::waitUntil([&] { return shownRows().size() == 2; }));
+    const QPointer<QWidget> onRow = shownRows().at(1);
+    onRow->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(view->focusWidget(), onRow.data());
+
+    QList<QPointer<QWidget>> landedOn;
+    QObject context;
+    QObject::connect(qApp, &QApplication::focusChanged, &context, [&landedOn](QWidget*, QWidget* now) {
+        if (now)
+            landedOn << now;
+    });
+    holds->at(1)->release();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<QWidget*> rows = shownRows();
+        return rows.size() == 2 && !rows.contains(onRow.data()) && view->focusWidget() == rows.at(1);
+    })) << "the keyboard is on "
+        << (view->focusWidget() ? view->focusWidget()->accessibleName().toStdString() : "nothing");
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+    EXPECT_EQ(landedOn.size(), 1) << "moves of the keyboard";
+    EXPECT_EQ(view->focusWidget(), shownRows().at(1));
 }

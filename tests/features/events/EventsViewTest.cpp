@@ -796,12 +796,15 @@ TEST(EventsView, AReloadAfterASavedTransferOrAMoveLeavesTheSelectionAndTheCurren
         bool header;
         bool deleted; ///< the current event is gone from the service meanwhile
         std::function<std::optional<int>(EventsView&)> row;
+        bool farDown = false; ///< on an older page the user loaded since
     };
     const Case cases[] {
         { "an event", "e0003", false, false, [](EventsView& v) { return v.store().tableRowIndex("e0003"); } },
         { "a day's header", "2025-03-30", true, false,
             [](EventsView& v) { return v.store().tableRowIndexOfDay("2025-03-30"); } },
         { "an event gone meanwhile", "e0003", false, true, [](EventsView&) { return std::optional<int>(0); } },
+        { "an event far down, on an older page", "e0060", false, false,
+            [](EventsView& v) { return v.store().tableRowIndex("e0060"); }, true },
     };
     // What reloads the feed: the transfer editor's save, or the selection
     // moved to another account from the context menu.
@@ -841,9 +844,14 @@ TEST(EventsView, AReloadAfterASavedTransferOrAMoveLeavesTheSelectionAndTheCurren
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(reload.name) + ", " + c.name);
             EventsTestEnv t;
-            t.server.events = feedEvents(9);
+            t.server.events = feedEvents(c.farDown ? 120 : 9);
             auto view = t.screen();
-            view->setSelection({ "e0001" });
+            if (c.farDown) {
+                test::awaitVoid(view->store().loadOlder());
+                t.settle();
+            }
+            const QString selected = c.farDown ? QStringLiteral("e0061") : QStringLiteral("e0001");
+            view->setSelection({ selected });
             const auto before
                 = c.header ? view->store().tableRowIndexOfDay(c.current) : view->store().tableRowIndex(c.current);
             ASSERT_TRUE(before);
@@ -864,7 +872,7 @@ TEST(EventsView, AReloadAfterASavedTransferOrAMoveLeavesTheSelectionAndTheCurren
             t.settle();
 
             EXPECT_GT(t.server.paths.size(), requests); // loaded anew, not merged
-            EXPECT_EQ(view->selection(), QSet<QString>({ "e0001" }));
+            EXPECT_EQ(view->selection(), QSet<QString>({ selected }));
             const auto row = c.row(*view);
             ASSERT_TRUE(row);
             EXPECT_EQ(view->table()->currentIndex().row(), *row);

@@ -359,6 +359,48 @@ TEST_F(ReportSheetTest, AFailedWriteShowsItsReason)
     EXPECT_TRUE(sheet->exportButton()->isEnabled());
 }
 
+// The service refuses the report, pressed from the keyboard: the keyboard
+// waits on the form while it renders, then comes back to Export…, once, and
+// Export… says why, as the failure line under the form shows.
+TEST_F(ReportSheetTest, ARefusedReportIsWhatExportSaysWhenTheKeyboardComesBack)
+{
+    routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 500, R"({"message":"Renderer is down"})", {}, {} };
+    auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+    sheet->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet.get(); }));
+    sheet->setAttribute(Qt::WA_KeyboardFocusChange);
+    QAbstractButton* exporting = sheet->exportButton();
+    exporting->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> heard;
+    QObject context;
+    QObject::connect(qApp, &QApplication::focusChanged, &context, [&heard](QWidget*, QWidget* now) {
+        if (now)
+            heard << now;
+    });
+
+    QTest::keyClick(exporting, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->model()->error().has_value() && exporting->hasFocus(); }));
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    auto* wait = sheet->findChild<BusyHolder*>();
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(heard, (QList<QWidget*> { wait->holder(), exporting }));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(exporting);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Renderer is down");
+    auto* failure = sheet->findChild<InlineFailure*>(QStringLiteral("exportFailure"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), "Renderer is down");
+
+    // The next export starts afresh: nothing is said of the last one's failure.
+    routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 200, "%PDF-", "application/pdf", {} };
+    location.answer = path();
+    QTest::keyClick(exporting, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); }));
+    EXPECT_TRUE(accessible->text(QAccessible::Description).isEmpty());
+}
+
 /// The save panel as the app opens it, a sheet over the export sheet, which
 /// the window system has yet to give the keyboard to; answers when it closes.
 class PanelSaveLocation : public SaveLocation {
@@ -376,11 +418,12 @@ public:
     QPointer<QDialog> panel;
 };
 
-TEST_F(ReportSheetTest, TheSavePanelTakesTheKeyboardFromTheWaitWithNothingHeardOnTheSheetOnItsWay)
+TEST_F(ReportSheetTest, TheSavePanelTakesTheKeyboardFromTheWaitAndGivesItBackToExport)
 {
     // The rendering is over as the panel comes up: the keyboard the sheet's
-    // wait held comes back to the first control once the panel closes, and
-    // nothing of the sheet is announced while the panel is on its way up.
+    // wait held goes into the panel and comes back to Export… once the panel
+    // closes, and nothing of the sheet is announced while the panel is on its
+    // way up.
     FocusOrder::install(); // as the app has it
     routes["GET /groups/g1/reporting/events/pdf"] = CannedReply { 200, "%PDF-", "application/pdf", {} };
     PanelSaveLocation save;
@@ -392,8 +435,7 @@ TEST_F(ReportSheetTest, TheSavePanelTakesTheKeyboardFromTheWaitWithNothingHeardO
     sheet->exportButton()->setFocus(Qt::TabFocusReason);
     auto* wait = sheet->findChild<BusyHolder*>();
     ASSERT_TRUE(wait);
-    QWidget* first = FocusKeeper::firstControl(wait->holder());
-    ASSERT_TRUE(first);
+    QWidget* first = sheet->exportButton();
     QList<QPointer<QWidget>> moves; // onto the sheet's controls
     QObject context;
     QObject::connect(qApp, &QApplication::focusChanged, &context, [&](QWidget*, QWidget* now) {
@@ -413,7 +455,7 @@ TEST_F(ReportSheetTest, TheSavePanelTakesTheKeyboardFromTheWaitWithNothingHeardO
     for (const QPointer<QWidget>& w : moves)
         EXPECT_TRUE(w == wait->holder() || w == first) << "the keyboard went to " << w->objectName().toStdString();
 
-    // Cancelled, the panel gives the keyboard back to the sheet's first control.
+    // Cancelled, the panel gives the keyboard back to Export…, ready again.
     save.panel->activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == save.panel.data(); }));
     save.panel->reject();

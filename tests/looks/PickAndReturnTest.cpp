@@ -1,0 +1,283 @@
+// The app's one file dialog, opened from the keyboard over the event editor,
+// a receipt scan and an export, a file picked by typing its path and Return,
+// also while the dialog's completion list is up: named for what it does while
+// it shows, it leaves no window of its own behind, and the keyboard comes back
+// once, to a named control of the window it opened over.
+
+#include "design/Announcement.h"
+#include "design/KeptFileDialog.h"
+#include "design/PhotoDisclaimer.h"
+#include "features/EventEditor/EventEditorModel.h"
+#include "features/EventEditor/EventEditorView.h"
+#include "features/EventEditor/EventPhotosRow.h"
+#include "features/ReceiptScan/ReceiptPhotosStep.h"
+#include "features/ReceiptScan/ReceiptScanFlow.h"
+#include "features/ReceiptScan/ReceiptScanSheet.h"
+#include "features/Reports/ReportExport.h"
+#include "features/Reports/ReportExportSheet.h"
+#include "features/Reports/SaveLocation.h"
+#include "looks/HeldWork.h"
+#include "support/AwaitTask.h"
+#include "support/FeatureEnv.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QCompleter>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+/// A window with a control that opens the file dialog, and what picking
+/// `typed` there leads to.
+struct PickScene {
+    ~PickScene()
+    {
+        while (!keep.empty())
+            keep.pop_back();
+    }
+    std::vector<std::shared_ptr<void>> keep; ///< released last to first
+    QWidget* window = nullptr;
+    std::function<QWidget*()> opener;
+    /// What the dialog is called while it shows.
+    QString title;
+    /// The path typed into the dialog's name field.
+    QString typed;
+    /// The pick has had its effect.
+    std::function<bool()> done;
+    /// The object name of the control the keyboard comes back to.
+    QString landsOn;
+    /// What that control says beside its name, where the pick failed.
+    QString describedAs;
+    /// What the keyboard reads while work the pick set off runs, before it
+    /// lands (the file written); empty where it goes straight there.
+    QString waitsOn;
+};
+
+struct PickCase {
+    const char* name;
+    std::function<void(FeatureEnv&, PickScene&)> open;
+};
+
+template <typename T>
+T* kept(PickScene& scene, T* object)
+{
+    scene.keep.emplace_back(std::shared_ptr<T>(object));
+    return object;
+}
+
+/// A photo in `dir`, beside a few others whose names start the same, so
+/// that typing its path brings up the dialog's completion list.
+QString photosIn(const QTemporaryDir& dir)
+{
+    QImage photo(300, 500, QImage::Format_RGB32);
+    photo.fill(Qt::white);
+    for (const char* name : { "receipt-1.jpg", "receipt-2.jpg", "receipt-3.jpg" })
+        photo.save(dir.filePath(QString::fromLatin1(name)), "JPEG");
+    return dir.filePath(QStringLiteral("receipt-2.jpg"));
+}
+
+/// The photo disclaimer answered as understood while the scene lasts.
+void photoDisclaimerUnderstood(PickScene& scene)
+{
+    PhotoDisclaimer::setAsk([](QWidget*, std::function<void(bool)> answer) { answer(true); });
+    scene.keep.emplace_back(static_cast<void*>(nullptr), [](void*) { PhotoDisclaimer::setAsk({}); });
+}
+
+void photoPickedInTheEditor(FeatureEnv& env, PickScene& scene)
+{
+    photoDisclaimerUnderstood(scene);
+    auto* dir = kept(scene, new QTemporaryDir);
+    scene.typed = photosIn(*dir);
+    auto* editor = kept(scene,
+        new EventEditorView(env.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {}));
+    scene.window = editor;
+    scene.opener = [editor]() -> QWidget* { return editor->photosRow()->addButton(); };
+    scene.title = QFileDialog::tr("Open");
+    scene.done = [editor] { return editor->photosRow()->thumbs().size() == 1; };
+    scene.landsOn = QStringLiteral("addPhoto");
+}
+
+void photoPickedInAReceiptScan(FeatureEnv& env, PickScene& scene)
+{
+    photoDisclaimerUnderstood(scene);
+    auto* dir = kept(scene, new QTemporaryDir);
+    scene.typed = photosIn(*dir);
+    auto* sheet = kept(scene,
+        new ReceiptScanSheet(
+            env.session(), ReceiptScanMode::scan(QStringLiteral("g1")), [](const ReceiptSaveOutcome&) {}));
+    scene.window = sheet;
+    scene.opener = [sheet]() -> QWidget* { return sheet->photosStep()->addButton(); };
+    scene.title = QStringLiteral("Choose from photos");
+    scene.done = [sheet] { return sheet->photosStep()->thumbCount() == 1; };
+    scene.landsOn = QStringLiteral("receipt-add-photos");
+}
+
+/// The save dialog, whose disk refuses every file.
+class FullDisk : public FileDialogSaveLocation {
+public:
+    std::optional<QString> store(const QString&, const QByteArray&) override
+    {
+        return QStringLiteral("The disk is full.");
+    }
+};
+
+/// A report the service renders, saved where the disk is full: the sheet
+/// stays, showing why.
+void reportSavedOnAFullDisk(FeatureEnv& env, PickScene& scene)
+{
+    auto* dir = kept(scene, new QTemporaryDir);
+    // Another report beside it, whose name the one typed starts; the dialog
+    // adds the suffix.
+    QFile earlier(dir->filePath(QStringLiteral("report-2025.pdf")));
+    earlier.open(QIODevice::WriteOnly);
+    earlier.close();
+    scene.typed = dir->filePath(QStringLiteral("report"));
+    CannedReply pdf { 200, "%PDF-1.4 x %%EOF", "application/pdf", {} };
+    env.service.routes["GET /groups/g1/reporting/events/pdf"] = pdf;
+    auto* disk = kept(scene, new FullDisk);
+    SaveLocation::setShared(disk);
+    scene.keep.emplace_back(static_cast<void*>(nullptr), [](void*) { SaveLocation::setShared(nullptr); });
+    auto* sheet = kept(scene,
+        new ReportExportSheet(
+            Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events), &env.session(), APIClient::shared()));
+    scene.window = sheet;
+    scene.opener = [sheet]() -> QWidget* { return sheet->exportButton(); };
+    scene.title = QFileDialog::tr("Save As");
+    scene.done = [sheet] { return sheet->model()->error().has_value() && !sheet->model()->isBusy(); };
+    scene.landsOn = QStringLiteral("export");
+    scene.describedAs = QStringLiteral("The disk is full.");
+    scene.waitsOn = QStringLiteral("Saving…");
+}
+
+const std::vector<PickCase>& pickCases()
+{
+    static const std::vector<PickCase> cases {
+        { "event editor: Add a photo", photoPickedInTheEditor },
+        { "receipt scan: Choose from photos", photoPickedInAReceiptScan },
+        { "report export: Export…, the file refused", reportSavedOnAFullDisk },
+    };
+    return cases;
+}
+
+/// The objects the app announced as renamed while it lives.
+class HeardRenames {
+public:
+    HeardRenames()
+    {
+        Announcement::setListener([this](QAccessibleEvent* event) {
+            if (event->type() == QAccessible::NameChanged && Announcement::tells(event))
+                renamed << event->object();
+        });
+    }
+    ~HeardRenames() { Announcement::setListener(nullptr); }
+    HeardRenames(const HeardRenames&) = delete;
+    HeardRenames& operator=(const HeardRenames&) = delete;
+    QList<QPointer<QObject>> renamed;
+};
+
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+TEST(PickAndReturn, TheFileDialogLeavesNothingBehindAndTheKeyboardComesBackOnce)
+{
+    for (const bool completing : { false, true }) {
+        for (const PickCase& c : pickCases()) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(completing ? "Return while the completion list is up" : "Return in the name field");
+            FeatureEnv env;
+            PickScene scene;
+            c.open(env, scene);
+            ASSERT_TRUE(scene.window);
+            ASSERT_TRUE(bringToFront(scene.window));
+            scene.window->setAttribute(Qt::WA_KeyboardFocusChange);
+            QWidget* opener = keyboardOn<QWidget>(scene.opener);
+            ASSERT_TRUE(opener);
+
+            HeardRenames renames;
+            QTest::keyClick(opener, Qt::Key_Space);
+            QFileDialog* dialog = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] { return (dialog = KeptFileDialog::shown()) != nullptr; }));
+            // Given the keyboard as it comes up.
+            ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+            // Named for what it does, and a reader told so once it shows: each
+            // open of the table is named otherwise than the one before.
+            EXPECT_EQ(accessibleName(dialog), scene.title);
+            EXPECT_TRUE(renames.renamed.contains(dialog)) << "the new name went untold";
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(name);
+            EXPECT_TRUE(name->text().isEmpty() || name->selectedText() == name->text())
+                << "typing would be added to " << name->text().toStdString();
+
+            // What the keyboard reads at each move a reader hears into the window.
+            QStringList heard;
+            QObject context;
+            QObject::connect(qApp, &QApplication::focusChanged, &context, [&](QWidget*, QWidget* now) {
+                if (now && now->window() == scene.window && Announcement::heard())
+                    heard << accessibleName(now);
+            });
+            QAbstractItemView* completions = name->completer() ? name->completer()->popup() : nullptr;
+            if (completing) {
+                name->selectAll();
+                QTest::keyClicks(name, scene.typed);
+                ASSERT_TRUE(test::waitUntil([&] { return completions && completions->isVisible(); }))
+                    << "no completion list for " << scene.typed.toStdString();
+                // An open list takes the keys.
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+            } else {
+                name->setText(scene.typed);
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            ASSERT_TRUE(test::waitUntil(scene.done));
+            EXPECT_TRUE(test::waitUntil([&] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus && focus->window() == scene.window && focus->objectName() == scene.landsOn;
+            })) << "the keyboard is on "
+                << (QApplication::focusWidget() ? accessibleName(QApplication::focusWidget()).toStdString()
+                                                : "nothing");
+            for (int turn = 0; turn < 4; ++turn)
+                QApplication::processEvents();
+
+            // Nothing of the dialog stays on screen to take the keys.
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_FALSE(completions && completions->isVisible()) << "the completion list stayed up";
+            EXPECT_FALSE(QApplication::activePopupWidget());
+            // One move, onto a named control the user sees; after a wait on the
+            // work it set off, where there is one.
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus);
+            QStringList moves { accessibleName(focus) };
+            if (!scene.waitsOn.isEmpty())
+                moves.prepend(scene.waitsOn);
+            EXPECT_EQ(heard, moves) << "moves of the keyboard into the window";
+            EXPECT_TRUE(focus->isVisible());
+            EXPECT_FALSE(accessibleName(focus).trimmed().isEmpty());
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(focus);
+            ASSERT_TRUE(accessible);
+            if (!scene.describedAs.isEmpty())
+                EXPECT_EQ(accessible->text(QAccessible::Description), scene.describedAs);
+            scene.window->hide();
+        }
+    }
+}
