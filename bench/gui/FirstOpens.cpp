@@ -3,9 +3,11 @@
 // scenes, 1120×700) against a canned service on a thread of its own:
 //
 // - Budgets opened from the Overview: the Overview shows a month's dashboard
-//   with 99 budgets in its budgets card; Budgets (99 budgets) is chosen. Timed
-//   until the budgets show, the Overview is deleted, nothing else waits to be
-//   deleted and the GUI is idle.
+//   with 99 budgets in its budgets card; Budgets (99 budgets, answered 1.5 s
+//   after they are asked for, as the service works their figures out) is
+//   chosen. "open": until the screen shows waiting for them, the Overview is
+//   deleted, nothing else waits to be deleted and the GUI is idle; "answer":
+//   from then until the budgets show and the GUI is idle.
 // - The calendar: the events screen over 100,000 events, about fourteen a
 //   day, the newest yesterday; Ctrl+J opens the calendar ("open"), it steps
 //   back 30 months and a day there is picked ("jump", until the table holds
@@ -58,6 +60,7 @@ constexpr int kEvents = 100'000;
 /// About fourteen events a day, as the demo group has them, up to yesterday.
 constexpr int kDays = 7300;
 constexpr int kMonthsBack = 30;
+constexpr int kBudgetsAnswerMs = 1500;
 constexpr qint64 kLimitMs = 120'000;
 
 /// The calendar's month of `query` as the service gives it: a cell for every
@@ -96,7 +99,10 @@ int budgetsAfterOverview()
 {
     bench::startChildAsTheApp();
     auto routes = bench::CannedService::signedInRoutes(kEvents, bench::CannedService::numberedEvents("Market", 50));
+    // Answered a while later, as the service works the budgets' figures out
+    // over 100,000 events: the screen shows before the answer.
     routes["GET /groups/g1/limits"] = bench::CannedService::json(bench::CannedService::limits(kBudgets));
+    routes["GET /groups/g1/limits"].delayMs = kBudgetsAnswerMs;
     routes["GET /users/u1/dashboard"] = bench::CannedService::json(bench::CannedService::dashboard(kBudgets));
     bench::CannedService service(
         [&routes](const testing::RecordedRequest& request) { return bench::CannedService::route(routes, request); });
@@ -117,18 +123,28 @@ int budgetsAfterOverview()
         return 1;
     }
     bench::waitUntil([] { return false; }, 300);
+    // The screen shown while the budgets are on their way, the Overview gone.
+    const int asked = service.served;
     const bench::Stretch open = bench::stretchUntilIdle([] { Navigator::shared().setSection(AppSection::Limits); },
         [&] {
             auto* view = window->findChild<LimitsView*>();
-            return view && view->isVisible() && view->limits().size() == kBudgets && !overview && quiet()
-                && LetGo::waiting() == 0;
+            return view && view->isVisible() && service.served > asked && !overview && LetGo::waiting() == 0;
         },
         kLimitMs);
-    if (!open.met()) {
+    // Then the answer.
+    const bench::Stretch answer = open.met() ? bench::stretchUntilIdle([] {},
+                                      [&] {
+                                          auto* view = window->findChild<LimitsView*>();
+                                          return view && view->limits().size() == kBudgets && quiet();
+                                      },
+                                      kLimitMs)
+                                             : bench::Stretch {};
+    if (!answer.met()) {
         std::fprintf(stderr, "Budgets did not settle\n");
         return 1;
     }
     print("open", open);
+    print("answer", answer);
     std::fflush(stdout);
     return 0;
 }
@@ -177,7 +193,9 @@ int calendarOpenAndJump()
             },
             kLimitMs);
         if (!open.met()) {
-            std::fprintf(stderr, "the calendar did not open\n");
+            std::fprintf(stderr, "the calendar did not open (calendar %s, its month %s)\n",
+                sheet && sheet->isVisible() ? "shown" : "not shown",
+                sheet && sheet->store().current() ? "in" : "not in");
             return false;
         }
         for (int step = 0; step < kMonthsBack; ++step)

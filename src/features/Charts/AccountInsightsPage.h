@@ -53,6 +53,9 @@ public:
     /// How many times `section` has been built since the page was.
     int builds(ChartSections::Section section) const;
 
+protected:
+    void endLiveWork() override;
+
 private:
     void applyParams();
     /// Brings the page up to the store and the session: builds again only the

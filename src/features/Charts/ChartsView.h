@@ -58,6 +58,9 @@ public:
     /// How many times `section` has been built since the screen was.
     int builds(Section section) const;
 
+protected:
+    void endLiveWork() override;
+
 private:
     struct Built;
 

@@ -437,6 +437,13 @@ EventsView::~EventsView()
     m_model = nullptr;
 }
 
+void EventsView::endLiveWork()
+{
+    // The window's menus no longer act on it, and no load answers it.
+    FocusedValues::instance().withdrawEventsActions(this);
+    m_store->stop();
+}
+
 QWidget* EventsView::contentWidget(Content content) const
 {
     switch (content) {

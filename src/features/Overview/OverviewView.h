@@ -16,6 +16,7 @@
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -76,6 +77,11 @@ public:
     TagsCard* tagsCard() const { return m_tags; }
     TopEventsCard* topEventsCard() const { return m_top; }
     RecentCard* recentCard() const { return m_recent; }
+    /// Whether rows beyond the view are still to come, a frame after the board.
+    bool isBuildingRest() const;
+
+protected:
+    void endLiveWork() override;
 
 private:
     /// What the board shows is made of: a refresh with the same builds nothing.
@@ -97,6 +103,8 @@ private:
     void buildBoard();
     void refresh();
     void rebuildBoard();
+    /// Builds more of the rows left for later; on while rows are left.
+    void buildRest();
     void showInvitations();
     void placeBanner();
     void arrangeCards();
@@ -129,6 +137,7 @@ private:
     QWidget* m_board = nullptr;
     QWidget* m_content = nullptr;
     std::optional<BoardInputs> m_built;
+    QTimer* m_rest = nullptr;
 
     InvitationsBanner* m_banner = nullptr;
     OverviewModePicker* m_picker = nullptr;

@@ -7,6 +7,7 @@
 #include "design/AmountButton.h"
 #include "design/CutText.h"
 #include "design/EventRowView.h"
+#include "design/LetGo.h"
 #include "design/Placard.h"
 #include "design/Theme.h"
 #include "design/charts/HBarRow.h"
@@ -295,6 +296,33 @@ TEST_F(OverviewViewTest, TopEventsKeepWhatWasLoadedThroughReloadsOfTheSameMonthA
         EXPECT_EQ(shownRows(view), count);
         EXPECT_TRUE(view->topEventsCard()->list()->loadMoreText().isEmpty());
     }
+}
+
+TEST_F(OverviewViewTest, AScreenLetGoOfDropsItsLoadAndAnswersNoLiveChange)
+{
+    auto view = open();
+    ASSERT_EQ(view->state(), OverviewView::State::Populated);
+    QPointer<QWidget> content = view->budgetsCard()->parentWidget();
+    const int invitations = fixture.service.count("GET /invitations/pending");
+
+    // A live change's reload is on its way when the screen goes.
+    // Answered a moment after it came in: while the screen waits to be deleted.
+    fixture.service.routes["GET /users/u1/dashboard"] = delayed(json(200, longWordsDashboard()), 30);
+    const int before = dashboardRequests();
+    AppNotices::instance().postDomain(DomainBroadcast::resync());
+    ASSERT_TRUE(waitUntil([&] { return dashboardRequests() == before + 1; }));
+    QPointer<OverviewView> gone = view.get();
+    LetGo::widget(view.release());
+    ASSERT_TRUE(gone);
+
+    // Its answer is dropped (no board built for it, no invitations asked
+    // after it), and a change meanwhile sends nothing.
+    AppNotices::instance().postDomain(DomainBroadcast::resync());
+    fixture.session().setActiveGroupID(QStringLiteral("g2"));
+    ASSERT_TRUE(waitUntil([&] { return !gone; }));
+    EXPECT_FALSE(content);
+    EXPECT_EQ(dashboardRequests(), before + 1);
+    EXPECT_EQ(fixture.service.count("GET /invitations/pending"), invitations);
 }
 
 TEST_F(OverviewViewTest, CutSubjectsAndTagNamesKeepTheirFirstCharactersAtEveryWidth)
