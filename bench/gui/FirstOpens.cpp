@@ -88,6 +88,20 @@ testing::CannedReply calendarMonth(const QUrlQuery& query)
         + cells + R"(],"currencySymbol":"€","baseCurrencyCode":"EUR"})");
 }
 
+/// Counts the paint events a widget gets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
 /// "<what>_ms" and "<what>_cpu_ms" of `stretch`.
 void print(const char* what, const bench::Stretch& stretch)
 {
@@ -205,6 +219,7 @@ int calendarOpenAndJump()
             return false;
         }
         const QString day = QDate(sheet->store().year(), sheet->store().month(), 15).toString(Qt::ISODate);
+        PaintCount paints(screen->table()->viewport());
         const bench::Stretch jump = bench::stretchUntilIdle([&] { sheet->press(day); },
             [&] {
                 const auto row = store.tableRowIndexOfDay(day);
@@ -217,6 +232,7 @@ int calendarOpenAndJump()
         }
         print(openName, open);
         print(jumpName, jump);
+        std::printf("%s_paints %d\n", jumpName, paints.count);
         return true;
     };
     if (!round("open", "jump") || !round("open_again", "jump_again"))

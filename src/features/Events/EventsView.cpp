@@ -344,6 +344,10 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
             updateBars();
             updateTitles();
             updateToolbar();
+            // A bar that came or went (a jump shows "Load newer") gives the
+            // table its new height now: laid out on the next turn, after the
+            // table painted its new rows, they would all paint again.
+            m_tablePage->layout()->activate();
         });
     for (auto signal :
         { &EventsStore::tagFilterChanged, &EventsStore::accountFilterChanged, &EventsStore::userFilterChanged })
