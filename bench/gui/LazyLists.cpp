@@ -50,28 +50,6 @@ constexpr int kTags = 1000;
 constexpr int kQuietMs = 500;
 constexpr qint64 kLimitMs = 60'000;
 
-QByteArray budgetsJson()
-{
-    QByteArray out = "[";
-    for (int i = 0; i < kBudgets; ++i) {
-        out += (i > 0 ? "," : "")
-            + QStringLiteral(R"({"id":"b%1","createdByUserId":"u1","name":"Budget %1","amountLimit":%2,)"
-                             R"("triggerPercentage":80,"type":"%3","scope":"%4","periodStart":"2026-03-01",)"
-                             R"("periodEnd":"2026-03-31","transactionAccountIds":%5,"tagIds":["t%6","t%7"],)"
-                             R"("currentSpending":%8,"currentPercentage":%9,"isTriggered":%10})")
-                  .arg(i)
-                  .arg(100 + i * 10)
-                  .arg(i % 3 ? "monthly" : "fixed", i % 4 ? "group" : "individual", i % 2 ? R"(["a1","a2"])" : "[]")
-                  .arg(i % 20)
-                  .arg((i + 7) % 20)
-                  .arg(i * 3.5)
-                  .arg(i % 130)
-                  .arg(i % 130 >= 80 ? "true" : "false")
-                  .toUtf8();
-    }
-    return out + "]";
-}
-
 /// The service's answers: `routes`, 30 events for any search, no grouped report.
 auto answers(const bench::CannedService::Routes& routes)
 {
@@ -95,7 +73,7 @@ int show(Screen screen)
 
     auto routes = bench::CannedService::signedInRoutes(50, bench::CannedService::numberedEvents("Tag market", 50));
     routes["GET /groups/g1/tags"] = bench::CannedService::json('[' + bench::CannedService::tagItems(0, kTags) + ']');
-    routes["GET /groups/g1/limits"] = bench::CannedService::json(budgetsJson());
+    routes["GET /groups/g1/limits"] = bench::CannedService::json(bench::CannedService::limits(kBudgets));
     bench::CannedService service(answers(routes));
     bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events, .scenes = true });
     MainWindow* window = &app.window();
@@ -163,7 +141,7 @@ int budgetsAgain()
 {
     bench::startChildAsTheApp();
     auto routes = bench::CannedService::signedInRoutes(50, bench::CannedService::numberedEvents("Tag market", 50));
-    routes["GET /groups/g1/limits"] = bench::CannedService::json(budgetsJson());
+    routes["GET /groups/g1/limits"] = bench::CannedService::json(bench::CannedService::limits(kBudgets));
     bench::CannedService service(answers(routes));
     bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events, .scenes = true });
     MainWindow* window = &app.window();

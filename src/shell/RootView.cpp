@@ -2,6 +2,7 @@
 
 #include "core/api/APIClient.h"
 #include "design/FocusKeeper.h"
+#include "design/LetGo.h"
 #include "design/SeparatorLine.h"
 #include "features/Hints/HintCardView.h"
 #include "features/Reports/DataExportSheet.h"
@@ -323,7 +324,9 @@ void RootView::rebuildScreen()
         if (frame && m_keptScreens.values().contains(frame))
             setAside(frame);
         else
-            old->deleteLater();
+            // Out of the tree and deaf to live changes now; deleted a slice
+            // at a time once the new screen has painted.
+            LetGo::widget(old);
     }
 }
 
@@ -351,13 +354,15 @@ void RootView::rebuildPage()
     qsizetype kept = 0;
     while (kept < path.size() && kept < m_pageEntries.size() && path[kept] == m_pageEntries[kept])
         ++kept;
+    // The pages that go leave the window together.
+    const LetGo::Pass letGoTogether;
     while (m_pages.size() > kept) {
         QPointer<QWidget> gone = m_pages.takeLast();
         m_pageEntries.removeLast();
         if (gone) {
             m_leftFocus.remove(gone);
             m_detail->removeWidget(gone);
-            gone->deleteLater();
+            LetGo::widget(gone);
         }
     }
     while (m_pages.size() < path.size()) {

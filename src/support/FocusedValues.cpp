@@ -30,6 +30,18 @@ void FocusedValues::publishEventsActions(QWidget* screen, std::optional<EventsAc
     Q_EMIT eventsActionsChanged(window);
 }
 
+void FocusedValues::withdrawEventsActions(const QWidget* screen)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->screen == screen) {
+            auto* window = const_cast<QWidget*>(it.key());
+            m_entries.erase(it);
+            Q_EMIT eventsActionsChanged(window);
+            return;
+        }
+    }
+}
+
 std::optional<EventsActions> FocusedValues::eventsActions(const QWidget* window) const
 {
     auto it = m_entries.find(window);

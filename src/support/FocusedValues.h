@@ -22,6 +22,9 @@ public:
     /// `screen`. Actions whose shortcuts would clash with typing (Return,
     /// Delete) act only while focus is inside `shortcutScope`, when given.
     void publishEventsActions(QWidget* screen, std::optional<EventsActions> actions, QWidget* shortcutScope = nullptr);
+    /// Withdraws what `screen` published, on its way out (let go of, not
+    /// deleted yet); what another screen has published since stays.
+    void withdrawEventsActions(const QWidget* screen);
 
     /// The events actions of a top-level window; none when it shows no events screen.
     std::optional<EventsActions> eventsActions(const QWidget* window) const;

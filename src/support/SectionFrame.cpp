@@ -1,7 +1,12 @@
 #include "support/SectionFrame.h"
 
+#include "core/AppNotices.h"
 #include "core/TextRules.h"
+#include "core/events/FeedSession.h"
+#include "core/session/InvitationsStore.h"
+#include "core/session/Session.h"
 #include "design/FocusKeeper.h"
+#include "design/LetGo.h"
 #include "design/SeparatorLine.h"
 #include "design/SpokenRow.h"
 #include "design/Theme.h"
@@ -10,8 +15,13 @@
 #include "design/Typography.h"
 #include "support/FocusOrder.h"
 #include "support/GroupPicker.h"
+#include "support/Navigator.h"
+#include "support/SearchModel.h"
+#include "support/ShellNotifications.h"
+#include "support/ShellSession.h"
 #include "support/WindowSearchField.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -69,6 +79,36 @@ SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QW
     m_content = new QVBoxLayout;
     m_content->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_content, 1);
+
+    for (QObject* source : std::initializer_list<QObject*> { env.session, env.navigator, env.notifications, env.search,
+             env.appSession, env.appSession ? &env.appSession->invitations() : nullptr, env.feedSession,
+             &AppNotices::instance(), QCoreApplication::instance() }) {
+        if (source)
+            m_liveSources.append(source);
+    }
+}
+
+bool SectionFrame::event(QEvent* event)
+{
+    if (event->type() == LetGo::eventType() && !m_letGo) {
+        m_letGo = true;
+        // Cut at once, before the next change comes: the screen itself, its
+        // toolbar's picker and search field, and its stores (its widgets'
+        // own links end as each is told).
+        QList<QObject*> receivers { this, m_picker, m_search };
+        for (QObject* child : children()) {
+            if (!child->isWidgetType())
+                receivers.append(child);
+        }
+        for (const QPointer<QObject>& source : std::as_const(m_liveSources)) {
+            if (!source)
+                continue;
+            for (QObject* receiver : std::as_const(receivers))
+                QObject::disconnect(source, nullptr, receiver, nullptr);
+        }
+        endLiveWork();
+    }
+    return QWidget::event(event);
 }
 
 QWidget* SectionFrame::contentEntry() const

@@ -63,8 +63,19 @@ public:
     /// screen built anew would.
     virtual void cameBack() { }
 
+    /// Whether the screen was let go of (`LetGo`) and waits, hidden, to be
+    /// deleted a slice at a time. From then on it follows nothing: the
+    /// app-wide objects of its environment no longer reach it, its toolbar
+    /// or its own stores, and `endLiveWork` has dropped what it had running.
+    bool isLetGo() const { return m_letGo; }
+
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// What a screen let go of ends besides the links the frame cuts: the
+    /// loads it has running, whose answers would rebuild a screen no one
+    /// sees, and links its parts hold to what outlives them.
+    virtual void endLiveWork() { }
 
 private:
     /// Shows as many of the toolbar's labelled buttons as icons alone as the bar
@@ -84,6 +95,10 @@ private:
     std::unique_ptr<QToolButton> m_probe; ///< never shown: measures folded labels
     QList<QPointer<QWidget>> m_namedAfterTitle;
     QPointer<QWidget> m_entry;
+    /// What outlives the screen and tells it of changes: the environment's
+    /// session, navigator, notifications, search, the live notices, the app.
+    QList<QPointer<QObject>> m_liveSources;
+    bool m_letGo = false;
 };
 
 /// An empty section screen showing only its title, for sections not built yet.

@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "core/AppNotices.h"
 #include "design/IconSegmentedPicker.h"
+#include "design/LetGo.h"
 #include "features/Hints/HintCardView.h"
 #include "features/Settings/SupportSheet.h"
 #include "shell/AccountFooter.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -130,10 +132,10 @@ TEST(RootView, KeepsTheNotificationsScreenWhileOtherSectionsShow)
     QTest::keyClick(landed, Qt::Key_Tab); // the window's controls chained in screen order
     ASSERT_NE(QApplication::focusWidget(), landed);
 
-    // Charts is built anew each time; the notifications' screen waits out of sight.
+    // Charts is built anew each time, the old one let go of; the notifications' screen waits out of sight.
     t.navigator.setSection(AppSection::Charts);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(charts);
+    EXPECT_TRUE(!charts || !root.isAncestorOf(charts));
+    ASSERT_TRUE(test::waitUntil([&] { return !charts; }));
     ASSERT_TRUE(notifications);
     EXPECT_FALSE(notifications->isVisible());
 
@@ -148,6 +150,69 @@ TEST(RootView, KeepsTheNotificationsScreenWhileOtherSectionsShow)
     t.navigator.setSection(AppSection::Notifications);
     t.navigator.focusWindowSearch()();
     EXPECT_EQ(QApplication::focusWidget(), searchFieldOf(notifications));
+}
+
+/// A screen that counts the live changes it answers and notes, at its first
+/// paint, whether the screen it took the place of is still there.
+class ListeningScreen : public SectionFrame {
+public:
+    ListeningScreen(AppSection section, const ShellEnvironment& env, QWidget* parent)
+        : SectionFrame(AppSections::title(section), env, parent)
+    {
+        connect(&AppNotices::instance(), &AppNotices::domain, this, [this] { ++answered; });
+        connect(env.session, &ShellSession::membersChanged, this, [this] { ++answered; });
+    }
+
+    int answered = 0;
+    int paints = 0;
+    QPointer<QWidget> before;
+    bool beforeStoodAtFirstPaint = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (paints++ == 0)
+            beforeStoodAtFirstPaint = before && !before->isVisible();
+        SectionFrame::paintEvent(event);
+    }
+};
+
+TEST(RootView, TheScreenThatGoesStaysDeafUntilTheNewOneHasPaintedThenGoes)
+{
+    TestEnv t;
+    t.signIn();
+    RootView::setScreenFactory([](AppSection section, const ShellEnvironment& env, QWidget* parent) {
+        return new ListeningScreen(section, env, parent);
+    });
+    RootView root(t.env());
+    root.resize(1120, 700);
+    root.show();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* shown = static_cast<ListeningScreen*>(root.detailScreen());
+        return shown->paints > 0 && LetGo::waiting() == 0;
+    }));
+    QPointer<ListeningScreen> overview = static_cast<ListeningScreen*>(root.detailScreen());
+
+    t.navigator.setSection(AppSection::Limits);
+    auto* budgets = static_cast<ListeningScreen*>(root.detailScreen());
+    budgets->before = overview.data();
+    // Out of sight and out of the window at once, not deleted yet.
+    ASSERT_TRUE(overview);
+    EXPECT_FALSE(overview->isVisible());
+    EXPECT_FALSE(root.isAncestorOf(overview));
+    EXPECT_NE(overview->window(), root.window());
+
+    // While it waits, it answers no change; the screen shown does.
+    AppNotices::instance().postDomain(DomainBroadcast::resync(QStringLiteral("g1")));
+    t.session.setMembers({ makeMember(QStringLiteral("u1"), QStringLiteral("Ada Lovelace")) });
+    EXPECT_EQ(overview->answered, 0);
+    EXPECT_EQ(budgets->answered, 2);
+
+    // It goes once the new screen has painted.
+    ASSERT_TRUE(test::waitUntil([&] { return !overview; }));
+    EXPECT_GT(budgets->paints, 0);
+    EXPECT_TRUE(budgets->beforeStoodAtFirstPaint);
+    RootView::setScreenFactory({});
 }
 
 TEST(RootView, ASignOutsPassingStatesBuildNoScreenAndLeaveTheKeyboardAlone)
@@ -710,15 +775,16 @@ TEST(RootView, ASidebarRowReadsFocusedOnlyWhileTheKeyboardIsInTheSidebar)
     root.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
     Sidebar* sidebar = root.sidebar();
-    QWidget* elsewhere = nullptr;
-    for (QWidget* w : root.findChildren<QWidget*>()) {
-        if (w != sidebar && w->isVisible() && w->focusPolicy() & Qt::TabFocus && !sidebar->isAncestorOf(w)) {
-            elsewhere = w;
-            break;
+    // A control of the screen shown now (a screen that went is out of sight).
+    const auto elsewhere = [&]() -> QWidget* {
+        for (QWidget* w : root.findChildren<QWidget*>()) {
+            if (w != sidebar && w->isVisible() && w->focusPolicy() & Qt::TabFocus && !sidebar->isAncestorOf(w))
+                return w;
         }
-    }
-    ASSERT_TRUE(elsewhere);
-    elsewhere->setFocus(Qt::TabFocusReason);
+        return nullptr;
+    };
+    ASSERT_TRUE(elsewhere());
+    elsewhere()->setFocus(Qt::TabFocusReason);
 
     // A section chosen elsewhere (a shortcut) is selected; no row reads focused.
     t.navigator.setSection(AppSection::Charts);
@@ -733,7 +799,8 @@ TEST(RootView, ASidebarRowReadsFocusedOnlyWhileTheKeyboardIsInTheSidebar)
     EXPECT_EQ(focusedAndSelectedRows(sidebar), std::make_pair(QStringList { "Events" }, QStringList { "Events" }));
 
     // The keyboard leaves: the row stays selected and no longer reads focused.
-    elsewhere->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(elsewhere());
+    elsewhere()->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(focusedAndSelectedRows(sidebar), std::make_pair(QStringList(), QStringList { "Events" }));
     EXPECT_EQ(t.navigator.section(), AppSection::Events);
 }

@@ -43,21 +43,21 @@ Json fullJson(const EventDTO& event)
 }
 } // namespace
 
-CannedFeed::CannedFeed(int count, int days)
+CannedFeed::CannedFeed(int count, int days, QDate first)
     : m_synthetic(count)
     , m_days(days)
+    , m_first(first)
 { }
 
 EventDTO CannedFeed::synthetic(int n) const
 {
-    const QDate first(2024, 1, 1);
     const int day = int(qint64(n) * m_days / std::max(1, m_synthetic));
     EventDTO e;
     e.id = QStringLiteral("e-%1").arg(n, 6, 10, QLatin1Char('0'));
     e.userId = n % 3 ? QStringLiteral("u-1") : QStringLiteral("u-2");
     e.groupId = QStringLiteral("g1");
     e.transactionAccountId = n % 4 == 0 ? QStringLiteral("acc-2") : QStringLiteral("acc-1");
-    e.forDate = first.addDays(day).toString(Qt::ISODate);
+    e.forDate = m_first.addDays(day).toString(Qt::ISODate);
     e.createdOn = e.forDate
         + QStringLiteral("T%1:%2:%3Z")
               .arg(8 + (n % 137) / 12, 2, 10, QLatin1Char('0'))
@@ -135,7 +135,7 @@ std::optional<testing::CannedReply> CannedFeed::answer(const testing::RecordedRe
         const QUrlQuery query(QUrl::fromEncoded("http://h" + request.target));
         const QDate day = QDate::fromString(query.queryItemValue(QStringLiteral("date")), Qt::ISODate);
         const int size = std::max(1, query.queryItemValue(QStringLiteral("pageSize")).toInt());
-        const qint64 dayIndex = std::clamp<qint64>(QDate(2024, 1, 1).daysTo(day), 0, m_days);
+        const qint64 dayIndex = std::clamp<qint64>(m_first.daysTo(day), 0, m_days);
         const qint64 first = std::min<qint64>(
             (dayIndex * m_synthetic + m_days - 1) / std::max(1, m_days), std::max(0, m_synthetic - 1));
         return CannedService::json(QByteArray::number(first / size));

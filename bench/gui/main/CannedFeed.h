@@ -4,6 +4,7 @@
 
 #include "core/models/EventDTO.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -16,13 +17,13 @@ namespace pennafor::bench {
 /// its answers to what the events screen asks of them: a page, the count, one
 /// event. First come `count` synthetic events over `days` days from
 /// 2024-01-01, each made when asked for (so the benchmark holds none of
-/// them): two accounts ("acc-1", "acc-2"), one to five of the tags "tag-a" to
+/// them; from `first` on when given): two accounts ("acc-1", "acc-2"), one to five of the tags "tag-a" to
 /// "tag-e", notes on a fifth, transfers, hidden events, receipt runs, no
 /// photos. Then come the events another member adds. Answers on the
 /// service's thread while the benchmark adds events on its own.
 class CannedFeed {
 public:
-    CannedFeed(int count, int days);
+    CannedFeed(int count, int days, QDate first = QDate(2024, 1, 1));
 
     /// Synthetic event `n` (0 the oldest).
     EventDTO synthetic(int n) const;
@@ -43,6 +44,7 @@ private:
 
     const int m_synthetic;
     const int m_days;
+    const QDate m_first;
     mutable QMutex m_lock;
     QList<EventDTO> m_added;
     QHash<QString, int> m_addedIndex;

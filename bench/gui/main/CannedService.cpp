@@ -4,6 +4,7 @@
 
 #include <QDate>
 
+#include <array>
 #include <string>
 
 namespace pennafor::bench {
@@ -156,6 +157,77 @@ QByteArray CannedService::tagItems(int first, int last)
                   .arg(i)
                   .toUtf8();
     return out;
+}
+
+QByteArray CannedService::limits(int count)
+{
+    QByteArray out = "[";
+    for (int i = 0; i < count; ++i) {
+        out += (i > 0 ? "," : "")
+            + QStringLiteral(R"({"id":"b%1","createdByUserId":"u1","name":"Budget %1","amountLimit":%2,)"
+                             R"("triggerPercentage":80,"type":"%3","scope":"%4","periodStart":"2026-03-01",)"
+                             R"("periodEnd":"2026-03-31","transactionAccountIds":%5,"tagIds":["t%6","t%7"],)"
+                             R"("currentSpending":%8,"currentPercentage":%9,"isTriggered":%10})")
+                  .arg(i)
+                  .arg(100 + i * 10)
+                  .arg(i % 3 ? "monthly" : "fixed", i % 4 ? "group" : "individual", i % 2 ? R"(["a1","a2"])" : "[]")
+                  .arg(i % 20)
+                  .arg((i + 7) % 20)
+                  .arg(i * 3.5)
+                  .arg(i % 130)
+                  .arg(i % 130 >= 80 ? "true" : "false")
+                  .toUtf8();
+    }
+    return out + "]";
+}
+
+QByteArray CannedService::dashboard(int budgets)
+{
+    const QDate today = QDate::currentDate();
+    const auto day = [&today](int back) { return today.addDays(-back).toString(Qt::ISODate).toStdString(); };
+    const std::array<const char*, 8> subjects { "Groceries", "Cafe Linde", "Lunch", "Fuel", "Pharmacy", "Rent",
+        "Cinema tickets", "Bakery" };
+    Json tags = Json::array();
+    for (int t = 0; t < 20; ++t)
+        tags.push_back({ { "tagId", "t" + std::to_string(t) }, { "tagName", "Tag " + std::to_string(t) },
+            { "amount", -(900.0 - t * 41.5) } });
+    Json accounts = Json::array();
+    for (int a = 0; a < 5; ++a)
+        accounts.push_back({ { "id", a < 2 ? "a" + std::to_string(a + 1) : "x" + std::to_string(a) },
+            { "name", a < 2 ? (a ? "Card" : "Cash") : "Account " + std::to_string(a) }, { "currencyCode", "EUR" },
+            { "balance", 1200.5 - a * 310 }, { "spending", 410.2 + a * 12 }, { "income", a % 2 ? 2400.0 : 0.0 } });
+    Json recent = Json::array();
+    for (int r = 0; r < 8; ++r)
+        recent.push_back(
+            { { "id", "e" + std::to_string(r) }, { "subject", subjects[std::size_t(r)] }, { "accountName", "Card" },
+                { "currencyCode", "EUR" }, { "amount", -(12.4 + r * 7) }, { "forDate", day(r / 3) },
+                { "tagNames", Json::array({ "Tag 1", "Tag 2" }) }, { "quantity", r % 3 ? Json() : Json(2) } });
+    const auto top = [&](double sign) {
+        Json list = Json::array();
+        for (int k = 0; k < 10; ++k)
+            list.push_back({ { "id", "e" + std::to_string(100 + k) }, { "subject", subjects[std::size_t(k % 8)] },
+                { "accountName", "Card" }, { "currencyCode", "EUR" }, { "amount", sign * (480.0 - k * 37) },
+                { "baseAmount", sign * (480.0 - k * 37) }, { "forDate", day(k * 2) },
+                { "tagNames", Json::array({ "Tag 3" }) }, { "partnerName", k % 2 ? "Ben" : "Anna" },
+                { "isOther", false }, { "notes", k % 4 ? Json() : Json("split with Sam") } });
+        list.push_back({ { "id", "other" }, { "subject", "431 more" }, { "amount", sign * 6210.4 },
+            { "baseAmount", sign * 6210.4 }, { "forDate", day(20) }, { "isOther", true } });
+        return list;
+    };
+    Json limits = Json::array();
+    for (int b = 0; b < budgets; ++b)
+        limits.push_back({ { "id", "b" + std::to_string(b) }, { "name", "Budget " + std::to_string(b) },
+            { "amountLimit", 100 + b * 10 }, { "currentSpending", b * 3.5 }, { "currentPercentage", b % 130 },
+            { "isTriggered", b % 130 >= 80 }, { "type", b % 3 ? "monthly" : "fixed" },
+            { "periodEnd", day(-20 - b % 40) } });
+    const Json dashboard { { "period", today.toString(QStringLiteral("MMMM yyyy")).toStdString() },
+        { "groupName", "Household" }, { "baseCurrency", "EUR" }, { "totalSpending", 8123.4 }, { "eventCount", 441 },
+        { "totalEventCount", 100000 }, { "accountCount", 5 }, { "spendingToday", 42.1 }, { "spendingThisWeek", 612.8 },
+        { "spendingThisMonth", 8123.4 }, { "spendingLastMonth", 9410.2 }, { "totalIncome", 4800 },
+        { "incomeThisMonth", 4800 }, { "incomeLastMonth", 4800 }, { "spendingByTags", tags }, { "accounts", accounts },
+        { "recentEvents", recent }, { "topEvents", { { "out", top(-1) }, { "in", top(1) }, { "balance", top(-1) } } },
+        { "budgets", limits } };
+    return QByteArray::fromStdString(dashboard.dump());
 }
 
 void CannedService::run()

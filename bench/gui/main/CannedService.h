@@ -55,6 +55,14 @@ public:
     /// The group's tags "t<first>" up to "t<last>" (exclusive), as the
     /// service lists them, without the brackets of the list.
     static QByteArray tagItems(int first, int last);
+    /// The group's budgets "b0", "b1", … as the service lists them, of every
+    /// kind and scope, some of them triggered.
+    static QByteArray limits(int count);
+    /// A month's dashboard of "Household" as the service gives it for a group
+    /// of 100,000 events: twenty tags' spending, five accounts, eight recent
+    /// events, the ten largest events of each measure and one for the rest,
+    /// and `budgets` budgets.
+    static QByteArray dashboard(int budgets);
 
 protected:
     void run() override;

@@ -196,6 +196,8 @@ std::optional<T> ChartsStore::settle(const Outcome<T>& outcome, const QString& r
 
 QCoro::Task<> ChartsStore::loadAll(Params p)
 {
+    if (m_stopped)
+        co_return;
     QPointer<ChartsStore> self(this);
     const qint64 id = ++m_requestID;
     setFlag(m_refreshing, true, &ChartsStore::refreshingChanged);
@@ -249,6 +251,8 @@ QCoro::Task<> ChartsStore::loadAll(Params p)
 
 QCoro::Task<> ChartsStore::loadTag(Params p, QString tagID)
 {
+    if (m_stopped)
+        co_return;
     QPointer<ChartsStore> self(this);
     const qint64 id = ++m_tagRequestID;
     setFlag(m_tagLoading, true, &ChartsStore::tagLoadingChanged);
@@ -287,7 +291,7 @@ QCoro::Task<> ChartsStore::loadMoreEventGroups()
     } catch (const std::exception& error) {
         failure = failureOf(error);
     }
-    if (!self)
+    if (!self || m_stopped)
         co_return;
     m_loadingMore = false;
     if (failure) {
@@ -309,6 +313,13 @@ QCoro::Task<> ChartsStore::reloadTagIfNeeded()
 {
     if (m_params && m_selectedTagID)
         co_await loadTag(*m_params, *m_selectedTagID);
+}
+
+void ChartsStore::stop()
+{
+    m_stopped = true;
+    ++m_requestID;
+    ++m_tagRequestID;
 }
 
 void ChartsStore::realtimeTick()

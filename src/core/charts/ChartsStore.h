@@ -102,6 +102,9 @@ public:
     /// grouped events as were asked for. Ticks while a reload runs share one
     /// more after it.
     void realtimeTick();
+    /// The screen went away: the loads running drop their answers and none
+    /// starts again.
+    void stop();
 
     /// The cache key of a report for `params`: members sorted, the measure in every key.
     static QString key(const Params& params, const QString& report, const QString& extra = {});
@@ -171,6 +174,7 @@ private:
     QHash<QString, Record> m_cache;
     qint64 m_requestID = 0;
     qint64 m_tagRequestID = 0;
+    bool m_stopped = false;
     bool m_loadingMore = false;
     /// Pages of grouped events asked for under the current params (the first
     /// comes with every load); a live reload brings them all back.

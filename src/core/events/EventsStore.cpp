@@ -340,6 +340,12 @@ QCoro::Task<> EventsStore::loadOlder()
     scheduleOlderSearch();
 }
 
+void EventsStore::stop()
+{
+    ++m_window;
+    m_groupID.reset();
+}
+
 void EventsStore::scheduleOlderSearch()
 {
     if (m_tagFilter.isEmpty() || !m_sections.empty() || !m_hasOlder || m_olderSearchScheduled)

@@ -120,6 +120,9 @@ public:
     QCoro::Task<> focus(QString eventID, QString day);
     /// Empties the three filters and reloads once.
     void clearFilters();
+    /// The screen showing the window went away: the loads running drop their
+    /// answers and none starts again.
+    void stop();
 
     // ---- Live changes
     void upsert(const EventDTO& event);

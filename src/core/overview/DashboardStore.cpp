@@ -109,6 +109,12 @@ void DashboardStore::apply(const DomainBroadcast& broadcast)
         detach(m_changeReloads.request());
 }
 
+void DashboardStore::cancel()
+{
+    m_cancelled = true;
+    ++m_loadGeneration;
+}
+
 int DashboardStore::offsetMinutes(const QDateTime& now)
 {
     return now.offsetFromUtc() / 60;
@@ -132,7 +138,8 @@ QCoro::Task<> DashboardStore::load()
 
 QCoro::Task<> DashboardStore::load(std::optional<QString> userID, std::optional<QString> groupID)
 {
-    if (!userID || !groupID || userID->isEmpty() || groupID->isEmpty() || m_month.month < 1 || m_month.month > 12)
+    if (m_cancelled || !userID || !groupID || userID->isEmpty() || groupID->isEmpty() || m_month.month < 1
+        || m_month.month > 12)
         co_return;
     const YearMonth month = m_month;
     const quint64 generation = ++m_loadGeneration;
@@ -151,7 +158,7 @@ QCoro::Task<> DashboardStore::load(std::optional<QString> userID, std::optional<
     } catch (const std::exception& e) {
         failure = safeFailureText(e);
     }
-    if (!self)
+    if (!self || m_cancelled)
         co_return;
     // Only the newest load's answer is kept, and only while its group and month
     // are on show: an earlier load of the same month may end after a later one.
@@ -162,7 +169,7 @@ QCoro::Task<> DashboardStore::load(std::optional<QString> userID, std::optional<
         Q_EMIT changed();
         if (m_invitations) {
             co_await m_invitations->refresh();
-            if (!self)
+            if (!self || m_cancelled)
                 co_return;
         }
     } else if (current && failure) {

@@ -62,6 +62,9 @@ public:
     /// any group; notices while a reload runs share one more after it.
     void apply(const DomainBroadcast& broadcast);
     static bool reloadsOn(DomainEventType type);
+    /// The screen went away: the load running drops its answer (no change
+    /// told, no invitations refreshed after it) and no load starts again.
+    void cancel();
 
     /// "/users/<user>/dashboard?groupId=<group>&year=<y>&month=<m>&tzOffsetMinutes=<offset>".
     static QString path(const QString& userID, const QString& groupID, YearMonth month, int offsetMinutes);
@@ -86,6 +89,7 @@ private:
     quint64 m_loadGeneration = 0; ///< the newest load; an older one's reply is dropped
     QString m_loadedKey;
     bool m_everLoaded = false;
+    bool m_cancelled = false;
     MergedLoad m_changeReloads { [this] { return load(); } };
 };
 

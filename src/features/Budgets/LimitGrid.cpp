@@ -142,6 +142,9 @@ void LimitGrid::forgetEstimates()
 
 bool LimitGrid::event(QEvent* event)
 {
+    // Let go of, it builds no more cards.
+    if (event->type() == LetGo::eventType())
+        m_rest->stop();
     // Posted when a built card asks for another size (its fonts or contents
     // changed): the grid has no layout of its own to follow it.
     if (event->type() == QEvent::LayoutRequest)

@@ -184,6 +184,12 @@ QCoro::Task<> LimitsView::load()
     render();
 }
 
+void LimitsView::endLiveWork()
+{
+    // A load or delete running ends with the screen: its answer is dropped.
+    ++m_generation;
+}
+
 void LimitsView::setLimits(QList<LimitDTO> limits)
 {
     // The keyboard on a card stays on its budget's card, built anew if it changed.

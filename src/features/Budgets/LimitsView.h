@@ -75,6 +75,9 @@ public:
     LimitEditor* editor() const { return m_editor; }
     QMessageBox* deleteConfirmation() const { return m_confirm; }
 
+protected:
+    void endLiveWork() override;
+
 private:
     void onDomain(const DomainBroadcast& broadcast);
     void setLimits(QList<LimitDTO> limits);

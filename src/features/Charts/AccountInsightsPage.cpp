@@ -101,6 +101,11 @@ AccountInsightsPage::AccountInsightsPage(
 
 AccountInsightsPage::~AccountInsightsPage() = default;
 
+void AccountInsightsPage::endLiveWork()
+{
+    m_store->stop();
+}
+
 int AccountInsightsPage::builds(ChartSections::Section section) const
 {
     return m_sections->builds(section);

@@ -55,6 +55,9 @@ public:
     /// How many times `section` has taken new figures in place since the page was built.
     int takes(ChartSections::Section section) const;
 
+protected:
+    void endLiveWork() override;
+
 private:
     void applyParams();
     /// Brings the page up to the store and the session: builds again only the

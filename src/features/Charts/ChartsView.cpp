@@ -157,6 +157,13 @@ ChartsView::ChartsView(const ShellEnvironment& env, QWidget* parent, APIClient* 
 
 ChartsView::~ChartsView() = default;
 
+void ChartsView::endLiveWork()
+{
+    // No build comes for a screen that goes, and no report answers it.
+    m_restBeforeBuild->stop();
+    m_store->stop();
+}
+
 int ChartsView::count(Section section, bool takes) const
 {
     const Built& b = *m_built;

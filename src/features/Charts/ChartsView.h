@@ -60,6 +60,9 @@ public:
     /// How many times `section` has taken new figures in place since the screen was built.
     int takes(Section section) const;
 
+protected:
+    void endLiveWork() override;
+
 private:
     struct Built;
 

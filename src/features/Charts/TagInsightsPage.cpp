@@ -77,6 +77,11 @@ TagInsightsPage::TagInsightsPage(QString tagID, const ShellEnvironment& env, QWi
 
 TagInsightsPage::~TagInsightsPage() = default;
 
+void TagInsightsPage::endLiveWork()
+{
+    m_store->stop();
+}
+
 ChartCard* TagInsightsPage::accountsCard() const
 {
     return m_accounts.as<ChartCard>();

@@ -55,6 +55,9 @@ public:
     static std::optional<QList<AccountRow>> accountSplit(
         const TagsReportDTO& report, const QList<TransactionAccountDTO>& accounts);
 
+protected:
+    void endLiveWork() override;
+
 private:
     /// What the page's body shows.
     enum class Body { Loading, Empty, Report };

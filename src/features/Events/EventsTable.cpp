@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -238,11 +239,20 @@ void EventsTable::shapeRows(int first, int last)
             firstResized = row;
     };
     {
-        const QSignalBlocker unannounced(verticalHeader());
+        QHeaderView* rows = verticalHeader();
+        const QSignalBlocker unannounced(rows);
+        // With its updates off, the header takes each height as it is and
+        // works out where every row stands once, when it is next asked:
+        // otherwise each height set walks all the rows above it again.
+        const bool updating = rows->updatesEnabled();
+        rows->setUpdatesEnabled(false);
+        const auto restore = qScopeGuard([rows, updating] { rows->setUpdatesEnabled(updating); });
         for (int row = first; row <= last; ++row) {
             switch (m_model.kind(row)) {
             case Kind::Header:
-                setSpan(row, 0, 1, EventsFeedModel::ColumnCount);
+                // A header keeps the span it has: set again, it repaints the view.
+                if (columnSpan(row, 0) != EventsFeedModel::ColumnCount)
+                    setSpan(row, 0, 1, EventsFeedModel::ColumnCount);
                 shape(row, kHeaderRowHeight);
                 break;
             case Kind::ReceiptTotal:

@@ -315,6 +315,10 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
             updateBars();
             updateTitles();
             updateToolbar();
+            // A bar that came or went (a jump shows "Load newer") gives the
+            // table its new height now: laid out on the next turn, after the
+            // table painted its new rows, they would all paint again.
+            m_tablePage->layout()->activate();
         });
     for (auto signal :
         { &EventsStore::tagFilterChanged, &EventsStore::accountFilterChanged, &EventsStore::userFilterChanged })
@@ -406,6 +410,13 @@ EventsView::~EventsView()
     m_table->setModel(nullptr);
     delete m_model;
     m_model = nullptr;
+}
+
+void EventsView::endLiveWork()
+{
+    // The window's menus no longer act on it, and no load answers it.
+    FocusedValues::instance().withdrawEventsActions(this);
+    m_store->stop();
 }
 
 QWidget* EventsView::contentWidget(Content content) const

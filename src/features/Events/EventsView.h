@@ -114,6 +114,9 @@ public:
     QLabel* bottomLabel() const { return m_bottomLabel; }
     QWidget* errorBar() const { return m_errorBar; }
 
+protected:
+    void endLiveWork() override;
+
 private:
     QCoro::Task<> startUp(quint64 generation);
     void restart();

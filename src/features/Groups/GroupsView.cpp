@@ -122,6 +122,12 @@ GroupsView::GroupsView(const ShellEnvironment& env, QWidget* parent)
 
 GroupsView::~GroupsView() = default;
 
+void GroupsView::endLiveWork()
+{
+    // The group's invitations loading for the screen are dropped with it.
+    ++m_invitationsGeneration;
+}
+
 std::optional<GroupUserDTO> GroupsView::myMembership() const
 {
     if (!m_session || !m_session->user())

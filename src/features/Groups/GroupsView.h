@@ -97,6 +97,9 @@ public:
     /// Builds the page now instead of on the next turn of the event loop.
     void renderNow();
 
+protected:
+    void endLiveWork() override;
+
 private:
     void scheduleRender();
     void showIncoming();

@@ -3,6 +3,7 @@
 #include "core/overview/DashboardFigures.h"
 #include "design/AmountButton.h"
 #include "design/LinearProgress.h"
+#include "design/PassBudget.h"
 #include "design/SpokenRow.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
@@ -96,23 +97,60 @@ QSize BudgetRow::minimumSizeHint() const
 }
 
 BudgetsCard::BudgetsCard(const QList<BudgetSummaryDTO>& budgets, const QString& currency, const QDateTime& now,
-    OpenBudget open, QWidget* parent)
+    OpenBudget open, QWidget* parent, int firstHeight)
     : QWidget(parent)
+    , m_budgets(budgets)
+    , m_currency(currency)
+    , m_now(now)
+    , m_open(std::move(open))
 {
     setObjectName(QStringLiteral("overviewBudgets"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* rows = nullptr;
-    layout->addWidget(OverviewParts::scrollingCard(overviewTr("Budgets"), 12, 2, rows, this));
-    for (const BudgetSummaryDTO& budget : budgets) {
-        auto* row = new BudgetRow(budget, currency, now, this);
-        connect(row, &QAbstractButton::clicked, this, [open, id = budget.id] {
-            if (open)
-                open(id);
-        });
-        m_rows.append(row);
-        rows->addWidget(row);
+    layout->addWidget(OverviewParts::scrollingCard(overviewTr("Budgets"), 12, 2, m_column, this));
+    int height = 0;
+    while (m_rows.size() < m_budgets.size() && (firstHeight < 0 || height < firstHeight)) {
+        addRow();
+        height += m_rows.last()->sizeHint().height() + m_column->spacing();
     }
+    if (isComplete())
+        return;
+    // The rows take one height: those to come keep theirs, gaps between them included.
+    m_rowStep = m_rows.last()->sizeHint().height() + m_column->spacing();
+    m_room = new QWidget(this);
+    m_room->setObjectName(QStringLiteral("budgetRowsToCome"));
+    m_room->setFixedHeight(int(m_budgets.size() - m_rows.size()) * m_rowStep - m_column->spacing());
+    m_column->addWidget(m_room);
+}
+
+void BudgetsCard::addRow()
+{
+    const BudgetSummaryDTO& budget = m_budgets[m_rows.size()];
+    auto* row = new BudgetRow(budget, m_currency, m_now, this);
+    connect(row, &QAbstractButton::clicked, this, [open = m_open, id = budget.id] {
+        if (open)
+            open(id);
+    });
+    m_rows.append(row);
+    if (m_room) {
+        m_column->insertWidget(m_column->indexOf(m_room), row);
+        row->show();
+    } else {
+        m_column->addWidget(row);
+    }
+}
+
+bool BudgetsCard::buildMore()
+{
+    while (!isComplete() && !PassBudget::spent()) {
+        addRow();
+        m_room->setFixedHeight(std::max(0, m_room->minimumHeight() - m_rowStep));
+    }
+    if (isComplete() && m_room) {
+        delete m_room;
+        m_room = nullptr;
+    }
+    return !isComplete();
 }
 
 } // namespace pennafor

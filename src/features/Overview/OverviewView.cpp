@@ -9,6 +9,8 @@
 #include "design/BorderlessButton.h"
 #include "design/BusySpinner.h"
 #include "design/FocusKeeper.h"
+#include "design/LetGo.h"
+#include "design/PassBudget.h"
 #include "design/Placard.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
@@ -37,6 +39,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,6 +71,34 @@ public:
     QSize sizeHint() const override { return { minimumSize().width(), QVBoxLayout::sizeHint().height() }; }
 };
 
+/// The board's content under the banner. Let go of (with the screen, or for
+/// a new content), it is deleted a slice at a time, never the whole board at
+/// once: its budget rows one by one, then its cards one by one.
+class BoardContent : public QWidget {
+public:
+    explicit BoardContent(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("overviewContent"));
+    }
+
+    void setBudgets(BudgetsCard* budgets) { m_budgets = budgets; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == LetGo::eventType()) {
+            if (m_budgets && !m_budgets->rows().isEmpty())
+                LetGo::inParts(m_budgets->rows().first()->parentWidget());
+            LetGo::inParts(this);
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    QPointer<BudgetsCard> m_budgets;
+};
+
 QToolButton* stepButton(const QString& symbol, const QString& help, QWidget* parent)
 {
     auto* button = new BorderlessButton(symbol, parent);
@@ -86,6 +117,10 @@ OverviewView::OverviewView(const ShellEnvironment& env, QWidget* parent, APIClie
     Session* session = env.appSession;
     m_store = new DashboardStore(
         session, api ? *api : APIClient::shared(), session ? &session->invitations() : nullptr, this);
+    m_rest = new QTimer(this);
+    m_rest->setSingleShot(true);
+    m_rest->setInterval(PassBudget::kRestDelayMs);
+    connect(m_rest, &QTimer::timeout, this, &OverviewView::buildRest);
     buildToolbar();
 
     auto* area = new WindowBackdrop(this);
@@ -320,6 +355,9 @@ OverviewView::BoardInputs OverviewView::boardInputs() const
 
 void OverviewView::refresh()
 {
+    // Let go of, it shows nothing anew (a queued mode or toggle comes late).
+    if (isLetGo())
+        return;
     // A group joined from the banner is entered once its overview stands.
     const auto entered = qScopeGuard([this] { enterJoinedGroup(); });
     updateToolbar();
@@ -384,9 +422,16 @@ void OverviewView::rebuildBoard()
         m_topState = m_top->list()->state();
     m_topKey = topKey;
 
+    // The board shows first what is in view: a long list's rows beyond what
+    // the window can show come a frame later, but every row of the card the
+    // keyboard is in now comes at once, for the keyboard to find its row.
+    QWidget* focused = window()->focusWidget();
+    const bool keyboardOnBudgets = m_budgets && focused && m_budgets->isAncestorOf(focused);
+    const int firstHeight = keyboardOnBudgets ? -1 : window()->height();
+
     QWidget* old = m_content;
-    m_content = new QWidget(m_board);
-    m_content->setObjectName(QStringLiteral("overviewContent"));
+    auto* content = new BoardContent(m_board);
+    m_content = content;
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
 
@@ -427,7 +472,8 @@ void OverviewView::rebuildBoard()
                 if (navigator)
                     navigator->openBudget(id);
             },
-            m_content);
+            m_content, firstHeight);
+        content->setBudgets(m_budgets);
         first->addWidget(fillingHeight(m_budgets));
     }
     m_accounts = new AccountsCard(
@@ -496,9 +542,36 @@ void OverviewView::rebuildBoard()
     board->activate();
     if (old) {
         keepFocus.handOver(old);
-        old->hide();
-        old->deleteLater();
+        // Out of sight now, deleted a slice at a time once the new content has painted.
+        LetGo::widget(old);
     }
+    if (m_budgets && !m_budgets->isComplete())
+        m_rest->start();
+    else
+        m_rest->stop();
+}
+
+bool OverviewView::isBuildingRest() const
+{
+    return m_rest->isActive();
+}
+
+void OverviewView::buildRest()
+{
+    if (m_budgets && m_budgets->buildMore()) {
+        m_rest->start();
+        return;
+    }
+    // With every row, the cards may ask for other widths.
+    arrangeCards();
+    fitGaps();
+}
+
+void OverviewView::endLiveWork()
+{
+    // The load running ends with the screen: its answer is dropped.
+    m_store->cancel();
+    m_rest->stop();
 }
 
 bool OverviewView::eventFilter(QObject* watched, QEvent* event)

@@ -20,6 +20,7 @@
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -80,6 +81,11 @@ public:
     TagsCard* tagsCard() const { return m_tags; }
     TopEventsCard* topEventsCard() const { return m_top; }
     RecentCard* recentCard() const { return m_recent; }
+    /// Whether rows beyond the view are still to come, a frame after the board.
+    bool isBuildingRest() const;
+
+protected:
+    void endLiveWork() override;
 
 private:
     /// What the board shows is made of: a refresh with the same builds nothing.
@@ -101,6 +107,8 @@ private:
     void buildBoard();
     void refresh();
     void rebuildBoard();
+    /// Builds more of the rows left for later; on while rows are left.
+    void buildRest();
     void showInvitations();
     void placeBanner();
     /// Accepts `invitation`: the app moves to its group, whose overview the
@@ -139,6 +147,7 @@ private:
     QWidget* m_board = nullptr;
     QWidget* m_content = nullptr;
     std::optional<BoardInputs> m_built;
+    QTimer* m_rest = nullptr;
 
     InvitationsBanner* m_banner = nullptr;
     /// From Accept on the banner until the group joined shows.

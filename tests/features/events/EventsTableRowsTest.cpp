@@ -14,6 +14,8 @@
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -553,4 +555,68 @@ TEST(EventsTableRows, ACellAReaderWasToldOfStaysReadableWhileItsRowStands)
     QAccessibleTableModelChangeEvent reset(view->table(), QAccessibleTableModelChangeEvent::ModelReset);
     table->tableInterface()->modelChange(&reset);
     EXPECT_FALSE(QAccessible::accessibleInterface(id));
+}
+
+TEST(EventsTableRows, AJumpFarAwayKeepsEveryRowsHeightAndEveryHeadersSpanAsAFreshTableHasThem)
+{
+    // 100 days of three events: every fourth with notes (a taller row), and
+    // every tenth day a receipt of its three events (a total row under them).
+    QList<EventDTO> events;
+    for (int i = 0; i < 300; ++i) {
+        const int day = i / 3;
+        EventDTO e = makeEvent(QStringLiteral("e%1").arg(i, 3, 10, QLatin1Char('0')),
+            QDate(2025, 3, 31).addDays(day - 99).toString(Qt::ISODate), QStringLiteral("%1:00:00").arg(10 + i % 3));
+        e.subject = QStringLiteral("Event %1").arg(i);
+        if (i % 4 == 0)
+            e.notes = QStringLiteral("A second line");
+        if (day % 10 == 0)
+            e.receiptScanId = QStringLiteral("scan-%1").arg(day);
+        events.append(e);
+    }
+    EventsTestEnv t;
+    t.server.events = events;
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    const QString day = QDate(2025, 3, 31).addDays(-80).toString(Qt::ISODate);
+    test::awaitVoid(view->store().jump(day));
+    t.settle();
+    const EventsFeedModel& model = view->model();
+    const auto target = view->store().tableRowIndexOfDay(day);
+    ASSERT_TRUE(target);
+    ASSERT_GT(model.rowCount(), 10);
+    ASSERT_TRUE(view->newerBar()->isVisibleTo(view.get())); // the window moved away from the newest
+
+    // Each row at its exact height, each day header across every column.
+    int receiptTotals = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        const EventsStore& store = view->store();
+        switch (model.kind(row)) {
+        case EventsStore::TableRow::Kind::Header:
+            EXPECT_EQ(table->rowHeight(row), EventsTable::kHeaderRowHeight);
+            EXPECT_EQ(table->columnSpan(row, 0), EventsFeedModel::ColumnCount);
+            break;
+        case EventsStore::TableRow::Kind::ReceiptTotal:
+            ++receiptTotals;
+            EXPECT_EQ(table->rowHeight(row), EventsTable::totalRowHeight(model.receiptFooter(row)));
+            EXPECT_EQ(table->columnSpan(row, 0), 1);
+            break;
+        case EventsStore::TableRow::Kind::Event:
+            EXPECT_EQ(table->rowHeight(row), EventsTable::eventRowHeight(store.eventAt(store.tableRow(row).slot)));
+            EXPECT_EQ(table->columnSpan(row, 0), 1);
+            break;
+        }
+    }
+    EXPECT_GT(receiptTotals, 0);
+
+    // The scroll range and where the picked day stands: as a table built now
+    // over the same rows, of the same size, has them.
+    EventsTable fresh(view->model());
+    fresh.resize(table->size());
+    fresh.show();
+    t.settle();
+    ASSERT_EQ(fresh.viewport()->height(), table->viewport()->height());
+    EXPECT_EQ(table->verticalScrollBar()->maximum(), fresh.verticalScrollBar()->maximum());
+    EXPECT_EQ(table->verticalHeader()->sectionPosition(*target), fresh.verticalHeader()->sectionPosition(*target));
+    EXPECT_EQ(table->verticalHeader()->length(), fresh.verticalHeader()->length());
 }

@@ -7,6 +7,7 @@
 #include "design/AmountButton.h"
 #include "design/CutText.h"
 #include "design/EventRowView.h"
+#include "design/LetGo.h"
 #include "design/LinearProgress.h"
 #include "design/Placard.h"
 #include "design/Theme.h"
@@ -21,8 +22,8 @@
 #include "features/Overview/TagsCard.h"
 #include "support/AwaitTask.h"
 #include "support/BusySpinnerCheck.h"
-#include "support/FocusOrder.h"
 #include "support/FeatureEnv.h"
+#include "support/FocusOrder.h"
 #include "support/HostileText.h"
 #include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
@@ -30,6 +31,7 @@
 #include "support/SmallControl.h"
 #include "support/StringTable.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -317,6 +319,159 @@ TEST_F(OverviewViewTest, TopEventsKeepWhatWasLoadedThroughReloadsOfTheSameMonthA
         EXPECT_EQ(shownRows(view), count);
         EXPECT_TRUE(view->topEventsCard()->list()->loadMoreText().isEmpty());
     }
+}
+
+namespace {
+
+/// "Home" with `count` budgets.
+QByteArray dashboardWithBudgets(int count)
+{
+    auto dashboard = nlohmann::json::parse(kHomeDashboard.toStdString());
+    auto budgets = nlohmann::json::array();
+    for (int i = 0; i < count; ++i)
+        budgets.push_back({ { "id", "b" + std::to_string(i) }, { "name", "Budget " + std::to_string(i) },
+            { "amountLimit", 100 + i * 37 }, { "currentSpending", i * 11.5 }, { "currentPercentage", i % 120 },
+            { "isTriggered", i % 7 == 0 }, { "type", "monthly" }, { "periodEnd", "2026-11-30" } });
+    dashboard["budgets"] = budgets;
+    return QByteArray::fromStdString(dashboard.dump());
+}
+
+/// Hands every event of the application to `seen` while it lives.
+class EventWatch : public QObject {
+public:
+    explicit EventWatch(std::function<void(QObject*, QEvent*)> seen)
+        : m_seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_seen(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_seen;
+};
+
+/// Where each card stands on the board, and the budgets card's scroll range.
+struct BoardShape {
+    QList<QRect> cards;
+    int budgetsRange = -1;
+    bool operator==(const BoardShape&) const = default;
+};
+
+BoardShape shapeOf(const OverviewView& view)
+{
+    BoardShape shape;
+    const QWidget* board = view.budgetsCard()->parentWidget();
+    for (const QWidget* card : std::initializer_list<const QWidget*> { view.budgetsCard(), view.accountsCard(),
+             view.periodCard(), view.tagsCard(), view.topEventsCard(), view.recentCard() })
+        shape.cards << QRect(card->mapTo(board, QPoint()), card->size());
+    shape.budgetsRange = view.budgetsCard()->findChild<QScrollArea*>()->verticalScrollBar()->maximum();
+    return shape;
+}
+
+QStringList budgetRowNames(const OverviewView& view)
+{
+    QStringList names;
+    for (const BudgetRow* row : view.budgetsCard()->rows())
+        names << row->accessibleName();
+    return names;
+}
+
+} // namespace
+
+TEST_F(OverviewViewTest, TheBoardShowsWhatIsInViewFirstAndTheRestOfItsRowsAFrameLater)
+{
+    constexpr int kBudgets = 60;
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, dashboardWithBudgets(kBudgets));
+    // The board built in one pass: in a window tall enough for every row, then at the size compared.
+    OverviewView whole(fixture.env());
+    whole.resize(1180, 8000);
+    whole.show();
+    ASSERT_TRUE(waitUntil([&] { return whole.state() == OverviewView::State::Populated; }));
+    EXPECT_FALSE(whole.isBuildingRest());
+    whole.resize(1180, 760);
+    ASSERT_TRUE(waitUntil([&] { return whole.budgetsCard()->height() < 760; }));
+    QCoreApplication::processEvents();
+
+    OverviewView view(fixture.env());
+    view.resize(1180, 760);
+    view.show();
+    // Right after the board is built, before anything else runs.
+    bool firstPassSeen = false;
+    qsizetype firstRows = 0;
+    BoardShape firstShape;
+    QObject::connect(&view.store(), &DashboardStore::changed, &view, [&] {
+        if (firstPassSeen || view.state() != OverviewView::State::Populated)
+            return;
+        firstPassSeen = true;
+        // Every card with the rows it shows; top events with its state.
+        ASSERT_TRUE(view.budgetsCard() && view.accountsCard() && view.periodCard() && view.tagsCard()
+            && view.topEventsCard() && view.recentCard());
+        EXPECT_TRUE(view.isBuildingRest());
+        firstRows = view.budgetsCard()->rows().size();
+        firstShape = shapeOf(view);
+    });
+    // The budgets' scroll range as first painted.
+    int firstRange = -1;
+    EventWatch paints([&](QObject* watched, QEvent* event) {
+        auto* scroll = view.budgetsCard() ? view.budgetsCard()->findChild<QScrollArea*>() : nullptr;
+        if (firstRange < 0 && scroll && watched == scroll->viewport() && event->type() == QEvent::Paint)
+            firstRange = scroll->verticalScrollBar()->maximum();
+    });
+    ASSERT_TRUE(waitUntil([&] { return firstPassSeen && firstRange >= 0 && !view.isBuildingRest(); }));
+    EXPECT_GT(firstRows, 2);
+    EXPECT_LT(firstRows, kBudgets);
+
+    // Then every row, and the board as one pass builds it: the first pass
+    // already stood where it stands now, the rest's room kept.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(budgetRowNames(view), budgetRowNames(whole));
+    EXPECT_EQ(shapeOf(view), shapeOf(whole));
+    EXPECT_EQ(firstShape.cards, shapeOf(whole).cards);
+    EXPECT_EQ(firstRange, shapeOf(whole).budgetsRange);
+
+    // A rebuild under the keyboard on a budget beyond the first rows builds
+    // that card whole at once: the keyboard stays on its row.
+    BudgetRow* far = view.budgetsCard()->rows().at(firstRows + 5);
+    view.activateWindow();
+    far->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return far->hasFocus(); }));
+    view.setMode(DashboardMode::In);
+    ASSERT_TRUE(view.budgetsCard()->isComplete());
+    EXPECT_FALSE(view.isBuildingRest());
+    EXPECT_EQ(QApplication::focusWidget(), view.budgetsCard()->rows().at(firstRows + 5));
+}
+
+TEST_F(OverviewViewTest, AScreenLetGoOfDropsItsLoadAndAnswersNoLiveChange)
+{
+    auto view = open();
+    ASSERT_EQ(view->state(), OverviewView::State::Populated);
+    QPointer<QWidget> content = view->budgetsCard()->parentWidget();
+    const int invitations = fixture.service.count("GET /invitations/pending");
+
+    // A live change's reload is on its way when the screen goes.
+    // Answered a moment after it came in: while the screen waits to be deleted.
+    fixture.service.routes["GET /users/u1/dashboard"] = delayed(json(200, longWordsDashboard()), 30);
+    const int before = dashboardRequests();
+    AppNotices::instance().postDomain(DomainBroadcast::resync());
+    ASSERT_TRUE(waitUntil([&] { return dashboardRequests() == before + 1; }));
+    QPointer<OverviewView> gone = view.get();
+    LetGo::widget(view.release());
+    ASSERT_TRUE(gone);
+
+    // Its answer is dropped (no board built for it, no invitations asked
+    // after it), and a change meanwhile sends nothing.
+    AppNotices::instance().postDomain(DomainBroadcast::resync());
+    fixture.session().setActiveGroupID(QStringLiteral("g2"));
+    ASSERT_TRUE(waitUntil([&] { return !gone; }));
+    EXPECT_FALSE(content);
+    EXPECT_EQ(dashboardRequests(), before + 1);
+    EXPECT_EQ(fixture.service.count("GET /invitations/pending"), invitations);
 }
 
 TEST_F(OverviewViewTest, CutSubjectsAndTagNamesKeepTheirFirstCharactersAtEveryWidth)

@@ -6,7 +6,11 @@
 #include "support/FeatureEnv.h"
 #include "support/Screenshots.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -88,5 +92,42 @@ TEST(OverviewScreenshots, NarrowWindows)
             EXPECT_TRUE(view.grab().toImage().save(shots.dir().filePath(
                 QStringLiteral("overview-narrow-%1-").arg(width) + suffix + QStringLiteral(".png"))));
         }
+    }
+}
+
+/// Sixty budgets: the board as its first pass shows it (the rows in view)
+/// and once every row is built, in light and dark.
+TEST(OverviewScreenshots, ManyBudgetsFirstPassAndWhole)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    FeatureEnv fixture;
+    auto dashboard = nlohmann::json::parse(kHomeDashboard.toStdString());
+    auto budgets = nlohmann::json::array();
+    for (int i = 0; i < 60; ++i)
+        budgets.push_back({ { "id", "b" + std::to_string(i) }, { "name", "Budget " + std::to_string(i) },
+            { "amountLimit", 100 + i * 37 }, { "currentSpending", i * 11.5 }, { "currentPercentage", i % 120 },
+            { "isTriggered", i % 7 == 0 }, { "type", "monthly" }, { "periodEnd", "2026-11-30" } });
+    dashboard["budgets"] = budgets;
+    fixture.service.routes["GET /users/u1/dashboard"] = json(200, QByteArray::fromStdString(dashboard.dump()));
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        OverviewView view(fixture.env());
+        view.resize(1180, 780);
+        view.show();
+        QImage first;
+        // As first painted: once what the board posted is done, before the rest of the rows.
+        bool built = false;
+        QObject::connect(&view.store(), &DashboardStore::changed, &view, [&] {
+            if (built || view.state() != OverviewView::State::Populated)
+                return;
+            built = true;
+            QTimer::singleShot(0, &view, [&] { first = view.grab().toImage(); });
+        });
+        ASSERT_TRUE(waitUntil([&] { return !first.isNull() && !view.isBuildingRest(); }));
+        waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(first.save(shots.dir().filePath(QStringLiteral("overview-many-budgets-first-") + suffix + ".png")));
+        EXPECT_TRUE(view.grab().toImage().save(
+            shots.dir().filePath(QStringLiteral("overview-many-budgets-") + suffix + QStringLiteral(".png"))));
     }
 }
