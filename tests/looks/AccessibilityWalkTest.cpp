@@ -73,6 +73,7 @@
 #include "support/FocusOrder.h"
 #include "support/ImageBytes.h"
 #include "support/PendingReplies.h"
+#include "support/ReleasedLastToFirst.h"
 #include "support/ReplyGate.h"
 #include "support/ShellNotifications.h"
 #include "support/StubShellSession.h"
@@ -219,15 +220,10 @@ private:
 
 /// What one case opened: the window to walk, and what must outlive the walk.
 struct WalkScene {
-    ~WalkScene()
-    {
-        while (!keep.empty())
-            keep.pop_back();
-    }
-    std::vector<std::shared_ptr<void>> keep; ///< released last to first
     QWidget* window = nullptr;
     /// When the window is ready to walk; by default, once nothing in it is loading.
     std::function<bool()> ready;
+    ReleasedLastToFirst keep; ///< released last to first, before the members above
 };
 
 struct WalkCase {

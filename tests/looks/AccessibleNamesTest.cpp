@@ -45,6 +45,7 @@
 #include "support/FeatureEnv.h"
 #include "support/GroupPicker.h"
 #include "support/PendingReplies.h"
+#include "support/ReleasedLastToFirst.h"
 #include "support/ShellNotifications.h"
 
 #include <QAccessible>
@@ -80,13 +81,8 @@ QString spokenName(QWidget* widget)
 
 /// What one case built: the shown host, and what must outlive it.
 struct NamesScene {
-    ~NamesScene()
-    {
-        while (!keep.empty())
-            keep.pop_back();
-    }
-    std::vector<std::shared_ptr<void>> keep; ///< released last to first
     QWidget* host = nullptr;
+    ReleasedLastToFirst keep; ///< released last to first, before the members above
 };
 
 template <typename T>

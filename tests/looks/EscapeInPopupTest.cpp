@@ -15,6 +15,7 @@
 #include "looks/HeldWork.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/ReleasedLastToFirst.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -39,12 +40,6 @@ namespace {
 
 /// An editor with a pop-up opened from the keyboard.
 struct PopupScene {
-    ~PopupScene()
-    {
-        while (!keep.empty())
-            keep.pop_back();
-    }
-    std::vector<std::shared_ptr<void>> keep; ///< released last to first
     QWidget* window = nullptr;
     /// The control the pop-up opens from, once it stands.
     std::function<QWidget*()> opener;
@@ -59,6 +54,7 @@ struct PopupScene {
     /// What the editor's own Escape does once no pop-up is open: it asks to
     /// discard the changes, or it leaves.
     bool escapeAsks = false;
+    ReleasedLastToFirst keep; ///< released last to first, before the members above
 };
 
 struct PopupCase {

@@ -75,6 +75,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakeEventsServer.h"
 #include "support/FeatureEnv.h"
+#include "support/ReleasedLastToFirst.h"
 #include "support/ReplyGate.h"
 #include "support/ScrollMotion.h"
 #include "support/StubShellSession.h"
@@ -115,12 +116,6 @@ namespace {
 /// before it, the keys, when it has had its effect, and where the keyboard
 /// belongs after it.
 struct ActionScene {
-    ~ActionScene()
-    {
-        while (!keep.empty())
-            keep.pop_back();
-    }
-    std::vector<std::shared_ptr<void>> keep; ///< released last to first
     QWidget* window = nullptr;
     std::function<QWidget*()> start;
     std::function<void(QWidget* start)> act;
@@ -142,6 +137,7 @@ struct ActionScene {
     /// The keyboard passes through `window` on its way to `windowAfter`
     /// unheard: no landing on a control of `window` is heard.
     bool unheardOnTheWay = false;
+    ReleasedLastToFirst keep; ///< released last to first, before the members above
 };
 
 QString described(const QWidget* widget);

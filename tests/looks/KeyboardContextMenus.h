@@ -14,6 +14,7 @@
 #include "features/Search/SuggestionRowButton.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/ReleasedLastToFirst.h"
 #include "support/search/FakeSearchSource.h"
 
 #include <QAbstractItemView>
@@ -35,12 +36,6 @@ namespace pennafor::testing {
 /// One screen with a context menu: what the keyboard is on, where the menu
 /// belongs, and the item it opens on.
 struct KeyboardMenuScene {
-    ~KeyboardMenuScene()
-    {
-        while (!keep.empty())
-            keep.pop_back();
-    }
-    std::vector<std::shared_ptr<void>> keep; ///< released last to first
     QWidget* window = nullptr;
     /// The control the keyboard is on, its row made current; null until it stands.
     std::function<QWidget*()> holder;
@@ -48,6 +43,7 @@ struct KeyboardMenuScene {
     std::function<QRect()> anchor;
     /// The item it opens on; empty: none, all of its items being disabled.
     QString firstItem;
+    ReleasedLastToFirst keep; ///< released last to first, before the members above
 };
 
 struct KeyboardMenuCase {

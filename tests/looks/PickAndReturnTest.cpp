@@ -19,6 +19,7 @@
 #include "looks/HeldWork.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/ReleasedLastToFirst.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -47,12 +48,6 @@ namespace {
 /// A window with a control that opens the file dialog, and what picking
 /// `typed` there leads to.
 struct PickScene {
-    ~PickScene()
-    {
-        while (!keep.empty())
-            keep.pop_back();
-    }
-    std::vector<std::shared_ptr<void>> keep; ///< released last to first
     QWidget* window = nullptr;
     std::function<QWidget*()> opener;
     /// What the dialog is called while it shows.
@@ -68,6 +63,7 @@ struct PickScene {
     /// What the keyboard reads while work the pick set off runs, before it
     /// lands (the file written); empty where it goes straight there.
     QString waitsOn;
+    ReleasedLastToFirst keep; ///< released last to first, before the members above
 };
 
 struct PickCase {
