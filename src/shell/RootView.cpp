@@ -294,6 +294,9 @@ void RootView::rebuildScreen()
     // out of sight, straight to where the one that comes takes it: not on
     // through the sidebar to the new one's first control.
     FocusKeeper keepFocus(m_detail);
+    // A move that also closes the insight pages (Show in Events from a page)
+    // ends on the new screen in one step, not on the page's opener first.
+    const bool pagesClose = m_page && m_env.navigator->insightPath().isEmpty();
     QWidget* old = m_screen;
     auto* kept = hasGroup ? m_keptScreens.value(section).data() : nullptr;
     if (kept) {
@@ -310,7 +313,7 @@ void RootView::rebuildScreen()
     m_screenSection = section;
     m_screenHasGroup = hasGroup;
     m_detail->insertWidget(0, m_screen);
-    if (!m_page) {
+    if (!m_page || pagesClose) {
         // On its first control: the toolbar's, which stands while the
         // content below it loads and is laid out anew.
         if (old)
@@ -328,6 +331,10 @@ void RootView::rebuildScreen()
             // at a time once the new screen has painted.
             LetGo::widget(old);
     }
+    if (pagesClose) {
+        letPagesGo(0);
+        m_page = nullptr;
+    }
 }
 
 void RootView::setAside(SectionFrame* screen)
@@ -341,6 +348,9 @@ void RootView::setAside(SectionFrame* screen)
 
 void RootView::rebuildPage()
 {
+    // Pages already closed with the screen's move: nothing more moves.
+    if (!m_page && m_pages.isEmpty() && m_env.navigator->insightPath().isEmpty())
+        return;
     // The keyboard goes with the user: into a page opened from the content,
     // and back to where it was when going back.
     QWidget* before = m_detail->currentWidget();
@@ -354,17 +364,7 @@ void RootView::rebuildPage()
     qsizetype kept = 0;
     while (kept < path.size() && kept < m_pageEntries.size() && path[kept] == m_pageEntries[kept])
         ++kept;
-    // The pages that go leave the window together.
-    const LetGo::Pass letGoTogether;
-    while (m_pages.size() > kept) {
-        QPointer<QWidget> gone = m_pages.takeLast();
-        m_pageEntries.removeLast();
-        if (gone) {
-            m_leftFocus.remove(gone);
-            m_detail->removeWidget(gone);
-            LetGo::widget(gone);
-        }
-    }
+    letPagesGo(kept);
     while (m_pages.size() < path.size()) {
         m_pageEntries.append(path[m_pages.size()]);
         m_pages.append(nullptr);
@@ -384,6 +384,21 @@ void RootView::rebuildPage()
     }
     QWidget* now = m_detail->currentWidget();
     keepFocus.enter(now != before ? entryOf(now) : m_leftFocus.take(now).data());
+}
+
+void RootView::letPagesGo(qsizetype kept)
+{
+    // The pages that go leave the window together.
+    const LetGo::Pass letGoTogether;
+    while (m_pages.size() > kept) {
+        QPointer<QWidget> gone = m_pages.takeLast();
+        m_pageEntries.removeLast();
+        if (gone) {
+            m_leftFocus.remove(gone);
+            m_detail->removeWidget(gone);
+            LetGo::widget(gone);
+        }
+    }
 }
 
 QWidget* RootView::entryOf(QWidget* shown)

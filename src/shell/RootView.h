@@ -83,6 +83,8 @@ private:
     void rebuildScreen();
     void setAside(SectionFrame* screen);
     void rebuildPage();
+    /// Lets the insight pages beyond the first `kept` go, together.
+    void letPagesGo(qsizetype kept);
     /// Where the keyboard goes when `shown` comes up in the detail.
     QWidget* entryOf(QWidget* shown);
     void syncSearchModel();

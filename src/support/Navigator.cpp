@@ -97,8 +97,13 @@ void Navigator::setOpenMainWindow(Hook hook)
 
 void Navigator::showFeed()
 {
-    setInsightPath({});
+    // The pages close with the move to Events: the screen that comes finds
+    // the path empty already, and the keyboard moves once.
+    const bool pagesOpen = !m_insightPath.isEmpty();
+    m_insightPath.clear();
     setSection(AppSection::Events);
+    if (pagesOpen)
+        Q_EMIT insightPathChanged();
     setSearchPresented(false);
 }
 
