@@ -90,6 +90,11 @@ SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QW
 
 bool SectionFrame::event(QEvent* event)
 {
+    // A call the screen queued for itself before it was let go (to place
+    // the keyboard, say) comes to nothing: what it would read, its
+    // environment, need not outlive the screen's going.
+    if (m_letGo && event->type() == QEvent::MetaCall)
+        return true;
     if (event->type() == LetGo::eventType() && !m_letGo) {
         m_letGo = true;
         // Cut at once, before the next change comes: the screen itself, its

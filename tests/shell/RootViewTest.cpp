@@ -30,6 +30,8 @@
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace pennafor;
 using namespace pennafor::testing;
 using namespace std::chrono_literals;
@@ -192,6 +194,11 @@ TEST(RootView, TheScreenThatGoesStaysDeafUntilTheNewOneHasPaintedThenGoes)
         return shown->paints > 0 && LetGo::waiting() == 0;
     }));
     QPointer<ListeningScreen> overview = static_cast<ListeningScreen*>(root.detailScreen());
+    // A call it queued for itself just before it goes (to place the keyboard,
+    // say) comes to nothing: its environment need not outlive its going.
+    auto queuedRan = std::make_shared<int>(0);
+    QMetaObject::invokeMethod(
+        overview.data(), [queuedRan] { ++*queuedRan; }, Qt::QueuedConnection);
 
     t.navigator.setSection(AppSection::Limits);
     auto* budgets = static_cast<ListeningScreen*>(root.detailScreen());
@@ -212,6 +219,7 @@ TEST(RootView, TheScreenThatGoesStaysDeafUntilTheNewOneHasPaintedThenGoes)
     ASSERT_TRUE(test::waitUntil([&] { return !overview; }));
     EXPECT_GT(budgets->paints, 0);
     EXPECT_TRUE(budgets->beforeStoodAtFirstPaint);
+    EXPECT_EQ(*queuedRan, 0);
     RootView::setScreenFactory({});
 }
 
