@@ -164,6 +164,14 @@ public:
     HeardFocus(const HeardFocus&) = delete;
     HeardFocus& operator=(const HeardFocus&) = delete;
     int heard() const { return m_heard; }
+    /// Every control the keyboard was heard landing on, as described then.
+    std::string landings() const
+    {
+        QStringList out;
+        for (const auto& landing : m_landedOn)
+            out << landing.second;
+        return out.join(QStringLiteral("; ")).toStdString();
+    }
     /// The controls of `window` the keyboard was heard landing on, in order,
     /// as they were described then (some are gone by now).
     QStringList landedIn(const QWidget* window) const
@@ -1722,7 +1730,8 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             << (scene.landsOn.isEmpty() ? "" : ", not on #") << scene.landsOn.toStdString()
             << (scene.landsOnControl ? ", not on " + described(scene.landsOnControl()).toStdString() : "");
         if (heardFocus && scene.mostFocusEvents >= 0)
-            EXPECT_LE(heardFocus->heard(), scene.mostFocusEvents) << "focus events a screen reader heard";
+            EXPECT_LE(heardFocus->heard(), scene.mostFocusEvents)
+                << "focus events a screen reader heard: " << heardFocus->landings();
         if (heardFocus && scene.mostLandings >= 0) {
             QWidget* window = scene.windowAfter ? scene.windowAfter() : scene.window;
             // What the end set off has run.
