@@ -31,6 +31,7 @@
 #include "support/SearchSource.h"
 #include "support/ShellNotifications.h"
 #include "support/WindowSearchField.h"
+#include "support/e2e/LiveChannel.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -133,14 +134,9 @@ TEST_F(BudgetCurrenciesEndToEnd, EachMemberReadsBudgetsInHisOwnCurrencyOnEverySc
         },
         test::kWaitLimitMs));
 
-    RealtimeDispatcher dispatcher;
-    dispatcher.setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
-    SignalRSocket socket(SignalRSocket::Credentials { service.origin(), [&api] { return api.currentAccessToken(); },
-                             [&api] { return api.refreshedAccessToken(); },
-                             [&api](std::optional<QString> id) { api.setSignalrConnectionID(std::move(id)); } },
-        &dispatcher);
-    socket.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, test::kWaitLimitMs));
+    e2e::LiveChannel live(service.origin(), api);
+    live.socket.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.socket.isConnected(); }, test::kWaitLimitMs));
 
     SessionBridge bridge(session);
     NoNotifications notifications;
@@ -273,7 +269,7 @@ TEST_F(BudgetCurrenciesEndToEnd, EachMemberReadsBudgetsInHisOwnCurrencyOnEverySc
     EXPECT_EQ(withID(budgets.limits(), goods.id)->amountLimit, std::round(45 * perEuro * 100) / 100);
     assertEachReadsHisOwn("saved by Anna");
 
-    socket.stop();
+    live.socket.stop();
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
 #include "support/ShellNotifications.h"
+#include "support/e2e/LiveChannel.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -103,14 +104,9 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !session.tags().isEmpty() && !session.members().isEmpty(); }, test::kWaitLimitMs));
 
-    RealtimeDispatcher dispatcher;
-    dispatcher.setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
-    SignalRSocket socket(SignalRSocket::Credentials { service.origin(), [&api] { return api.currentAccessToken(); },
-                             [&api] { return api.refreshedAccessToken(); },
-                             [&api](std::optional<QString> id) { api.setSignalrConnectionID(std::move(id)); } },
-        &dispatcher);
-    socket.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, test::kWaitLimitMs));
+    e2e::LiveChannel live(service.origin(), api);
+    live.socket.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.socket.isConnected(); }, test::kWaitLimitMs));
 
     SessionBridge bridge(session);
     NoNotifications notifications;
@@ -219,7 +215,7 @@ TEST_F(BudgetsGroupsEndToEnd, AnnaAddsABudgetSeesBensSpendingInvitesWithdrawsAnd
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return groups.nameValue() && groups.nameValue()->text() == "Weekend cabin"; }, test::kWaitLimitMs));
 
-    socket.stop();
+    live.socket.stop();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
 #include "support/TableScroller.h"
+#include "support/e2e/LiveChannel.h"
 
 #include <QAbstractAnimation>
 #include <QFile>
@@ -196,16 +197,11 @@ TEST_F(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
     const int offset = view.table()->rowViewportPosition(topRow);
 
     // Anna's live channel.
-    RealtimeDispatcher dispatcher;
-    dispatcher.setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
-    SignalRSocket socket(SignalRSocket::Credentials { service.origin(), [&api] { return api.currentAccessToken(); },
-                             [&api] { return api.currentAccessToken(); },
-                             [&api](std::optional<QString> id) { api.setSignalrConnectionID(std::move(id)); } },
-        &dispatcher);
+    e2e::LiveChannel live(service.origin(), api);
     // Connecting resyncs the loaded window: it lands before Ben's change.
     QSignalSpy resynced(&store, &EventsStore::windowChanged);
-    socket.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, test::kWaitLimitMs));
+    live.socket.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.socket.isConnected(); }, test::kWaitLimitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !resynced.isEmpty(); }, test::kWaitLimitMs));
 
     // Ben adds an event on the newest day: it appears with Anna's selection and rows in place.
@@ -259,7 +255,7 @@ TEST_F(EventsFeedEndToEnd, AnnaSeesPagesJumpsLiveChangesAndDeletes)
     EXPECT_EQ(store.event(seed.newestTransferLegs[1]), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.totalCount() <= seed.householdEvents - 4; }, test::kWaitLimitMs));
 
-    socket.stop();
+    live.socket.stop();
 }
 
 } // namespace

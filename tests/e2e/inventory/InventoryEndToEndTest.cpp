@@ -22,6 +22,7 @@
 #include "features/Inventory/TagEditor.h"
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
+#include "support/e2e/LiveChannel.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -91,14 +92,9 @@ TEST_F(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename
         QTest::qWaitFor([&] { return !session.accounts().isEmpty() && !session.tags().isEmpty() && session.myRole(); },
             test::kWaitLimitMs));
 
-    RealtimeDispatcher dispatcher;
-    dispatcher.setEventFetcher([&api](QString id) { return api.event(std::move(id)); });
-    SignalRSocket socket(SignalRSocket::Credentials { service.origin(), [&api] { return api.currentAccessToken(); },
-                             [&api] { return api.currentAccessToken(); },
-                             [&api](std::optional<QString> id) { api.setSignalrConnectionID(std::move(id)); } },
-        &dispatcher);
-    socket.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, test::kWaitLimitMs));
+    e2e::LiveChannel live(service.origin(), api);
+    live.socket.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.socket.isConnected(); }, test::kWaitLimitMs));
 
     Navigator navigator;
     SearchModel search;
@@ -161,7 +157,7 @@ TEST_F(InventoryEndToEnd, ListsMakesAndDeletesATagAndFlashesAnotherMembersRename
     reply->deleteLater();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.highlight()->flashedID() == seed.bensTagId; }, test::kWaitLimitMs));
 
-    socket.stop();
+    live.socket.stop();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "shell/SessionBridge.h"
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
+#include "support/e2e/LiveChannel.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -156,17 +157,9 @@ TEST_F(OverviewEndToEndTest, AnotherMembersNewEventReloadsTheDashboard)
     const auto ben = e2e::signIn(QStringLiteral("ben@pennafor.test"), e2e::demoPassword(seed));
     ASSERT_TRUE(ben);
 
-    RealtimeDispatcher dispatcher;
-    dispatcher.setEventFetcher([this](QString id) { return api->event(std::move(id)); });
-    SignalRSocket socket(SignalRSocket::Credentials {
-                             service.origin(),
-                             [this] { return api->currentAccessToken(); },
-                             [this] { return api->currentAccessToken(); },
-                             [this](std::optional<QString> id) { api->setSignalrConnectionID(std::move(id)); },
-                         },
-        &dispatcher);
-    socket.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.isConnected(); }, test::kWaitLimitMs));
+    e2e::LiveChannel live(service.origin(), *api);
+    live.socket.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.socket.isConnected(); }, test::kWaitLimitMs));
 
     OverviewHost host(*session, *api);
     OverviewView& view = *host.view;
