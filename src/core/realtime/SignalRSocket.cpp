@@ -8,6 +8,8 @@
 #include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -69,6 +71,11 @@ SignalRSocket::SignalRSocket(Credentials credentials, RealtimeDispatcher* dispat
     , m_credentials(std::move(credentials))
     , m_dispatcher(dispatcher)
 {
+    // The first web socket made starts the TLS backend, also for a plain
+    // ws:// address: some 20 ms of OpenSSL's start-up that would fall on the
+    // GUI thread right after sign-in. Started here on a worker, long before
+    // the first connect, it is ready by then (Qt guards it with a lock).
+    QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
     // The negotiate's time limit is applied per transfer, never by the manager.
     m_network.setTransferTimeout(0);
     m_pingTimer.setSingleShot(false);

@@ -306,12 +306,10 @@ void OverviewView::placeBanner()
     // At the board's top, where it stays while the content under it is rebuilt.
     static_cast<QBoxLayout*>(m_board->layout())->insertWidget(0, m_banner);
     m_banner->show();
-    // Tab follows the order widgets were made in: a content made before the
-    // banner is made again after it.
-    if (m_content) {
-        m_built.reset();
-        refresh();
-    }
+    // First among the board's children, so a reader meets it before the
+    // board under it, as Tab does (FocusOrder chains the window by what it
+    // shows): a board standing already is not built again for it.
+    m_banner->lower();
 }
 
 QCoro::Task<> OverviewView::join(InvitationDTO invitation)

@@ -31,6 +31,7 @@
 #include "support/SmallControl.h"
 #include "support/StringTable.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
@@ -608,20 +609,40 @@ TEST_F(OverviewViewTest, AChangeOfInvitationsRedrawsTheBannerNotTheBoard)
     EXPECT_EQ(view->hero(), hero);
 }
 
-TEST_F(OverviewViewTest, AFirstInvitationComesBeforeTheBoardInTheTabOrder)
+TEST_F(OverviewViewTest, AFirstInvitationComesBeforeTheStandingBoardForTabAndReader)
 {
     auto view = open();
     ASSERT_EQ(view->invitationsBanner(), nullptr);
+    QWidget* hero = view->hero();
+    ASSERT_TRUE(hero);
     fixture.service.routes["GET /invitations/pending"] = json(200, kPendingInvitation);
     awaitVoid(fixture.session().invitations().refresh());
-    ASSERT_TRUE(view->invitationsBanner());
+    InvitationsBanner* banner = view->invitationsBanner();
+    ASSERT_TRUE(banner);
+    // The board that stood stays: only the banner comes.
+    EXPECT_EQ(view->hero(), hero);
+
     // Tab crosses the banner's buttons before the board under it.
-    QList<QWidget*> chain;
-    for (QWidget* w = view->nextInFocusChain(); w != view.get(); w = w->nextInFocusChain())
-        chain << w;
-    const auto item = view->invitationsBanner()->items().first();
-    EXPECT_LT(chain.indexOf(item.accept), chain.indexOf(item.decline));
-    EXPECT_LT(chain.indexOf(item.block), chain.indexOf(view->modePicker()));
+    const QList<QWidget*> stops = FocusOrder::stops(view.get());
+    const auto item = banner->items().first();
+    ASSERT_NE(stops.indexOf(item.accept), -1);
+    EXPECT_LT(stops.indexOf(item.accept), stops.indexOf(item.decline));
+    EXPECT_LT(stops.indexOf(item.block), stops.indexOf(view->modePicker()));
+
+    // A reader meets it first as well.
+    QAccessibleInterface* board = QAccessible::queryAccessibleInterface(banner->parentWidget());
+    ASSERT_TRUE(board);
+    int bannerAt = -1;
+    int contentAt = -1;
+    for (int i = 0; i < board->childCount(); ++i) {
+        QObject* child = board->child(i)->object();
+        if (child == banner)
+            bannerAt = i;
+        else if (auto* widget = qobject_cast<QWidget*>(child); widget && widget->isAncestorOf(hero))
+            contentAt = i;
+    }
+    ASSERT_NE(bannerAt, -1);
+    EXPECT_LT(bannerAt, contentAt);
 }
 
 TEST_F(OverviewViewTest, TabPassesTheBoardByAndReachesItsControls)
