@@ -156,8 +156,8 @@ void tellRename(QAccessibleEvent* event)
 
 /// New names and descriptions of widgets (and pickers' current items, which
 /// they are read by), told once what is under way has run: a widget renamed and then let go of or deleted in the same
-/// pass (a board built again for another group) tells nothing, one renamed twice is told once, and one that took the
-/// keyboard meanwhile was read by its new name as it did.
+/// pass (a board built again for another group) tells nothing, one renamed twice is told once, and one the keyboard
+/// comes to meanwhile is told just before it.
 class SettlingRenames : public QObject {
 public:
     static SettlingRenames& instance()
@@ -175,9 +175,20 @@ public:
         if (!std::exchange(m_due, true))
             afterPendingWork(this, [this] { tell(); });
     }
+    /// The keyboard comes to `object`: what it was renamed to is told first,
+    /// so that a reader's copy of its name is the new one when it reads the
+    /// control (a picker whose new item was just chosen from its list).
     void focused(const QObject* object)
     {
-        m_renamed.removeIf([object](const Renamed& r) { return r.widget == object; });
+        QList<Renamed> due;
+        m_renamed.removeIf([object, &due](const Renamed& r) {
+            if (r.widget != object)
+                return false;
+            due.append(r);
+            return true;
+        });
+        for (const Renamed& r : std::as_const(due))
+            tellOne(r);
     }
 
 private:
@@ -191,20 +202,23 @@ private:
         const QList<Renamed> renamed = std::exchange(m_renamed, {});
         if (hushes() > 0)
             return;
-        for (const Renamed& r : renamed) {
-            if (!r.widget)
-                continue;
-            if (r.type == QAccessible::ValueChanged) {
-                // A picker is read by its current item: its value is its name.
-                auto* picker = static_cast<QComboBox*>(r.widget.data());
-                QAccessibleValueChangeEvent changed(picker, picker->currentText());
-                if (picker->isVisible())
-                    passOn(&changed);
-                continue;
-            }
-            QAccessibleEvent changed(r.widget.data(), r.type);
-            tellRename(&changed);
+        for (const Renamed& r : renamed)
+            tellOne(r);
+    }
+    static void tellOne(const Renamed& r)
+    {
+        if (!r.widget)
+            return;
+        if (r.type == QAccessible::ValueChanged) {
+            // A picker is read by its current item: its value is its name.
+            auto* picker = static_cast<QComboBox*>(r.widget.data());
+            QAccessibleValueChangeEvent changed(picker, picker->currentText());
+            if (picker->isVisible())
+                passOn(&changed);
+            return;
         }
+        QAccessibleEvent changed(r.widget.data(), r.type);
+        tellRename(&changed);
     }
     QList<Renamed> m_renamed;
     bool m_due = false;
