@@ -717,8 +717,9 @@ TEST_F(SetupTest, ResumeSendsOnlyTheOpenSteps)
         EXPECT_EQ(sent(), c.sent);
         EXPECT_TRUE(session->setupProgress()->isCompleted);
         EXPECT_EQ(model()->phase(), SetupModel::Phase::done());
-        if (c.baseCurrency)
+        if (c.baseCurrency) {
             EXPECT_EQ(session->preferences()->baseCurrency, c.baseCurrency);
+        }
     }
 
     // A failed step stops before the progress read; a failed read counts as finished.
