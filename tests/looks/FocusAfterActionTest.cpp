@@ -714,7 +714,7 @@ QList<QPushButton*> rowButtons(QWidget* window, const QString& name)
 {
     auto* view = qobject_cast<NotificationsView*>(window);
     QList<QPushButton*> buttons;
-    for (const QString& id : { "i1", "i2", "i3" }) {
+    for (const char* id : { "i1", "i2", "i3" }) {
         QWidget* row = view ? view->invitationRowOf(id) : nullptr;
         auto* button = row ? row->findChild<QPushButton*>(name) : nullptr;
         if (button && button->isVisible())

@@ -230,7 +230,7 @@ TEST_F(SessionTest, ContextReloadsAskedForWhileOneRunsShareOneNextLoad)
         QHash<QByteArray, int> loads;
         server.setHandler([&](const RecordedRequest& r) {
             const QByteArray key = r.method + ' ' + r.path();
-            for (const QByteArray group : { QByteArray("g1"), QByteArray("g2") }) {
+            for (const QByteArray& group : { QByteArray("g1"), QByteArray("g2") }) {
                 if (key == "GET /groups/" + group + "/tags") {
                     const QByteArray id = group + '-' + QByteArray::number(++loads[group]);
                     return reply(200, R"([{"id":")" + id + R"(","name":"Tag"}])");
