@@ -319,8 +319,9 @@ TEST(IconSegmentedPicker, ASmallPickerNarrowsItsSegmentsToTheRoomItIsGiven)
         EXPECT_EQ(small.segmentRect(4).right() + 1, width - 2);
         for (int i = 0; i < ranges.size(); ++i) {
             EXPECT_GE(small.segmentRect(i).width(), metrics.horizontalAdvance(ranges[i].title) + 6) << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(small.segmentRect(i).left(), small.segmentRect(i - 1).right() + 1);
+            }
         }
     }
 }

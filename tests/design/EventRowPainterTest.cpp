@@ -150,7 +150,7 @@ TEST(EventRowPainter, FactsStandApartByTheirSpacing)
 TEST(EventRowPainter, TagsShowThreeChipsWithIDsAndTheRestAsACount)
 {
     EventRowModel m = model();
-    for (const QString& name : { "a", "b", "c", "d", "e" })
+    for (const char* name : { "a", "b", "c", "d", "e" })
         m.tags.append({ QStringLiteral("t-") + name, name });
     m.tags[1].id.reset();
     const auto c = cellOf(m, Column::Tags);
@@ -169,10 +169,10 @@ TEST(EventRowPainter, TagsShowThreeChipsWithIDsAndTheRestAsACount)
 TEST(EventRowPainter, ANarrowTagsColumnCountsTheChipsThatWouldNotShowWhole)
 {
     EventRowModel four = model();
-    for (const QString& name : { "City centre", "Groceries", "Weekly shop", "Family" })
+    for (const char* name : { "City centre", "Groceries", "Weekly shop", "Family" })
         four.tags.append({ QStringLiteral("t-") + name, name });
     EventRowModel two = model();
-    for (const QString& name : { "Corner Baker", "Dairy" })
+    for (const char* name : { "Corner Baker", "Dairy" })
         two.tags.append({ QStringLiteral("t-") + name, name });
     EventRowModel lone = model();
     lone.tags.append({ QStringLiteral("t-Public transport"), QStringLiteral("Public transport") });
@@ -215,7 +215,7 @@ TEST(EventRowPainter, ANarrowTagsColumnCountsTheChipsThatWouldNotShowWhole)
 TEST(EventRowPainter, ANarrowedChipAndItsCountAreDrawnInsideTheCell)
 {
     EventRowModel m = model();
-    for (const QString& name : { "Corner Baker", "Dairy" })
+    for (const char* name : { "Corner Baker", "Dairy" })
         m.tags.append({ QStringLiteral("t-") + name, name });
     const qreal whole = TagView::chipSize("Corner Baker", QStringLiteral("t-Corner Baker")).width();
     const QRectF cell(0, 0, whole + 8, 28);

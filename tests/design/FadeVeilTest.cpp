@@ -99,8 +99,9 @@ TEST(FadeVeil, ABusyCardLooksAsItsBodyAt45PercentOpacity)
             const QPoint blank = bodyOf(*busy)->mapTo(busy.get(), bodyOf(*busy)->rect().bottomRight() - QPoint(4, 2));
             EXPECT_EQ(veiled.pixel(blank), reference.pixel(blank));
             EXPECT_EQ(QColor(veiled.pixel(blank)), Theme::contentBackground().resolve(busy.get()));
-            if (!switched)
+            if (!switched) {
                 EXPECT_TRUE(veiled.save(shots.dir().filePath("chart-card-busy-" + suffix + ".png")));
+            }
         }
     }
 }

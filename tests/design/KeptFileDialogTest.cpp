@@ -127,8 +127,9 @@ TEST(KeptFileDialog, OneDialogServesEveryOpenSetUpAfreshAndOutlivesTheSheetsItOp
     // Opening and closing wrote nothing of the dialog's to disk.
     const QFileInfo settingsAfter(settingsFile());
     EXPECT_EQ(settingsAfter.exists(), settingsBefore.exists());
-    if (settingsBefore.exists())
+    if (settingsBefore.exists()) {
         EXPECT_EQ(settingsAfter.lastModified(), settingsBefore.lastModified());
+    }
 }
 
 // A window going while the dialog shows over it: the dialog is taken back,

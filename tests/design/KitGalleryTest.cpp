@@ -350,8 +350,9 @@ TEST(KitGallery, EveryPieceInEachOfItsStatesInLightAndDark)
             ASSERT_FALSE(enabled.isNull());
             // Every state a piece has looks other than its resting look.
             for (std::size_t i = 1; i < row.size(); ++i) {
-                if (!row[i].isNull())
+                if (!row[i].isNull()) {
                     EXPECT_NE(row[i], enabled) << titleOf(kStates[i]).toStdString() << " looks as it rests";
+                }
             }
             cells.push_back(std::move(row));
         }

@@ -170,8 +170,9 @@ TEST(LetGo, AnOpenedListLeavesAtOnceAndIsDeletedOverTheNextFrames)
     list.scroll.verticalScrollBar()->setValue(0);
     QApplication::processEvents();
     EXPECT_EQ(list.made.size(), made);
-    if (rows)
+    if (rows) {
         EXPECT_TRUE(rows->builtRows().isEmpty());
+    }
 
     ASSERT_TRUE(waitUntil([&] { return list.alive() == 0 && !holder; }));
     EXPECT_EQ(list.made.size(), made);
@@ -371,8 +372,9 @@ TEST(LetGo, TheKeyboardOnARowLetGoOfLandsOnceOnTheNearestStandingRow)
                     LetGo::widget(row);
             }
             // A keeper standing places the keyboard itself, once it goes.
-            if (c.keeperStands)
+            if (c.keeperStands) {
                 EXPECT_EQ(w.window.focusWidget(), nullptr);
+            }
         }
 
         // Row 1, the last standing, next to those let go of.

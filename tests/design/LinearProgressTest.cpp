@@ -48,8 +48,9 @@ TEST(LinearProgress, FillsExactlyTheShareDoneAndNothingForNone)
         bar.resize(200, LinearProgress::kHeight);
         // No least width: a thin share is as thin as it is, none draws nothing.
         EXPECT_NEAR(paintedColumns(bar), c.width, 1.0);
-        if (c.percent == 0)
+        if (c.percent == 0) {
             EXPECT_EQ(paintedColumns(bar), 0);
+        }
     }
 }
 

@@ -213,8 +213,9 @@ TEST(TagView, AnElidedChipNameEndsItsWordWithoutASpaceBeforeTheEllipsis)
             const QString shown = TagView::chipText(c.name, std::nullopt, width);
             // Narrower than whole, even by its last pixel, a chip shows it is cut.
             ASSERT_TRUE(shown.endsWith(ellipsis)) << shown.toStdString() << " at " << width << " of " << whole;
-            if (shown.size() > 1)
+            if (shown.size() > 1) {
                 EXPECT_FALSE(shown.at(shown.size() - 2).isSpace()) << shown.toStdString() << " at " << width;
+            }
             cutAfterWord = cutAfterWord || shown == c.cutAfterWord;
         }
         EXPECT_TRUE(cutAfterWord);

@@ -219,12 +219,14 @@ TEST(Accessibility, EverySegmentedPickerIsANamedGroupOfRadioButtonsThatAnnounces
             target->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
             EXPECT_EQ(picker->selectedIndex(), to);
             EXPECT_TRUE(target->state().checked);
-            if (from >= 0)
+            if (from >= 0) {
                 EXPECT_FALSE(group->child(from)->state().checked);
+            }
             if (HeardAccessibility::listens()) {
                 EXPECT_TRUE(HeardAccessibility::checkedChanged(picker, to));
-                if (from >= 0)
+                if (from >= 0) {
                     EXPECT_TRUE(HeardAccessibility::checkedChanged(picker, from));
+                }
             }
         }
     }

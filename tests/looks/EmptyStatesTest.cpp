@@ -231,8 +231,9 @@ TEST(EmptyStates, EachScreenShowsThePlacardWithItsOwnSymbolTitleAndDescription)
         EXPECT_EQ(placard->labelView()->text(), c.title);
         EXPECT_EQ(placard->content().description, c.description);
         EXPECT_EQ(placard->descriptionView()->isVisibleTo(placard), !c.description.isEmpty());
-        if (!c.description.isEmpty())
+        if (!c.description.isEmpty()) {
             EXPECT_EQ(placard->descriptionView()->text(), c.description);
+        }
         for (Appearance appearance : kLightAndDark) {
             const QString suffix = Screenshots::use(appearance);
             Screenshots::settle();

@@ -714,7 +714,7 @@ QList<QPushButton*> rowButtons(QWidget* window, const QString& name)
 {
     auto* view = qobject_cast<NotificationsView*>(window);
     QList<QPushButton*> buttons;
-    for (const QString& id : { "i1", "i2", "i3" }) {
+    for (const char* id : { "i1", "i2", "i3" }) {
         QWidget* row = view ? view->invitationRowOf(id) : nullptr;
         auto* button = row ? row->findChild<QPushButton*>(name) : nullptr;
         if (button && button->isVisible())
@@ -1729,9 +1729,10 @@ TEST(FocusAfterAction, TheKeyboardStaysInItsWindowOnANamedControlInSight)
             << "the keyboard is on " << described(QApplication::focusWidget()).toStdString()
             << (scene.landsOn.isEmpty() ? "" : ", not on #") << scene.landsOn.toStdString()
             << (scene.landsOnControl ? ", not on " + described(scene.landsOnControl()).toStdString() : "");
-        if (heardFocus && scene.mostFocusEvents >= 0)
+        if (heardFocus && scene.mostFocusEvents >= 0) {
             EXPECT_LE(heardFocus->heard(), scene.mostFocusEvents)
                 << "focus events a screen reader heard: " << heardFocus->landings();
+        }
         if (heardFocus && scene.mostLandings >= 0) {
             QWidget* window = scene.windowAfter ? scene.windowAfter() : scene.window;
             // What the end set off has run.
@@ -1921,8 +1922,9 @@ TEST(FocusAfterAction, AContextMenuAskedForFromTheKeyboardOpensAtItsRowOnItsFirs
         // The offscreen platform keeps a closed pop-up as the active window; the desktop gives the window back.
         scene.window->activateWindow();
         EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == holder; }));
-        if (table)
+        if (table) {
             EXPECT_EQ(table->currentIndex(), row);
+        }
     });
 }
 
@@ -2233,8 +2235,9 @@ TEST(FocusAfterAction, WhileAPressedButtonsRequestRunsTheKeyboardWaitsOnANamedHo
             EXPECT_EQ(w.data(), holder.data())
                 << "while the request ran, the keyboard went to " << described(w).toStdString();
         // Given back, the holder reads as nothing again.
-        if (holder)
+        if (holder) {
             EXPECT_TRUE(test::waitUntil([&] { return holder && holder->accessibleName().isEmpty(); }));
+        }
         scene.window->hide();
     }
 }

@@ -443,12 +443,14 @@ TEST_F(InsightLooks, FontsSizesAndColoursAsDrawn)
             EXPECT_DOUBLE_EQ(designSize(c.widget->font()), c.pointSize);
             EXPECT_EQ(c.widget->font().weight(), c.weight);
         }
-        if (!c.size.isEmpty())
+        if (!c.size.isEmpty()) {
             EXPECT_EQ(c.widget->size(), c.size);
+        }
         for (Appearance appearance : kLightAndDark) {
             const QString suffix = Screenshots::use(appearance);
-            if (c.ink)
+            if (c.ink) {
                 EXPECT_TRUE(inkIs(drawn(c.widget), *c.ink, c.widget)) << suffix.toStdString();
+            }
         }
         Screenshots::use(Appearance::Light);
     }
@@ -515,8 +517,9 @@ TEST_F(InsightLooks, SpacingsAsDrawn)
     drilldown.resize(900, drilldown.sizeHint().height());
     drilldown.show();
     for (const QPushButton* button : drilldown.findChildren<QPushButton*>()) {
-        if (button->text() == QLatin1String("Open full view") || button->text() == QLatin1String("Export PDF"))
+        if (button->text() == QLatin1String("Open full view") || button->text() == QLatin1String("Export PDF")) {
             EXPECT_TRUE(pennafor::testing::isSmallControl(button));
+        }
     }
 
     // The income card: sources 4 below the tiles' block, the months 6 below the sources.

@@ -271,8 +271,9 @@ TEST(PickAndReturn, TheFileDialogLeavesNothingBehindAndTheKeyboardComesBackOnce)
             EXPECT_FALSE(accessibleName(focus).trimmed().isEmpty());
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(focus);
             ASSERT_TRUE(accessible);
-            if (!scene.describedAs.isEmpty())
+            if (!scene.describedAs.isEmpty()) {
                 EXPECT_EQ(accessible->text(QAccessible::Description), scene.describedAs);
+            }
             scene.window->hide();
         }
     }

@@ -103,10 +103,11 @@ void expectBeside(const QRect& panel, const QRect& anchor, const QRect& area, Po
         EXPECT_TRUE(below(panel, anchor)) << "below the anchor, or above it with no room below";
         const bool held = panel.left() == area.left() || panel.right() == area.right();
         EXPECT_TRUE(held || std::abs(panel.center().x() - anchor.center().x()) <= 1) << "centred on it";
-        if (edge == Popover::Edge::Trailing)
+        if (edge == Popover::Edge::Trailing) {
             EXPECT_GT(
                 panel.width(), std::max(area.right() - anchor.right(), anchor.left() - area.left()) - Popover::kGap)
                 << "below only where there is no room beside";
+        }
     } else {
         const bool held = panel.top() == area.top() || panel.bottom() == area.bottom();
         EXPECT_TRUE(held || std::abs(panel.center().y() - anchor.center().y()) <= 1) << "centred on it";

@@ -440,9 +440,10 @@ TEST(SheetLooks, DividersFollowTheAppearanceAndButtonsStandApart)
                 sheetLooksSettle();
                 const QImage shot = scene.face->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 // The picture after the live switch.
-                if (shown != first)
+                if (shown != first) {
                     EXPECT_TRUE(shot.save(shots.dir().filePath(
                         QStringLiteral("looks-sheet-%1-%2.png").arg(QLatin1String(c.name), sheetLooksName(shown)))));
+                }
                 for (const SheetLooksProbe& probe : scene.dividers())
                     sheetLooksExpectDivider(shot, probe, scene.face);
             }
@@ -560,9 +561,10 @@ TEST(ProminentButton, TheTitleReadsOnTheTintAndADisabledButtonLosesTheTint)
                 SCOPED_TRACE(std::string(name) + ", made in " + sheetLooksName(first).toStdString() + ", shown in "
                     + suffix.toStdString());
                 sheetLooksSettle();
-                if (shown == first)
+                if (shown == first) {
                     EXPECT_TRUE(scene.host->grab().save(
                         shots.dir().filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(name), suffix))));
+                }
 
                 const ProminentLooksFace on = prominentLooksFaceOf(*scene.enabled);
                 EXPECT_EQ(on.fill.rgb(), Theme::accent().resolve(scene.enabled).rgb());

@@ -216,8 +216,9 @@ TEST_F(DesktopAppearance, TheReceiptScannerStandsStillWhileTheDesktopAsksForRedu
         scanner.show();
         EXPECT_EQ(controller.reducesMotion(), c.still);
         EXPECT_EQ(scanner.isAnimating(), !c.still);
-        if (c.still)
+        if (c.still) {
             EXPECT_EQ(scanner.sweep(), 0.5) << "across the middle";
+        }
 
         // The desktop's setting changes while the scanner is shown.
         if (c.reducedMotion)
@@ -227,7 +228,8 @@ TEST_F(DesktopAppearance, TheReceiptScannerStandsStillWhileTheDesktopAsksForRedu
         else
             continue;
         ASSERT_TRUE(QTest::qWaitFor([&] { return scanner.isAnimating() == c.still; }, 10000));
-        if (!c.still)
+        if (!c.still) {
             EXPECT_EQ(scanner.sweep(), 0.5);
+        }
     }
 }

@@ -87,8 +87,9 @@ inline void expectSpinners(const std::vector<SpinnerRow>& rows)
         row.show([&](const QWidget* indicator) {
             EXPECT_TRUE(isBusySpinner(indicator, row.size)) << row.control;
             EXPECT_TRUE(indicator && indicator->isVisible()) << row.control << ": not on screen";
-            if (const auto* spinner = qobject_cast<const BusySpinner*>(indicator))
+            if (const auto* spinner = qobject_cast<const BusySpinner*>(indicator)) {
                 EXPECT_TRUE(spinner->isSpinning()) << row.control << ": standing still";
+            }
             saveSpinnerShots(indicator, int(i) * 10 + checks++);
         });
         EXPECT_GT(checks, 0) << row.control << ": never came on";

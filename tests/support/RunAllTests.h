@@ -36,7 +36,7 @@ int runAllTests(int argc, char* argv[], Prepare prepare)
         QTemporaryDir settingsDir;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-        const auto kept = prepare(settingsDir.path());
+        [[maybe_unused]] const auto kept = prepare(settingsDir.path());
         pennafor::installPluralForms();
         pennafor::ImageDecodeLimit::install();
         ::testing::InitGoogleTest(&argc, argv);

@@ -93,19 +93,23 @@ TEST_P(TransferFailure, FailsWhateverStatusArrived)
     } catch (const APIError& failure) {
         EXPECT_NE(c.call, TransferCall::Raw) << c.name;
         EXPECT_EQ(failure.status(), 0) << c.name;
-        if (!c.code.isEmpty())
+        if (!c.code.isEmpty()) {
             EXPECT_EQ(failure.code(), c.code) << c.name;
-        if (c.code == kTimeout)
+        }
+        if (c.code == kTimeout) {
             EXPECT_TRUE(failure.message().contains(QStringLiteral("timed out"))) << c.name;
+        }
     } catch (const TransportError& failure) {
         EXPECT_EQ(c.call, TransferCall::Raw) << c.name; // raw requests pass it on as it is
-        if (!c.code.isEmpty())
+        if (!c.code.isEmpty()) {
             EXPECT_EQ(QString::number(failure.code()), c.code) << c.name;
+        }
     } catch (const AuthFailure& failure) {
         EXPECT_EQ(c.call, TransferCall::Refresh) << c.name;
         EXPECT_EQ(failure.step(), AuthFailure::Step::Request) << c.name;
-        if (c.code == kTimeout)
+        if (c.code == kTimeout) {
             EXPECT_TRUE(failure.message().contains(QStringLiteral("timed out"))) << c.name;
+        }
         EXPECT_EQ(Keychain::get(Keychain::Key::RefreshToken), QStringLiteral("refresh-1")) << c.name;
     } catch (...) {
         ADD_FAILURE() << c.name << ": unexpected error type";

@@ -100,8 +100,9 @@ TEST(Keychain, ExpiryTextIsTheShortestPlainDecimalThatReadsBackTheSame)
         SCOPED_TRACE(c.seconds);
         const QString text = Keychain::expiresAtText(c.seconds);
         EXPECT_EQ(text, c.text);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             EXPECT_EQ(text.toDouble(), c.seconds);
+        }
     }
 }
 

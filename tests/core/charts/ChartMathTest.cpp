@@ -34,8 +34,9 @@ TEST(ChartMath, TileDelta)
         const Delta d = delta(c.percent, c.goodIsUp);
         EXPECT_EQ(d.text, c.text) << c.percent;
         EXPECT_EQ(d.arrow, c.arrow) << c.percent;
-        if (c.arrow)
+        if (c.arrow) {
             EXPECT_EQ(d.up, c.up) << c.percent;
+        }
         EXPECT_EQ(d.tone, c.tone) << c.percent;
     }
 }

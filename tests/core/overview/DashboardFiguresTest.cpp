@@ -101,8 +101,9 @@ TEST(DashboardFigures, ComparisonCases)
         EXPECT_DOUBLE_EQ(got.current, c.current);
         EXPECT_DOUBLE_EQ(got.previous, c.previous);
         ASSERT_EQ(got.changePercent.has_value(), c.change.has_value());
-        if (c.change)
+        if (c.change) {
             EXPECT_NEAR(*got.changePercent, *c.change, 1e-9);
+        }
     }
 }
 

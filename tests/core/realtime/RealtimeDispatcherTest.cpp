@@ -154,7 +154,7 @@ TEST_F(DispatcherTest, AFailedHydrationLogsNoBodyText)
         = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { lines.append(text); });
     const std::function<void()> throwers[] = {
         [] { throw DecodeError("subject", "not valid JSON: syntax error; last read: '\"SECRET-SUBJECT'"); },
-        [] { (void)Json::parse("{\"subject\":\"SECRET-SUBJECT"); },
+        [] { [[maybe_unused]] const Json parsed = Json::parse("{\"subject\":\"SECRET-SUBJECT"); },
     };
     for (const auto& thrower : throwers) {
         dispatcher.setEventFetcher([thrower](QString) -> QCoro::Task<EventDTO> {

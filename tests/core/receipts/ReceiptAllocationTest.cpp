@@ -62,8 +62,9 @@ TEST(ReceiptAllocation, SharesAlwaysSumToTheChargeAndKeepZeroWeightsAtZero)
         ASSERT_EQ(shares->size(), weights.size());
         EXPECT_EQ(std::accumulate(shares->begin(), shares->end(), qint64(0)), c);
         for (qsizetype i = 0; i < weights.size(); ++i) {
-            if (weights[i] == 0)
+            if (weights[i] == 0) {
                 EXPECT_EQ((*shares)[i], 0);
+            }
         }
     }
 }

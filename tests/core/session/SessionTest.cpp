@@ -230,7 +230,7 @@ TEST_F(SessionTest, ContextReloadsAskedForWhileOneRunsShareOneNextLoad)
         QHash<QByteArray, int> loads;
         server.setHandler([&](const RecordedRequest& r) {
             const QByteArray key = r.method + ' ' + r.path();
-            for (const QByteArray group : { QByteArray("g1"), QByteArray("g2") }) {
+            for (const QByteArray& group : { QByteArray("g1"), QByteArray("g2") }) {
                 if (key == "GET /groups/" + group + "/tags") {
                     const QByteArray id = group + '-' + QByteArray::number(++loads[group]);
                     return reply(200, R"([{"id":")" + id + R"(","name":"Tag"}])");
@@ -261,8 +261,9 @@ TEST_F(SessionTest, ContextReloadsAskedForWhileOneRunsShareOneNextLoad)
         for (int i = 1; i < c.calls; ++i)
             EXPECT_EQ(seen[i], c.laterCallersSee) << "caller " << i;
         // The old group's reply never reached the context.
-        if (c.switchGroup)
+        if (c.switchGroup) {
             EXPECT_FALSE(stored.contains("g1-1")) << stored.join(u',').toStdString();
+        }
         QObject::disconnect(storing);
         server.setHandler({});
     }
@@ -471,8 +472,9 @@ TEST_F(SessionTest, QuickCreateTagReadsTheNewIdAsAJsonString)
         ASSERT_TRUE(waitUntil([&] { return done; })) << c.body.toStdString();
         EXPECT_EQ(id.has_value(), c.created) << c.body.toStdString();
         // The id is the one made here, whatever the service named.
-        if (id)
+        if (id) {
             EXPECT_NE(*id, "new-id");
+        }
         EXPECT_EQ(session->authError().has_value(), !c.created) << c.body.toStdString();
         // The context is read again only after a create.
         const QList<QByteArray> keys = sent();

@@ -61,7 +61,8 @@ std::pair<int, Json> call(const QUrl& origin, const QString& token, const QByteA
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(test::kWaitLimitMs);
     QNetworkReply* reply = network.sendCustomRequest(request, method, body);
-    QTest::qWaitFor([&] { return reply->isFinished(); }, test::kWaitLimitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, test::kWaitLimitMs))
+        << method.toStdString() << " " << path.toStdString() << " got no answer";
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray bytes = reply->readAll();
     reply->deleteLater();

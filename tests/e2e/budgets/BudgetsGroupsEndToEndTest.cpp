@@ -62,7 +62,8 @@ int postAsBen(const QUrl& origin, const QString& token, const QString& path, con
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply = network.post(request, body);
-    QTest::qWaitFor([&] { return reply->isFinished(); }, test::kWaitLimitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, test::kWaitLimitMs))
+        << "POST " << path.toStdString() << " got no answer";
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
     return status;

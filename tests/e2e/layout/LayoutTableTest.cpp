@@ -341,8 +341,9 @@ TEST_F(LayoutTable, EverySectionAtEverySizeInBothAppearances)
                         SCOPED_TRACE(lines.join(u'|').toStdString());
                         for (const QString& line : lines)
                             EXPECT_FALSE(line.startsWith(QChar(0x00B7)));
-                        if (lines.size() > 1)
+                        if (lines.size() > 1) {
                             EXPECT_EQ(lines.first(), card->datesText());
+                        }
                     }
                 }
                 if (section != AppSection::Overview || size.size.width() < 1120)
@@ -362,8 +363,9 @@ TEST_F(LayoutTable, EverySectionAtEverySizeInBothAppearances)
                             << "a first row of " << card->title().toStdString() << " is cut";
                     }
                     for (QAbstractButton* button : area->widget()->findChildren<QAbstractButton*>()) {
-                        if (button->isVisible() && button->text() == QLatin1String("Show all"))
+                        if (button->isVisible() && button->text() == QLatin1String("Show all")) {
                             EXPECT_TRUE(LayoutChecks::wholeInViewport(button)) << "\"Show all\" is cut";
+                        }
                     }
                 }
             });
@@ -468,8 +470,9 @@ TEST_F(LayoutTable, TheEventsScreenWithATagFilterAndTheTagMenu)
             EXPECT_TRUE(LayoutChecks::wholeInViewport(pills.first()));
             EXPECT_GE(row->height(), pills.first()->height());
             // A wide window keeps the toolbar's labels with the filter on.
-            if (size.size.width() >= 1600)
+            if (size.size.width() >= 1600) {
                 EXPECT_EQ(tags->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+            }
         });
 
     // The tag menu at every size: every row whole, each tag's name where the others' start.
@@ -1017,8 +1020,9 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
             test::kWaitLimitMs);
         const auto [counted, narrowed] = countedAndNarrowed(table);
         EXPECT_GT(counted, 0) << "no row counts a tag it leaves out";
-        if (width != wide)
+        if (width != wide) {
             EXPECT_GT(narrowed, 0) << "no first chip narrowed beside its count";
+        }
         for (Appearance appearance : testing::kLightAndDark) {
             const QString suffix = Screenshots::use(appearance);
             const QStringList faults = settledFaults(checks, events);

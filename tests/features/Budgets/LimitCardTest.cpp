@@ -124,8 +124,9 @@ TEST(LimitCard, MarkerOnlyStrictlyInsideTheBarAndLevelCutToAWholeNumber)
         LimitCard card(budget(40, false, c.trigger), context());
         EXPECT_EQ(card.bar()->marker().has_value(), c.marker) << c.trigger;
         EXPECT_EQ(card.alertText(), c.alert) << c.trigger;
-        if (c.marker)
+        if (c.marker) {
             EXPECT_EQ(card.markerTip(), "Alerts at 80%");
+        }
     }
 }
 

@@ -273,8 +273,9 @@ TEST(LimitEditor, AConflictOnTheFirstCreateMeansItIsStored)
         EXPECT_EQ(saved, c.stored ? 1 : 0);
         EXPECT_EQ(editor.error(), c.stored ? std::nullopt : std::optional<QString>("A budget already covers this."));
         EXPECT_EQ(editor.isVisible(), !c.stored);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(editor.result(), QDialog::Accepted);
+        }
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(kept.begin()->second["amountLimit"].toDouble(), 200);
         EXPECT_EQ(limitWrites(service),

@@ -111,12 +111,15 @@ TEST_F(ChartsScreen, EveryChartIsNamedByItsTitleAndReadsItsValuesAfterTheirAxes)
         EXPECT_FALSE(heard.focusable);
         EXPECT_TRUE(heard.pointsInside);
         ASSERT_FALSE(heard.readings.isEmpty());
-        if (c.readings >= 0)
+        if (c.readings >= 0) {
             EXPECT_EQ(heard.readings.size(), c.readings);
-        if (!c.first.isEmpty())
+        }
+        if (!c.first.isEmpty()) {
             EXPECT_EQ(heard.readings.first(), c.first);
-        if (!c.last.isEmpty())
+        }
+        if (!c.last.isEmpty()) {
             EXPECT_EQ(heard.readings.last(), c.last);
+        }
     }
 
     // The donut reads each slice by its subject, with its value, and its

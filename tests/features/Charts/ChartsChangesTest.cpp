@@ -100,7 +100,7 @@ QByteArray tagReportWithManyGroups(int shift)
 /// Where the heat map draws the square of a day (column, row).
 QPointF squareCentre(int column, int row)
 {
-    return { 26 + 6 + column * 19 + 8, 14 + row * 19 + 8 };
+    return QPointF(26 + 6 + column * 19 + 8, 14 + row * 19 + 8);
 }
 
 class ChartsChanges : public ChartsScreen {

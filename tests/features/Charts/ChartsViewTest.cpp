@@ -931,9 +931,10 @@ TEST_F(ChartsScreen, TheAccountPickerIsLabelledInOneOrTwoRows)
         for (QWidget* a : controls) {
             EXPECT_TRUE(bar->rect().contains(placed(a))) << a->metaObject()->className();
             for (QWidget* b : controls) {
-                if (a != b)
+                if (a != b) {
                     EXPECT_FALSE(placed(a).intersects(placed(b)))
                         << a->metaObject()->className() << " over " << b->metaObject()->className();
+                }
             }
         }
         for (Appearance appearance : kLightAndDark) {
@@ -1607,8 +1608,9 @@ TEST(ChartBlocks, SmoothCurvePassesThroughEveryPointWithoutOvershoot)
     for (const auto& p : points)
         EXPECT_TRUE(std::any_of(curve.cbegin(), curve.cend(), [&](const QPointF& c) { return c == p; })) << p.x();
     for (const auto& c : curve) {
-        if (c.x() > 1 && c.x() < 2)
+        if (c.x() > 1 && c.x() < 2) {
             EXPECT_DOUBLE_EQ(c.y(), 10); // flat between equal neighbours
+        }
     }
 }
 
@@ -2066,8 +2068,9 @@ TEST(ChartBlocks, EveryDateLabelIsWholeInsideThePlotAndTheLastNamesTheEnd)
             EXPECT_LE(text, box.width()) << "cut: " << shown[k];
             EXPECT_GE(box.left(), plotLeft - 0.01);
             EXPECT_LE(box.left() + text, plotRight + 0.01) << "past the plot: " << shown[k];
-            if (box.left() + 0.01 < plotLeft + shown[k] * band)
+            if (box.left() + 0.01 < plotLeft + shown[k] * band) {
                 EXPECT_NEAR(box.left() + std::ceil(text), plotRight, 0.01) << "moved in further than needed";
+            }
             if (k > 0) {
                 const QRectF before = chart.labelRect(shown[k - 1]);
                 EXPECT_LE(before.left() + metrics.horizontalAdvance(c.label(shown[k - 1])) + 6, box.left() + 0.01)

@@ -190,10 +190,12 @@ TEST(GroupsView, ControlsTakeTheirSizeAndStyle)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);
         ASSERT_TRUE(c.button);
-        if (c.small)
+        if (c.small) {
             EXPECT_TRUE(isSmallControl(c.button));
-        if (c.prominent)
+        }
+        if (c.prominent) {
             EXPECT_TRUE(isProminent(c.button));
+        }
     }
 }
 

@@ -721,8 +721,9 @@ TEST(EventEditorModel, AConflictOnAFirstCreateMeansItIsStored)
             c.stored ? (QList<QByteArray> { "POST /transactions", "POST /transactions", "PUT /transactions" })
                      : (QList<QByteArray> { "POST /transactions", "POST /transactions" }));
         ASSERT_EQ(service.byId.size(), 1u);
-        if (saved)
+        if (saved) {
             EXPECT_EQ(saved->id.toStdString(), service.byId.begin()->first);
+        }
         EXPECT_EQ(service.byId.begin()->second["subject"], "Tea");
     }
 }

@@ -75,8 +75,9 @@ TEST(TagBanner, TheSuggestionMatchesUpToCaseAndAccentsAndSkipsOnesWithoutTags)
         model->setSubject(QString::fromUtf8(r.typed));
         const auto found = model->tagSuggestion();
         EXPECT_EQ(found ? found->subject : QString(), QString::fromUtf8(r.subject));
-        if (found)
+        if (found) {
             EXPECT_EQ(found->tagIds, QStringList { found->subject == "Tea" ? "t2" : "t1" });
+        }
     }
 }
 

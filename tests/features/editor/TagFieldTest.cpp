@@ -364,8 +364,9 @@ TEST(TagField, TheResultsPanelFitsItsRowsAndOpensAboveWhenThereIsNoRoomBelow)
             QWidget* row = rows[i];
             EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->metaObject()->className() << " " << i;
             EXPECT_GE(row->height(), row->minimumHeight()) << row->metaObject()->className() << " " << i;
-            if (i + 1 < rows.size())
+            if (i + 1 < rows.size()) {
                 EXPECT_LE(row->geometry().bottom(), rows[i + 1]->y()) << i;
+            }
         }
         EXPECT_LE(rows.last()->geometry().bottom(), panel->height() - 8);
         EXPECT_GE(panel->height(), panel->layout()->minimumSize().height());

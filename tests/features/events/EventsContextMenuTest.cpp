@@ -83,8 +83,9 @@ TEST(EventsContextMenu, ItemsAndEnabledStatesByRoleOwnerAndKind)
         QMenu* menu = view->contextMenu({ c.id });
         EXPECT_EQ(items(menu), c.expected) << c.what;
         if (!c.editor || !c.admin) {
-            if (QAction* edit = item(menu, "Edit…"); edit && !edit->isEnabled())
+            if (QAction* edit = item(menu, "Edit…"); edit && !edit->isEnabled()) {
                 EXPECT_FALSE(edit->toolTip().isEmpty()) << c.what;
+            }
         }
         delete menu;
     }

@@ -128,8 +128,9 @@ TEST(EventsTableRows, AnEventArrivingAboveTheRowsPaintsOnceAndLaysOutOnlyItsOwnC
         ASSERT_EQ(view->model().rowID(1), arriving.id);
         EXPECT_EQ(table->rowHeight(1), EventsTable::eventRowHeight(arriving));
         EXPECT_EQ(count.paints, 1);
-        if (a.rowsAdded == 1 && a.receiptScanId.isEmpty())
+        if (a.rowsAdded == 1 && a.receiptScanId.isEmpty()) {
             EXPECT_EQ(table->cellLayouts() - laid, quint64(EventsFeedModel::ColumnCount));
+        }
         // What it shows is what a cell laid out afresh shows.
         const QModelIndex moved = view->model().index(view->model().rowCount() - 20, EventsFeedModel::Tags);
         const auto fresh = EventRowPainter::tableCell(

@@ -338,8 +338,9 @@ TEST(EventsView, LiveChangesKeepTheSelectionAndTheRowsInView)
 
     // The top row leaving the window: back to the top.
     view->store().remove({ view->model().rowID(table->rowAt(0)) });
-    if (view->model().kind(table->rowAt(0)) == EventsStore::TableRow::Kind::Event)
+    if (view->model().kind(table->rowAt(0)) == EventsStore::TableRow::Kind::Event) {
         EXPECT_EQ(table->verticalScrollBar()->value(), 0);
+    }
 }
 
 TEST(EventsView, ANewEventOnANewDayShowsWhileTheNewestPageIsAtItsTop)
@@ -444,8 +445,9 @@ TEST(EventsView, OlderPagesPrefetchFromTheOldestDaysLastTen)
         table->scrollTo(view->model().index(beforeTail, 0), QAbstractItemView::PositionAtBottom);
         t.settle();
         const bool tailVisible = table->rowAt(table->viewport()->height() - 1) >= beforeTail + (n > 10 ? 1 : 0);
-        if (n > 10 && !tailVisible)
+        if (n > 10 && !tailVisible) {
             EXPECT_TRUE(t.server.paths.isEmpty()) << perDay;
+        }
         table->scrollToBottom();
         t.settle();
         EXPECT_EQ(t.server.paths.value(0), "/groups/g-1/transactions/paged?pageIndex=0&pageSize=50") << perDay;
@@ -1189,8 +1191,9 @@ TEST(EventsView, BroadcastsApplyByGroupAndType)
         AppNotices::instance().postDomain(c.broadcast);
         t.settle();
         EXPECT_EQ(bool(view->store().event("fresh")), c.present);
-        if (!c.call.isEmpty())
+        if (!c.call.isEmpty()) {
             EXPECT_EQ(t.feed.calls, QStringList({ c.call }));
+        }
     }
     t.server.paths.clear();
     AppNotices::instance().postDomain(DomainBroadcast::resync("g-1"));

@@ -105,8 +105,9 @@ TEST(EventInspector, FacesFollowTheSelection)
     for (const Case& c : cases) {
         t.select(c.selection);
         EXPECT_EQ(t.inspector().order(), c.order) << c.what;
-        if (c.total >= 0)
+        if (c.total >= 0) {
             EXPECT_EQ(t.inspector().selectionPanel()->countText(), QString::number(c.total)) << c.what;
+        }
     }
     t.select({});
     EXPECT_EQ(t.inspector().hint()->text(), "Select an event to see its details and its subject's history.");
@@ -317,8 +318,9 @@ TEST(EventInspector, TheHistorysFiguresShrinkInTheNarrowestColumnAndAreCutBeyond
             EXPECT_GE(Typography::pixelSize(font), 13 * 0.7 - 0.01);
             shrunk = shrunk || Typography::pixelSize(font) < 13 - 0.01;
             EXPECT_EQ(shown != whole, c.cut.contains(name->text())) << shown.toStdString();
-            if (shown != whole)
+            if (shown != whole) {
                 EXPECT_NEAR(Typography::pixelSize(font), 13 * 0.7, 0.01) << "cut before it shrank to its least";
+            }
         }
         EXPECT_TRUE(shrunk) << "the column left room for every figure at its size: nothing was tried";
         for (Appearance appearance : kLightAndDark) {
@@ -487,12 +489,14 @@ TEST(EventInspector, PredictionFaces)
             << c.what << int(panel->model().face()) << t.env.service.sent().join(" | ").toStdString();
         auto* bar = panel->findChild<LinearProgress*>("predictionsProgress");
         EXPECT_EQ(bar ? bar->value() : -1, c.progress) << c.what;
-        if (bar)
+        if (bar) {
             EXPECT_EQ(bar->total(), 50) << c.what;
+        }
         auto* caption = panel->findChild<QLabel*>("predictionsCaption");
         EXPECT_EQ(caption ? caption->text() : QString(), c.caption) << c.what;
-        if (c.smallButton)
+        if (c.smallButton) {
             EXPECT_TRUE(isSmallControl(panel->findChild<QPushButton*>(c.smallButton))) << c.what;
+        }
     }
 }
 

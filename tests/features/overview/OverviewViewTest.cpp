@@ -952,8 +952,9 @@ TEST(OverviewParts, HostileGroupAndMemberNamesShowAsTyped)
         banner.resize(900, 60);
         for (QPushButton* button : banner.findChildren<QPushButton*>()) {
             EXPECT_TRUE(pennafor::testing::isSmallControl(button));
-            if (button->text() == QLatin1String("Accept"))
+            if (button->text() == QLatin1String("Accept")) {
                 EXPECT_TRUE(pennafor::testing::isProminent(button)) << "Accept";
+            }
         }
         expectShownAsTyped(banner, hostile, "invitations banner");
         EXPECT_LT(banner.sizeHint().height(), 120) << hostile.toStdString();

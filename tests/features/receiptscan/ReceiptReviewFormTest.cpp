@@ -395,8 +395,9 @@ TEST(ReceiptReviewForm, ASavedReceiptReadWithoutItsTotalHasNoTotalCheck)
         Harness h(*s.session, d, { true, std::nullopt, std::nullopt });
         EXPECT_TRUE(h.shown("receipt-edit-currency"));
         EXPECT_EQ(h.shown("receipt-edit-total"), c.shown);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_TRUE(h.text("receipt-edit-total-text").startsWith("Check the amounts carefully"));
+        }
     }
 }
 

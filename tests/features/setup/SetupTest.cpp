@@ -438,8 +438,8 @@ TEST_F(SetupTest, ACreateWhoseReplyIsNotAJsonStringFailsAndIsRepeated)
 {
     // The service answers a new account or tag with its id as a JSON string;
     // anything else is a reply the set-up cannot read.
-    for (const QByteArray path : { QByteArray("/groups/g1/transactionAccounts"), QByteArray("/groups/g1/tags") }) {
-        for (const QByteArray unreadable : { QByteArray("a1"), QByteArray(), QByteArray(R"({"id":"a1"})") }) {
+    for (const QByteArray& path : { QByteArray("/groups/g1/transactionAccounts"), QByteArray("/groups/g1/tags") }) {
+        for (const QByteArray& unreadable : { QByteArray("a1"), QByteArray(), QByteArray(R"({"id":"a1"})") }) {
             SCOPED_TRACE(path.toStdString() + " " + unreadable.toStdString());
             TearDown();
             SetUp();
@@ -717,8 +717,9 @@ TEST_F(SetupTest, ResumeSendsOnlyTheOpenSteps)
         EXPECT_EQ(sent(), c.sent);
         EXPECT_TRUE(session->setupProgress()->isCompleted);
         EXPECT_EQ(model()->phase(), SetupModel::Phase::done());
-        if (c.baseCurrency)
+        if (c.baseCurrency) {
             EXPECT_EQ(session->preferences()->baseCurrency, c.baseCurrency);
+        }
     }
 
     // A failed step stops before the progress read; a failed read counts as finished.
