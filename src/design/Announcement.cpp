@@ -210,11 +210,13 @@ private:
         if (!r.widget)
             return;
         if (r.type == QAccessible::ValueChanged) {
-            // A picker is read by its current item: its value is its name.
-            auto* picker = static_cast<QComboBox*>(r.widget.data());
-            QAccessibleValueChangeEvent changed(picker, picker->currentText());
-            if (picker->isVisible())
-                passOn(&changed);
+            // A picker is read by its current item: its value is its name, and
+            // told as one. Qt's bridge passes a picker's new value on as its
+            // name only to a listener that also asked for values.
+            if (r.widget->isVisible()) {
+                QAccessibleEvent renamed(r.widget.data(), QAccessible::NameChanged);
+                tellRename(&renamed);
+            }
             return;
         }
         QAccessibleEvent changed(r.widget.data(), r.type);
