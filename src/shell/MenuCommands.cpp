@@ -8,6 +8,7 @@
 #include "design/Symbols.h"
 #include "design/TypedText.h"
 #include "shell/AboutPanel.h"
+#include "shell/SignOutOnTheWay.h"
 #include "support/FocusedValues.h"
 #include "support/Navigator.h"
 #include "support/ShellSession.h"
@@ -95,8 +96,8 @@ MenuCommands::MenuCommands(QMainWindow* window, const ShellEnvironment& env, QOb
         });
     settings->setMenuRole(QAction::PreferencesRole);
     add(file, QStringLiteral("signOut"), tr("Sign Out"), {}, {}, [this] {
-        if (m_env.session)
-            m_env.session->signOut();
+        // The menu gives the keyboard back to the control it was on: unheard.
+        signOutFrom(m_window ? m_window->focusWidget() : nullptr, m_env.session);
     });
     file->addSeparator();
     QAction* quit = add(file, QStringLiteral("quit"), tr("Quit"), {}, QKeySequence(tr("Ctrl+Q")), [this] { m_quit(); });

@@ -15,6 +15,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "shell/SignOutOnTheWay.h"
 #include "support/Navigator.h"
 #include "support/ShellNotifications.h"
 #include "support/ShellSession.h"
@@ -215,11 +216,9 @@ ProfilePopover::ProfilePopover(const ShellEnvironment& env, QWidget* parent)
         close();
     });
     connect(m_signOut, &QPushButton::clicked, this, [this] {
-        // Close first; the sign-out runs on without the popover.
-        QPointer<ShellSession> session(m_env.session);
-        close();
-        if (session)
-            session->signOut();
+        // Closed first; the sign-out runs on without the popover, unheard on
+        // its way back to the account button.
+        signOutFrom(anchor(), m_env.session, [this] { close(); });
     });
 
     connect(m_env.session, &ShellSession::userChanged, this, &ProfilePopover::refreshIdentity);
