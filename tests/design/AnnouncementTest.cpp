@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -128,4 +129,44 @@ TEST(Announcement, ANameOrDescriptionInTheWordsLastToldIsHeldBack)
     column->addWidget(again);
     QApplication::processEvents();
     EXPECT_TRUE(passes(again, QAccessible::NameChanged));
+}
+
+TEST(Announcement, APickersNewItemIsToldAsItsNameOnceSettledOrAsTheKeyboardComesToIt)
+{
+    // What Qt hands the standing handler while a reader listens (offscreen,
+    // Qt hands it nothing).
+    const QAccessible::UpdateHandler standing = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(standing);
+    ASSERT_TRUE(standing);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* picker = new QComboBox(&window);
+    picker->addItems({ QStringLiteral("Household"), QStringLiteral("Lake trip"), QStringLiteral("Office") });
+    column->addWidget(picker);
+    window.show();
+    QApplication::processEvents();
+    const auto pick = [&](int index) {
+        picker->setCurrentIndex(index);
+        QAccessibleValueChangeEvent changed(picker, picker->currentText());
+        standing(&changed);
+    };
+    // Whether the picker's current name was told already: a name in the
+    // words last told of it does not pass again.
+    const auto toldAlready = [picker] {
+        QAccessibleEvent renamed(picker, QAccessible::NameChanged);
+        return !Announcement::passes(&renamed);
+    };
+
+    // Settled: told as a new name, which every reader listening for names hears.
+    pick(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(toldAlready()) << "the picker's new item was not told as its name";
+
+    // The keyboard coming to it before it settled: told first, so that the
+    // reader reads the picker by its new item.
+    pick(2);
+    QAccessibleEvent focused(picker, QAccessible::Focus);
+    standing(&focused);
+    EXPECT_TRUE(toldAlready()) << "the picker took the keyboard with its new item untold";
+    QApplication::processEvents();
 }
