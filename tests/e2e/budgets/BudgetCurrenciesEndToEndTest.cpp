@@ -4,6 +4,7 @@
 // and changes the same budgets through the REST interface. Each reads the
 // other's figures converted, and an edit by either keeps both right.
 
+#include "support/e2e/MemberCall.h"
 #include "support/e2e/SignedIn.h"
 
 #include "core/Format.h"
@@ -55,18 +56,8 @@ const QString kDollars = QStringLiteral("USD");
 std::pair<int, Json> call(const QUrl& origin, const QString& token, const QByteArray& method, const QString& path,
     const QByteArray& body = {})
 {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(origin.toString() + path));
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(test::kWaitLimitMs);
-    QNetworkReply* reply = network.sendCustomRequest(request, method, body);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, test::kWaitLimitMs))
-        << method.toStdString() << " " << path.toStdString() << " got no answer";
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = reply->readAll();
-    reply->deleteLater();
-    return { status, bytes.isEmpty() ? Json() : parseJson(bytes.toStdString()) };
+    const e2e::MemberReply reply = e2e::memberCall(origin, token, method, path, body);
+    return { reply.status, reply.body.isEmpty() ? Json() : parseJson(reply.body.toStdString()) };
 }
 
 /// A currency's units per US dollar in the demo data.

@@ -1,6 +1,7 @@
 // Budgets and group management end to end: Anna runs the real screens against
 // the stand-in service; Ben spends through the REST interface.
 
+#include "support/e2e/MemberCall.h"
 #include "support/e2e/SignedIn.h"
 
 #include "core/api/APIClient.h"
@@ -57,16 +58,7 @@ std::optional<TokenResponse> signIn(const QString& email)
 /// Ben's POST over plain HTTP with his own token; the status.
 int postAsBen(const QUrl& origin, const QString& token, const QString& path, const QByteArray& body)
 {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(origin.toString() + path));
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = network.post(request, body);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, test::kWaitLimitMs))
-        << "POST " << path.toStdString() << " got no answer";
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
+    return e2e::memberCall(origin, token, "POST", path, body).status;
 }
 
 std::optional<LimitDTO> named(const QList<LimitDTO>& limits, const QString& name)
