@@ -4,7 +4,7 @@
 // paints them.
 
 #include "core/models/reports/PatternsReportDTO.h"
-#include "design/Theme.h"
+#include "design/theme/Theme.h"
 #include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/BarChart.h"
 #include "features/Charts/HeatmapCalendar.h"

@@ -28,7 +28,7 @@
 #include "YearReports.h"
 #include "core/charts/ChartsPeriod.h"
 #include "core/charts/ChartsStore.h"
-#include "design/IconSegmentedPicker.h"
+#include "design/kit/IconSegmentedPicker.h"
 #include "features/Charts/AccountInsightsPage.h"
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsCommandBar.h"

@@ -31,7 +31,7 @@
 #include "core/DetachedTask.h"
 #include "core/events/CalendarStore.h"
 #include "core/events/EventsStore.h"
-#include "design/LetGo.h"
+#include "design/lists/LetGo.h"
 #include "features/Budgets/LimitsView.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventsTable.h"

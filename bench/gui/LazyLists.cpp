@@ -22,7 +22,7 @@
 #include "CannedService.h"
 #include "GuiBench.h"
 #include "StretchMeter.h"
-#include "design/LetGo.h"
+#include "design/lists/LetGo.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitsView.h"
 #include "features/Search/SearchColumns.h"

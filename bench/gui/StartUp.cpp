@@ -1,9 +1,9 @@
 #include "AppUnderBench.h"
 #include "CannedService.h"
 #include "GuiBench.h"
-#include "design/BrandFonts.h"
-#include "design/DesignResources.h"
-#include "design/Theme.h"
+#include "design/theme/BrandFonts.h"
+#include "design/theme/DesignResources.h"
+#include "design/theme/Theme.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as fontkit from 'fontkit';
 
-const PLEX = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'src', 'design', 'fonts');
+const PLEX = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'src', 'design', 'theme', 'fonts');
 export const DEBIAN_FONTS = '/usr/share/fonts/truetype';
 
 const noto = (name) => ({ file: `noto/NotoSans${name}-Regular.ttf` });

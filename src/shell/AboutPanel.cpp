@@ -1,11 +1,11 @@
 #include "shell/AboutPanel.h"
 
 #include "core/api/Config.h"
-#include "design/BrandMark.h"
-#include "design/StaticTextAccessible.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/WebLink.h"
+#include "design/keyboard/StaticTextAccessible.h"
+#include "design/kit/TokenLabel.h"
+#include "design/kit/WebLink.h"
+#include "design/symbols/BrandMark.h"
+#include "design/theme/Theme.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/PlainButton.h"
+#include "design/kit/PlainButton.h"
 #include "shell/ProfilePopover.h"
 #include "support/ShellEnvironment.h"
 

@@ -1,7 +1,7 @@
 #include "shell/AccountLoadFailureView.h"
 
-#include "design/BusySpinner.h"
-#include "design/Placard.h"
+#include "design/kit/BusySpinner.h"
+#include "design/kit/Placard.h"
 #include "support/ShellSession.h"
 
 #include <QLabel>

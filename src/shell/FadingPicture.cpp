@@ -1,6 +1,6 @@
 #include "shell/FadingPicture.h"
 
-#include "design/HiddenFromAccessibility.h"
+#include "design/keyboard/HiddenFromAccessibility.h"
 
 #include <QEvent>
 #include <QPainter>

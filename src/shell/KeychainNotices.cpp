@@ -1,6 +1,6 @@
 #include "shell/KeychainNotices.h"
 
-#include "design/Alert.h"
+#include "design/kit/Alert.h"
 
 #include <QMessageBox>
 

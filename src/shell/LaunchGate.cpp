@@ -2,8 +2,8 @@
 
 #include "core/AppNotices.h"
 #include "core/api/APIClient.h"
-#include "design/BusySpinner.h"
-#include "design/FocusKeeper.h"
+#include "design/keyboard/FocusKeeper.h"
+#include "design/kit/BusySpinner.h"
 #include "features/Setup/SetupView.h"
 #include "shell/AccountLoadFailureView.h"
 #include "shell/LoginView.h"

@@ -1,6 +1,6 @@
 #include "shell/MainWindow.h"
 
-#include "design/FocusKeeper.h"
+#include "design/keyboard/FocusKeeper.h"
 #include "shell/MenuCommands.h"
 #include "shell/RootView.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/models/UserDTO.h"
-#include "design/Popover.h"
-#include "design/ThemeColor.h"
+#include "design/kit/Popover.h"
+#include "design/theme/ThemeColor.h"
 #include "support/ShellEnvironment.h"
 
 #include <QCoro/QCoroTask>

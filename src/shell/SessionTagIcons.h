@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/session/Session.h"
-#include "design/TagIconLookup.h"
+#include "design/records/TagIconLookup.h"
 
 namespace pennafor {
 

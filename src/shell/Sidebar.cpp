@@ -1,7 +1,7 @@
 #include "shell/Sidebar.h"
 
-#include "design/Symbols.h"
-#include "design/Theme.h"
+#include "design/symbols/Symbols.h"
+#include "design/theme/Theme.h"
 #include "support/Navigator.h"
 #include "support/ShellNotifications.h"
 

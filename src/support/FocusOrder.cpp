@@ -1,9 +1,9 @@
 #include "support/FocusOrder.h"
 
-#include "design/Announcement.h"
-#include "design/FocusKeeper.h"
-#include "design/KeyboardInView.h"
-#include "design/ScreenOrder.h"
+#include "design/keyboard/Announcement.h"
+#include "design/keyboard/FocusKeeper.h"
+#include "design/keyboard/KeyboardInView.h"
+#include "design/keyboard/ScreenOrder.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

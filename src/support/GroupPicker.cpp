@@ -1,6 +1,6 @@
 #include "support/GroupPicker.h"
 
-#include "design/ControlLabel.h"
+#include "design/keyboard/ControlLabel.h"
 #include "support/ShellSession.h"
 
 namespace pennafor {

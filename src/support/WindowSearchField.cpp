@@ -1,8 +1,8 @@
 #include "support/WindowSearchField.h"
 
-#include "design/StaticTextAccessible.h"
-#include "design/Symbols.h"
-#include "design/Theme.h"
+#include "design/keyboard/StaticTextAccessible.h"
+#include "design/symbols/Symbols.h"
+#include "design/theme/Theme.h"
 #include "support/Navigator.h"
 #include "support/SearchModel.h"
 

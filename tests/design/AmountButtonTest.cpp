@@ -1,7 +1,7 @@
-#include "design/AmountButton.h"
-#include "design/ConverterHandoff.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/kit/AmountButton.h"
+#include "core/ConverterHandoff.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "design/Announcement.h"
+#include "design/keyboard/Announcement.h"
 
 #include <QAccessible>
 #include <QApplication>

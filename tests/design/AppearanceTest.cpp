@@ -1,8 +1,8 @@
-#include "design/AppearanceController.h"
-#include "design/KitStyle.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/KitStyle.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/AppearanceController.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "design/BandedFill.h"
+#include "design/charts/BandedFill.h"
 
 #include <QImage>
 #include <QPainter>

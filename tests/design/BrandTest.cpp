@@ -1,10 +1,10 @@
-#include "design/BrandFonts.h"
-#include "design/BrandLockup.h"
-#include "design/BrandMark.h"
-#include "design/GoogleMark.h"
-#include "design/Palette.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/symbols/BrandLockup.h"
+#include "design/symbols/BrandMark.h"
+#include "design/symbols/GoogleMark.h"
+#include "design/theme/BrandFonts.h"
+#include "design/theme/Palette.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QApplication>
 #include <QFile>

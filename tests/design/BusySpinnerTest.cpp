@@ -1,5 +1,5 @@
-#include "design/BusySpinner.h"
-#include "design/Theme.h"
+#include "design/kit/BusySpinner.h"
+#include "design/theme/Theme.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/Screenshots.h"
 

@@ -1,4 +1,4 @@
-#include "design/ClearOfBarScrollArea.h"
+#include "design/layout/ClearOfBarScrollArea.h"
 #include "support/FloatingScrollBarStyle.h"
 #include "support/WaitLimit.h"
 

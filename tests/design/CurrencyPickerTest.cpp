@@ -1,5 +1,5 @@
-#include "design/CurrencyPickerButton.h"
-#include "design/SymbolView.h"
+#include "design/kit/CurrencyPickerButton.h"
+#include "design/symbols/SymbolView.h"
 #include "support/SmallControl.h"
 
 #include <QFrame>

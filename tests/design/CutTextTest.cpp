@@ -1,6 +1,6 @@
-#include "design/CutText.h"
+#include "design/theme/CutText.h"
 
-#include "design/Typography.h"
+#include "design/theme/Typography.h"
 
 #include <QFontMetricsF>
 

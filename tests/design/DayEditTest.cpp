@@ -1,4 +1,4 @@
-#include "design/DayEdit.h"
+#include "design/kit/DayEdit.h"
 
 #include "support/CalendarCells.h"
 #include "support/Screenshots.h"

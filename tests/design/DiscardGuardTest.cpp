@@ -1,5 +1,5 @@
-#include "design/DiscardGuard.h"
-#include "design/MenuBarHosted.h"
+#include "design/kit/DiscardGuard.h"
+#include "design/layout/MenuBarHosted.h"
 #include "support/ProminentControl.h"
 #include "support/TitleBarClose.h"
 

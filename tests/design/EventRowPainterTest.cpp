@@ -1,10 +1,10 @@
-#include "design/EventRowPainter.h"
+#include "design/records/EventRowPainter.h"
 #include "features/Events/EventsTable.h"
 
 #include "core/Format.h"
 #include "core/events/EventsFeedModel.h"
-#include "design/TagView.h"
-#include "design/Theme.h"
+#include "design/records/TagView.h"
+#include "design/theme/Theme.h"
 #include "support/AwaitTask.h"
 #include "support/FakeEventsServer.h"
 #include "support/FakeFeedSession.h"

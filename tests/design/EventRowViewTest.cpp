@@ -1,10 +1,10 @@
-#include "design/EventRowView.h"
+#include "design/records/EventRowView.h"
 
 #include "support/TestPhotos.h"
 
 #include "core/attachments/AttachmentImages.h"
-#include "design/TagView.h"
-#include "design/Theme.h"
+#include "design/records/TagView.h"
+#include "design/theme/Theme.h"
 #include "support/FakeEventsServer.h"
 #include "support/FakeFeedSession.h"
 #include "support/MemberTexts.h"

@@ -1,10 +1,10 @@
-#include "design/FadeVeil.h"
+#include "design/theme/FadeVeil.h"
 
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/HBarRow.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "support/AwaitTask.h"
 #include "support/Screenshots.h"
 

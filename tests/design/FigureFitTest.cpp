@@ -1,9 +1,9 @@
-#include "design/FigureFit.h"
-#include "design/AmountButton.h"
-#include "design/ConverterHandoff.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/theme/FigureFit.h"
+#include "core/ConverterHandoff.h"
+#include "design/kit/AmountButton.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include "support/Screenshots.h"
 

@@ -1,4 +1,4 @@
-#include "design/FlowLayout.h"
+#include "design/layout/FlowLayout.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "design/GroupedForm.h"
-#include "design/GroupedSection.h"
-#include "design/InlineFailure.h"
-#include "design/TokenLabel.h"
+#include "design/kit/GroupedForm.h"
+#include "design/kit/GroupedSection.h"
+#include "design/kit/InlineFailure.h"
+#include "design/kit/TokenLabel.h"
 #include "support/AwaitTask.h"
 
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "design/charts/HBarRow.h"
 
-#include "design/CutText.h"
-#include "design/Theme.h"
+#include "design/theme/CutText.h"
+#include "design/theme/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>

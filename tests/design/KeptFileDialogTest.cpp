@@ -1,4 +1,4 @@
-#include "design/KeptFileDialog.h"
+#include "design/kit/KeptFileDialog.h"
 
 #include "support/AwaitTask.h"
 

@@ -37,21 +37,21 @@ const QList<Primitive>& primitives()
     static const QList<Primitive> list {
         { "a message box",
             QRegularExpression(QStringLiteral(R"(\bnew\s+QMessageBox\b|\bQMessageBox\s+[A-Za-z_]\w*\s*[({;])")),
-            { QStringLiteral("design/Alert.cpp") } },
+            { QStringLiteral("design/kit/Alert.cpp") } },
         { "a static message box",
             QRegularExpression(QStringLiteral(R"(\bQMessageBox::(information|warning|critical|question|about)\s*\()")),
-            { QStringLiteral("design/Alert.cpp") } },
+            { QStringLiteral("design/kit/Alert.cpp") } },
         { "a popup window", QRegularExpression(QStringLiteral(R"(\bQt::Popup\b)")),
-            { QStringLiteral("design/Popover.cpp") } },
+            { QStringLiteral("design/kit/Popover.cpp") } },
         { "a progress bar", QRegularExpression(QStringLiteral(R"(\bnew\s+QProgressBar\b)")),
-            { QStringLiteral("design/LinearProgress.cpp") } },
+            { QStringLiteral("design/kit/LinearProgress.cpp") } },
         { "a flat button", QRegularExpression(QStringLiteral(R"(\bsetFlat\s*\(\s*true\s*\))")),
-            { QStringLiteral("design/PlainButton.cpp"), QStringLiteral("design/BorderlessButton.cpp") } },
+            { QStringLiteral("design/kit/PlainButton.cpp"), QStringLiteral("design/kit/BorderlessButton.cpp") } },
         { "an auto-raised button", QRegularExpression(QStringLiteral(R"(\bsetAutoRaise\s*\(\s*true\s*\))")),
-            { QStringLiteral("design/BorderlessButton.cpp") } },
+            { QStringLiteral("design/kit/BorderlessButton.cpp") } },
         { "a group box", QRegularExpression(QStringLiteral(R"(\bQGroupBox\b)")), {} },
         { "the keyboard-focus flag", QRegularExpression(QStringLiteral(R"(\bWA_KeyboardFocusChange\b)")),
-            { QStringLiteral("design/FocusRing.cpp"), QStringLiteral("design/FocusRing.h") } },
+            { QStringLiteral("design/kit/FocusRing.cpp"), QStringLiteral("design/kit/FocusRing.h") } },
     };
     return list;
 }
@@ -60,7 +60,7 @@ const QList<Primitive>& primitives()
 const QList<Exception>& exceptions()
 {
     static const QList<Exception> list {
-        { "design/BorderlessButton.cpp", "its own focus look",
+        { "design/kit/BorderlessButton.cpp", "its own focus look",
             "takes the style's own focus look off the option it draws, so that only the ring shows" },
     };
     return list;
@@ -126,7 +126,7 @@ QList<Hit> scan()
                     hits.append({ file, place, QString::fromLatin1(primitive.what) });
             }
             if (inPaint && focusRead.match(code).hasMatch() && !code.contains(QLatin1String("FocusRing"))
-                && file != QLatin1String("design/FocusRing.cpp"))
+                && file != QLatin1String("design/kit/FocusRing.cpp"))
                 hits.append({ file, place, QStringLiteral("its own focus look") });
         }
     }
@@ -135,7 +135,7 @@ QList<Hit> scan()
 
 TEST(KitPrimitives, FeaturesReachThePrimitivesTheKitOwnsThroughTheKit)
 {
-    ASSERT_TRUE(QFile::exists(sourceRoot() + QStringLiteral("/design/FocusRing.cpp")))
+    ASSERT_TRUE(QFile::exists(sourceRoot() + QStringLiteral("/design/kit/FocusRing.cpp")))
         << "sources not found under " << sourceRoot().toStdString();
     for (const Hit& hit : scan()) {
         if (!excepted(hit.file, hit.what))

@@ -1,9 +1,9 @@
-#include "design/LazyRows.h"
+#include "design/lists/LazyRows.h"
 
 #include "core/models/reports/EventGroupsDTO.h"
-#include "design/EventRowView.h"
-#include "design/LazyViewport.h"
-#include "design/PassBudget.h"
+#include "design/lists/LazyViewport.h"
+#include "design/lists/PassBudget.h"
+#include "design/records/EventRowView.h"
 
 #include "support/AwaitTask.h"
 #include "support/BuiltNearView.h"

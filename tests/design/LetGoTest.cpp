@@ -1,10 +1,10 @@
-#include "design/LetGo.h"
+#include "design/lists/LetGo.h"
 
 #include "core/models/reports/EventGroupsDTO.h"
-#include "design/EventRowView.h"
-#include "design/FocusKeeper.h"
-#include "design/LazyRows.h"
-#include "design/PassBudget.h"
+#include "design/keyboard/FocusKeeper.h"
+#include "design/lists/LazyRows.h"
+#include "design/lists/PassBudget.h"
+#include "design/records/EventRowView.h"
 
 #include "support/AwaitTask.h"
 #include "support/FakeFeedSession.h"

@@ -1,6 +1,6 @@
-#include "design/LinearProgress.h"
+#include "design/kit/LinearProgress.h"
 
-#include "design/Theme.h"
+#include "design/theme/Theme.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

@@ -1,4 +1,4 @@
-#include "design/PaintHold.h"
+#include "design/lists/PaintHold.h"
 
 #include "support/WaitLimit.h"
 

@@ -1,4 +1,4 @@
-#include "design/PaintPacer.h"
+#include "design/lists/PaintPacer.h"
 
 #include "support/WaitLimit.h"
 

@@ -1,4 +1,4 @@
-#include "design/PhotoViewer.h"
+#include "design/records/PhotoViewer.h"
 
 #include "support/AwaitTask.h"
 #include "support/PixelCounts.h"

@@ -1,4 +1,4 @@
-#include "design/PurchaseLocationMap.h"
+#include "design/records/PurchaseLocationMap.h"
 #include "support/AwaitTask.h"
 #include "support/ImageBytes.h"
 #include "support/Screenshots.h"

@@ -1,4 +1,4 @@
-#include "design/SVGPath.h"
+#include "design/symbols/SVGPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "design/EventRowPainter.h"
-#include "design/TagView.h"
-#include "design/Theme.h"
+#include "design/records/EventRowPainter.h"
+#include "design/records/TagView.h"
+#include "design/theme/Theme.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "design/ShownTextComboBox.h"
-#include "design/ShownTextMenu.h"
+#include "design/kit/ShownTextComboBox.h"
+#include "design/kit/ShownTextMenu.h"
 
 #include "support/MemberTexts.h"
 

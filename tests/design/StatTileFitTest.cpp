@@ -1,7 +1,7 @@
 #include "design/charts/StatTile.h"
 
-#include "design/AmountButton.h"
-#include "design/TokenLabel.h"
+#include "design/kit/AmountButton.h"
+#include "design/kit/TokenLabel.h"
 #include "support/DrawnFigure.h"
 
 #include "support/Screenshots.h"

@@ -1,6 +1,6 @@
-#include "design/TagChips.h"
+#include "design/records/TagChips.h"
 
-#include "design/TagView.h"
+#include "design/records/TagView.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,9 +1,9 @@
-#include "design/TagView.h"
+#include "design/records/TagView.h"
 #include "core/tagicons/TagIconSet.h"
-#include "design/EventIconTile.h"
-#include "design/TagIconGlyphs.h"
-#include "design/TagIconLookup.h"
-#include "design/Theme.h"
+#include "design/records/EventIconTile.h"
+#include "design/records/TagIconGlyphs.h"
+#include "design/records/TagIconLookup.h"
+#include "design/theme/Theme.h"
 #include "support/MemberTexts.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 // one: compared with the same rows painted with an ordinary text, no pixel
 // outside the middle row changes.
 
-#include "design/EventRowPainter.h"
-#include "design/TagView.h"
-#include "design/Theme.h"
 #include "design/charts/HBarRow.h"
+#include "design/records/EventRowPainter.h"
+#include "design/records/TagView.h"
+#include "design/theme/Theme.h"
 #include "features/Charts/BarChart.h"
 #include "features/Inventory/InventoryTables.h"
 #include "features/Notifications/NotificationRowDelegate.h"

@@ -1,5 +1,5 @@
-#include "design/Theme.h"
-#include "design/Palette.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Palette.h"
 
 #include <gtest/gtest.h>
 

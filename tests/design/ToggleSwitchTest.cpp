@@ -1,6 +1,6 @@
-#include "design/ToggleSwitch.h"
+#include "design/kit/ToggleSwitch.h"
 
-#include "design/Theme.h"
+#include "design/theme/Theme.h"
 #include "support/AwaitTask.h"
 #include "support/Screenshots.h"
 

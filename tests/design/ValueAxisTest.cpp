@@ -1,6 +1,6 @@
 #include "design/charts/ValueAxis.h"
 
-#include "design/Theme.h"
+#include "design/theme/Theme.h"
 
 #include <QImage>
 #include <QLocale>

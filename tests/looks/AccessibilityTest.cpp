@@ -5,9 +5,9 @@
 
 #include "core/events/CalendarStore.h"
 #include "core/models/reports/CalendarDTO.h"
-#include "design/IconSegmentedPicker.h"
-#include "design/ToggleSwitch.h"
-#include "design/WebLink.h"
+#include "design/kit/IconSegmentedPicker.h"
+#include "design/kit/ToggleSwitch.h"
+#include "design/kit/WebLink.h"
 #include "features/Charts/CategoriesSection.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/TagInsightsPage.h"

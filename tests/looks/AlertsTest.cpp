@@ -6,11 +6,11 @@
 // alert-<name>-<appearance>.png.
 
 #include "core/TextRules.h"
-#include "design/Alert.h"
-#include "design/DestructiveButton.h"
-#include "design/DiscardGuard.h"
-#include "design/PhotoDisclaimer.h"
-#include "design/Symbols.h"
+#include "design/kit/Alert.h"
+#include "design/kit/DestructiveButton.h"
+#include "design/kit/DiscardGuard.h"
+#include "design/records/PhotoDisclaimer.h"
+#include "design/symbols/Symbols.h"
 #include "features/Budgets/LimitsView.h"
 #include "features/Events/EventsView.h"
 #include "features/Groups/GroupsView.h"

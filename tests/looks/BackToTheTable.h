@@ -8,7 +8,7 @@
 // no row.
 
 #include "core/events/EventsStore.h"
-#include "design/OpenAsSheet.h"
+#include "design/kit/OpenAsSheet.h"
 #include "features/Events/CalendarGridView.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Events/EventsSheets.h"

@@ -3,7 +3,7 @@
 // The currency pickers' pop-ups, as the looks tests open them: the base
 // currency's in Settings and the converter's "Add currency" one.
 
-#include "design/CurrencyPickerButton.h"
+#include "design/kit/CurrencyPickerButton.h"
 #include "features/Settings/GeneralPane.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"

@@ -2,8 +2,8 @@
 // symbol, title and description its screen gives it. Each case is saved in light
 // and dark under <build>/tests/screenshots as empty-<name>-<appearance>.png.
 
-#include "design/BusySpinner.h"
-#include "design/Placard.h"
+#include "design/kit/BusySpinner.h"
+#include "design/kit/Placard.h"
 #include "features/Budgets/LimitsView.h"
 #include "features/Events/EventsView.h"
 #include "features/Info/ItemInfoSheet.h"

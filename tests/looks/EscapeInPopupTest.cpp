@@ -4,7 +4,7 @@
 // open. Keys are delivered as the desktop delivers them: to the window that
 // has the keyboard, whose open pop-up takes them.
 
-#include "design/CurrencyPickerButton.h"
+#include "design/kit/CurrencyPickerButton.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/TagField.h"

@@ -3,12 +3,12 @@
 // Google mark inside its labelled button, a stat tile's sparkline and the
 // receipt scanner's sweeping picture, each where the screens place it.
 
-#include "design/HiddenFromAccessibility.h"
-#include "design/EventIconTile.h"
-#include "design/GoogleMark.h"
-#include "design/TagIconImage.h"
+#include "design/keyboard/HiddenFromAccessibility.h"
 #include "design/charts/Sparkline.h"
 #include "design/charts/StatTile.h"
+#include "design/records/EventIconTile.h"
+#include "design/records/TagIconImage.h"
+#include "design/symbols/GoogleMark.h"
 #include "features/ReceiptScan/ReceiptScanner.h"
 #include "shell/LoginView.h"
 #include "support/StubShellSession.h"

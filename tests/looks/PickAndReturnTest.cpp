@@ -4,9 +4,9 @@
 // it shows, it leaves no window of its own behind, and the keyboard comes back
 // once, to a named control of the window it opened over.
 
-#include "design/Announcement.h"
-#include "design/KeptFileDialog.h"
-#include "design/PhotoDisclaimer.h"
+#include "design/keyboard/Announcement.h"
+#include "design/kit/KeptFileDialog.h"
+#include "design/records/PhotoDisclaimer.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/EventPhotosRow.h"

@@ -4,8 +4,8 @@
 // light and dark, and saved under <build>/tests/screenshots as
 // placard-<name>-<appearance>.png.
 
-#include "design/Placard.h"
 #include "design/charts/ChartCard.h"
+#include "design/kit/Placard.h"
 #include "features/Charts/AccountInsightsPage.h"
 #include "features/Charts/ChartsFixtures.h"
 #include "features/Charts/ChartsView.h"

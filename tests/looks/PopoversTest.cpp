@@ -5,9 +5,9 @@
 // and leave the keyboard in the field. Each is saved in light and dark under
 // <build>/tests/screenshots as popover-<name>-<appearance>.png.
 
-#include "design/CurrencyPickerButton.h"
-#include "design/Popover.h"
-#include "design/PopoverPanel.h"
+#include "design/kit/CurrencyPickerButton.h"
+#include "design/kit/Popover.h"
+#include "design/kit/PopoverPanel.h"
 #include "features/Charts/ChartsCommandBar.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Converter/ConverterView.h"

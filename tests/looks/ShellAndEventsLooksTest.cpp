@@ -5,11 +5,11 @@
 // in light and in dark, and saves its picture under <build>/tests/screenshots.
 
 #include "core/events/EventRowModel.h"
-#include "design/AmountButton.h"
-#include "design/EventRowPainter.h"
-#include "design/Symbols.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/kit/AmountButton.h"
+#include "design/records/EventRowPainter.h"
+#include "design/symbols/Symbols.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/Events/PredictionsPanel.h"
 #include "features/Info/ItemInfoSheet.h"

@@ -1,7 +1,7 @@
 #include "TestEnv.h"
-#include "design/AppearanceController.h"
-#include "design/AppearancePortal.h"
-#include "design/Theme.h"
+#include "design/theme/AppearanceController.h"
+#include "design/theme/AppearancePortal.h"
+#include "design/theme/Theme.h"
 #include "features/ReceiptScan/ReceiptScanner.h"
 #include "shell/RootView.h"
 

@@ -1,5 +1,5 @@
 #include "TestEnv.h"
-#include "design/HiddenFromAccessibility.h"
+#include "design/keyboard/HiddenFromAccessibility.h"
 #include "shell/FadingPicture.h"
 #include "shell/PartnerToast.h"
 #include "shell/RootView.h"

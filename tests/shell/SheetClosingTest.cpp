@@ -2,7 +2,7 @@
 // Escape do: with unsaved edits it asks first; a close the app makes itself
 // never asks.
 
-#include "design/DiscardGuard.h"
+#include "design/kit/DiscardGuard.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/TransferEditorView.h"

@@ -1,6 +1,6 @@
 #include "shell/SignOutOnTheWay.h"
 
-#include "design/Announcement.h"
+#include "design/keyboard/Announcement.h"
 #include "support/AwaitTask.h"
 #include "support/StubShellSession.h"
 

@@ -5,8 +5,8 @@
 // fewer: a test that counts built rows waits for them rather than for a number
 // of passes.
 
-#include "design/LazyRows.h"
-#include "design/LazyViewport.h"
+#include "design/lists/LazyRows.h"
+#include "design/lists/LazyViewport.h"
 #include "support/AwaitTask.h"
 
 #include <QScrollArea>

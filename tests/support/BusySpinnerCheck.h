@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/BusySpinner.h"
+#include "design/kit/BusySpinner.h"
 #include "support/Screenshots.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/AmountButton.h"
-#include "design/TokenLabel.h"
+#include "design/kit/AmountButton.h"
+#include "design/kit/TokenLabel.h"
 
 #include <QFont>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/ProminentButton.h"
-#include "design/Theme.h"
+#include "design/kit/ProminentButton.h"
+#include "design/theme/Theme.h"
 #include "support/PixelCounts.h"
 
 #include <QAbstractButton>

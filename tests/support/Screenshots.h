@@ -3,11 +3,11 @@
 // Pictures of screens in light and dark under <build>/tests/screenshots, for
 // a look by eye.
 
-#include "design/BrandFonts.h"
-#include "design/DesignResources.h"
-#include "design/KitStyle.h"
-#include "design/PaintHold.h"
-#include "design/Theme.h"
+#include "design/kit/KitStyle.h"
+#include "design/lists/PaintHold.h"
+#include "design/theme/BrandFonts.h"
+#include "design/theme/DesignResources.h"
+#include "design/theme/Theme.h"
 #include "support/AwaitTask.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 // Picks a segment of a segmented switch the way a user does: a click on it.
 
-#include "design/IconSegmentedPicker.h"
+#include "design/kit/IconSegmentedPicker.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/IconSegmentedPicker.h"
-#include "design/Typography.h"
+#include "design/kit/IconSegmentedPicker.h"
+#include "design/theme/Typography.h"
 #include "features/Inventory/TagKindPicker.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "core/maps/MapTiles.h"
-#include "design/Announcement.h"
-#include "design/SpokenAccessibles.h"
-#include "design/WindowEscape.h"
+#include "design/keyboard/Announcement.h"
+#include "design/keyboard/SpokenAccessibles.h"
+#include "design/keyboard/WindowEscape.h"
 #include "support/RunAllTests.h"
 
 #include <QApplication>

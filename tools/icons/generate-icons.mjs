@@ -244,12 +244,12 @@ const TABLES = [
     {
         rows: UI_SYMBOLS,
         weights: ["regular", "fill"],
-        output: "src/design/SymbolDrawings.cpp",
-        include: "design/SymbolDrawings.h",
+        output: "src/design/symbols/SymbolDrawings.cpp",
+        include: "design/symbols/SymbolDrawings.h",
         struct: "SymbolDrawing",
         array: "symbolDrawingTable",
         accessor: "symbolDrawings",
-        licence: "src/design/PHOSPHOR-LICENSE.txt",
+        licence: "src/design/symbols/PHOSPHOR-LICENSE.txt",
     },
 ];
 

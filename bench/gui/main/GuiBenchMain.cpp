@@ -1,8 +1,8 @@
 #include "GuiBench.h"
 #include "core/attachments/ImageDecodeLimit.h"
-#include "design/BrandFonts.h"
-#include "design/DesignResources.h"
-#include "design/SpokenAccessibles.h"
+#include "design/keyboard/SpokenAccessibles.h"
+#include "design/theme/BrandFonts.h"
+#include "design/theme/DesignResources.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "design/charts/ChartAccessible.h"
 
-#include "design/SpokenRow.h"
 #include "design/charts/ChartCard.h"
+#include "design/keyboard/SpokenRow.h"
 
 #include <QCoreApplication>
 #include <QLocale>

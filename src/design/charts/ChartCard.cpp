@@ -1,10 +1,10 @@
 #include "design/charts/ChartCard.h"
 
-#include "design/DisabledLook.h"
-#include "design/FadeVeil.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/DisabledLook.h"
+#include "design/theme/FadeVeil.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QPaintEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/charts/ChartDerivations.h"
-#include "design/Theme.h"
+#include "design/theme/Theme.h"
 
 namespace pennafor {
 

@@ -1,8 +1,8 @@
 #include "design/charts/DonutView.h"
 
-#include "design/SpokenRow.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/keyboard/SpokenRow.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

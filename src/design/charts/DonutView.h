@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/ThemeColor.h"
 #include "design/charts/ChartAccessible.h"
+#include "design/theme/ThemeColor.h"
 
 #include <QList>
 #include <QPainterPath>

@@ -2,11 +2,11 @@
 
 #include "core/TextRules.h"
 #include "core/charts/ChartDerivations.h"
-#include "design/CutText.h"
-#include "design/EventIconTile.h"
-#include "design/FigureFit.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/records/EventIconTile.h"
+#include "design/theme/CutText.h"
+#include "design/theme/FigureFit.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/RowButton.h"
-#include "design/ThemeColor.h"
+#include "design/kit/RowButton.h"
+#include "design/theme/ThemeColor.h"
 
 #include <optional>
 

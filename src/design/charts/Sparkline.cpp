@@ -1,8 +1,8 @@
 #include "design/charts/Sparkline.h"
 
-#include "design/HiddenFromAccessibility.h"
-#include "design/MonotoneTangents.h"
-#include "design/Theme.h"
+#include "design/charts/MonotoneTangents.h"
+#include "design/keyboard/HiddenFromAccessibility.h"
+#include "design/theme/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

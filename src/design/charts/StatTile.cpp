@@ -1,14 +1,14 @@
 #include "design/charts/StatTile.h"
 
 #include "core/Format.h"
-#include "design/AmountButton.h"
-#include "design/SymbolView.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/ChartTone.h"
 #include "design/charts/Sparkline.h"
+#include "design/kit/AmountButton.h"
+#include "design/kit/TokenLabel.h"
+#include "design/symbols/SymbolView.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

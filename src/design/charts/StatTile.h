@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/ThemeColor.h"
+#include "design/theme/ThemeColor.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "design/charts/ValueAxis.h"
 
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QFontMetricsF>
 #include <QLocale>

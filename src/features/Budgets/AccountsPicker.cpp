@@ -1,8 +1,8 @@
 #include "features/Budgets/AccountsPicker.h"
 
-#include "design/FlowLayout.h"
-#include "design/ToggleChip.h"
-#include "design/Typography.h"
+#include "design/kit/ToggleChip.h"
+#include "design/layout/FlowLayout.h"
+#include "design/theme/Typography.h"
 
 namespace pennafor {
 

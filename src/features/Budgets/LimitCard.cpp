@@ -1,14 +1,14 @@
 #include "features/Budgets/LimitCard.h"
 
 #include "core/Format.h"
-#include "design/AmountButton.h"
-#include "design/FocusRing.h"
-#include "design/StaticTextAccessible.h"
-#include "design/SymbolView.h"
-#include "design/TagChips.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/keyboard/StaticTextAccessible.h"
+#include "design/kit/AmountButton.h"
+#include "design/kit/FocusRing.h"
+#include "design/kit/TokenLabel.h"
+#include "design/records/TagChips.h"
+#include "design/symbols/SymbolView.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

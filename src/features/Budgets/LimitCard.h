@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/LimitDTO.h"
-#include "design/ThemeColor.h"
+#include "design/theme/ThemeColor.h"
 #include "features/Budgets/LimitRules.h"
 
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "features/Budgets/LimitGrid.h"
 
-#include "design/FocusKeeper.h"
-#include "design/LazyViewport.h"
-#include "design/LetGo.h"
-#include "design/PassBudget.h"
+#include "design/keyboard/FocusKeeper.h"
+#include "design/lists/LazyViewport.h"
+#include "design/lists/LetGo.h"
+#include "design/lists/PassBudget.h"
 #include "features/Budgets/LimitCard.h"
 
 #include <QHash>

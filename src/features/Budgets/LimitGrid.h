@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/LimitDTO.h"
-#include "design/LazyListAccessible.h"
+#include "design/lists/LazyListAccessible.h"
 #include "features/Budgets/LimitCard.h"
 
 #include <QHash>

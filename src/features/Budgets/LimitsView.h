@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/LimitDTO.h"
-#include "design/FocusKeeper.h"
+#include "design/keyboard/FocusKeeper.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitEditor.h"
 #include "support/AppSection.h"

@@ -1,9 +1,9 @@
 #include "features/Charts/BalanceLineChart.h"
 
 #include "core/IcuSupport.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
 #include "design/charts/Sparkline.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>

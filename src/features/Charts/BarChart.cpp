@@ -2,11 +2,11 @@
 
 #include "core/Format.h"
 #include "core/TextRules.h"
-#include "design/BandedFill.h"
-#include "design/CellClip.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/charts/BandedFill.h"
 #include "design/charts/ValueAxis.h"
+#include "design/records/CellClip.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

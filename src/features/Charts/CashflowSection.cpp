@@ -1,12 +1,12 @@
 #include "features/Charts/CashflowSection.h"
 
 #include "core/charts/ChartsText.h"
-#include "design/AmountButton.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/ChartTone.h"
+#include "design/kit/AmountButton.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/BarChart.h"
 

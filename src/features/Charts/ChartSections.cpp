@@ -1,7 +1,7 @@
 #include "features/Charts/ChartSections.h"
 
 #include "core/charts/ChartsStore.h"
-#include "design/AdaptiveBoxLayout.h"
+#include "design/layout/AdaptiveBoxLayout.h"
 #include "features/Charts/CashflowSection.h"
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/KeptSection.h"

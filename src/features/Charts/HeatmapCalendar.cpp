@@ -3,8 +3,8 @@
 #include "core/Format.h"
 #include "core/IcuSupport.h"
 #include "core/charts/ChartsText.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "features/Charts/InsightCommandBar.h"
 
-#include "design/FlowLayout.h"
+#include "design/layout/FlowLayout.h"
 #include "features/Charts/ChartsChoices.h"
 
 #include <QLayout>

@@ -1,11 +1,11 @@
 #include "features/Charts/InsightPageParts.h"
 
-#include "design/BusySpinner.h"
-#include "design/FocusKeeper.h"
-#include "design/PlainButton.h"
-#include "design/Theme.h"
-#include "design/ViewportWidth.h"
-#include "design/WindowBackdrop.h"
+#include "design/keyboard/FocusKeeper.h"
+#include "design/kit/BusySpinner.h"
+#include "design/kit/PlainButton.h"
+#include "design/kit/WindowBackdrop.h"
+#include "design/layout/ViewportWidth.h"
+#include "design/theme/Theme.h"
 #include "support/Navigator.h"
 #include "support/SectionFrame.h"
 

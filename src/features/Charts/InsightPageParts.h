@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/Placard.h"
+#include "design/kit/Placard.h"
 
 class QStackedLayout;
 class QVBoxLayout;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/LetGo.h"
+#include "design/lists/LetGo.h"
 
 #include <QBoxLayout>
 #include <QPointer>

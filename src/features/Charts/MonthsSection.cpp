@@ -3,10 +3,10 @@
 #include "core/Format.h"
 #include "core/charts/ChartDerivations.h"
 #include "core/charts/ChartsText.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
 #include "design/charts/ChartCard.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Charts/BarChart.h"
 
 #include <QCoreApplication>

@@ -2,11 +2,11 @@
 
 #include "core/charts/ChartDerivations.h"
 #include "core/charts/ChartsText.h"
-#include "design/AdaptiveBoxLayout.h"
-#include "design/DisabledLook.h"
-#include "design/FadeVeil.h"
-#include "design/Theme.h"
 #include "design/charts/ChartTone.h"
+#include "design/layout/AdaptiveBoxLayout.h"
+#include "design/theme/DisabledLook.h"
+#include "design/theme/FadeVeil.h"
+#include "design/theme/Theme.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

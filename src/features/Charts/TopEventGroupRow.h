@@ -2,7 +2,7 @@
 
 #include "core/charts/TopEventGroups.h"
 #include "core/models/GroupDTO.h"
-#include "design/RowButton.h"
+#include "design/kit/RowButton.h"
 
 namespace pennafor {
 

@@ -1,13 +1,13 @@
 #include "features/Charts/TopEventsList.h"
 
 #include "core/charts/ChartsText.h"
-#include "design/EventRowView.h"
-#include "design/FocusKeeper.h"
-#include "design/PlainButton.h"
-#include "design/Symbols.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/keyboard/FocusKeeper.h"
+#include "design/kit/PlainButton.h"
+#include "design/kit/TokenLabel.h"
+#include "design/records/EventRowView.h"
+#include "design/symbols/Symbols.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Charts/TopEventGroupRow.h"
 
 #include <QCoreApplication>

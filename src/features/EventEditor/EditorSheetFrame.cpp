@@ -1,11 +1,11 @@
 #include "features/EventEditor/EditorSheetFrame.h"
 
-#include "design/GroupedForm.h"
-#include "design/GroupedSection.h"
-#include "design/SeparatorLine.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/GroupedForm.h"
+#include "design/kit/GroupedSection.h"
+#include "design/kit/SeparatorLine.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -1,12 +1,12 @@
 #include "features/EventEditor/EventDetailsFields.h"
 
-#include "design/ControlLabel.h"
-#include "design/Described.h"
-#include "design/DisabledLook.h"
-#include "design/InlineFailure.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/keyboard/ControlLabel.h"
+#include "design/keyboard/Described.h"
+#include "design/kit/InlineFailure.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/DisabledLook.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -2,7 +2,7 @@
 
 #include "core/models/SubjectSuggestionDTO.h"
 #include "core/models/TagDTO.h"
-#include "design/DayEdit.h"
+#include "design/kit/DayEdit.h"
 #include "features/EventEditor/EditorTargets.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "features/EventEditor/EventPhotosRow.h"
 
-#include "design/AddPhotoButton.h"
-#include "design/FocusKeeper.h"
-#include "design/StagedThumb.h"
+#include "design/keyboard/FocusKeeper.h"
+#include "design/records/AddPhotoButton.h"
+#include "design/records/StagedThumb.h"
 #include "features/EventEditor/EventEditorModel.h"
 
 #include <QBuffer>

@@ -1,9 +1,9 @@
 #include "features/EventEditor/HiddenToggle.h"
 
-#include "design/BorderlessButton.h"
-#include "design/Popover.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/kit/BorderlessButton.h"
+#include "design/kit/Popover.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "features/EventEditor/ReceiptScanMark.h"
 
-#include "design/BorderlessButton.h"
-#include "design/Popover.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/BorderlessButton.h"
+#include "design/kit/Popover.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/BorderlessButton.h"
+#include "design/kit/BorderlessButton.h"
 
 #include <QPointer>
 #include <QWidget>

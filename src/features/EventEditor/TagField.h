@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/TagDTO.h"
-#include "design/PopoverPanel.h"
+#include "design/kit/PopoverPanel.h"
 
 #include <qcoro/qcorotask.h>
 

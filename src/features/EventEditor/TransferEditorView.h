@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/TagDTO.h"
-#include "design/DayEdit.h"
+#include "design/kit/DayEdit.h"
 #include "features/EventEditor/EditorTargets.h"
 
 #include <QDialog>

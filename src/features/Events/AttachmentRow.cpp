@@ -1,11 +1,11 @@
 #include "features/Events/AttachmentRow.h"
 
 #include "core/attachments/AttachmentImages.h"
-#include "design/BorderlessButton.h"
-#include "design/BusySpinner.h"
-#include "design/DestructiveButton.h"
-#include "design/FocusRing.h"
-#include "design/Theme.h"
+#include "design/kit/BorderlessButton.h"
+#include "design/kit/BusySpinner.h"
+#include "design/kit/DestructiveButton.h"
+#include "design/kit/FocusRing.h"
+#include "design/theme/Theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

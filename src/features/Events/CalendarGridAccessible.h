@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/PaintedPartsAccessible.h"
+#include "design/keyboard/PaintedPartsAccessible.h"
 
 namespace pennafor {
 

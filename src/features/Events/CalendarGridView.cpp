@@ -3,10 +3,10 @@
 #include "core/Format.h"
 #include "core/IcuSupport.h"
 #include "core/events/CalendarStore.h"
-#include "design/Announcement.h"
-#include "design/FocusRing.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/keyboard/Announcement.h"
+#include "design/kit/FocusRing.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Events/CalendarGridAccessible.h"
 
 #include <QAccessible>

@@ -2,7 +2,7 @@
 
 #include "core/events/EventOverviewModel.h"
 #include "core/events/InspectorLayout.h"
-#include "design/ClearOfBarScrollArea.h"
+#include "design/layout/ClearOfBarScrollArea.h"
 #include "features/EventEditor/EditorTargets.h"
 #include "features/Events/PredictionsPanel.h"
 #include "features/Events/SelectionTotalPanel.h"

@@ -1,17 +1,17 @@
 #include "features/Events/EventsTable.h"
 
 #include "core/events/EventsFeedModel.h"
-#include "design/Theme.h"
+#include "design/theme/Theme.h"
 #include "features/Events/EventsTableAccessible.h"
 #include "support/FocusOrder.h"
 #include "support/TableScroller.h"
 
+#include "core/ConverterHandoff.h"
 #include "core/Format.h"
 #include "core/attachments/AttachmentImages.h"
 #include "core/events/EventRowModel.h"
 #include "core/events/FeedSession.h"
-#include "design/ConverterHandoff.h"
-#include "design/PaintPacer.h"
+#include "design/lists/PaintPacer.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>

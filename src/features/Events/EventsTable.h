@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/events/EventsStore.h"
-#include "design/EventRowPainter.h"
-#include "design/QuietTableView.h"
+#include "design/lists/QuietTableView.h"
+#include "design/records/EventRowPainter.h"
 
 #include <QCache>
 #include <QHash>

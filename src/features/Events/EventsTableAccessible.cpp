@@ -1,8 +1,8 @@
 #include "features/Events/EventsTableAccessible.h"
 
 #include "core/events/EventsFeedModel.h"
-#include "design/PaintedPartsAccessible.h"
-#include "design/SpokenRow.h"
+#include "design/keyboard/PaintedPartsAccessible.h"
+#include "design/keyboard/SpokenRow.h"
 #include "features/Events/EventsTable.h"
 
 #include <QHeaderView>

@@ -1,12 +1,12 @@
 #include "features/Events/FilterMenu.h"
 
-#include "design/LinkButton.h"
-#include "design/Popover.h"
-#include "design/SeparatorLine.h"
-#include "design/TagView.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/LinkButton.h"
+#include "design/kit/Popover.h"
+#include "design/kit/SeparatorLine.h"
+#include "design/kit/TokenLabel.h"
+#include "design/records/TagView.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Events/FilterOptionToggle.h"
 
 #include <QCheckBox>

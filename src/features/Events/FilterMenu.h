@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/Popover.h"
-#include "design/ToolbarButton.h"
+#include "design/kit/Popover.h"
+#include "design/kit/ToolbarButton.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "features/Events/FilterOptionToggle.h"
 
-#include "design/TagView.h"
-#include "design/TypedText.h"
-#include "design/Typography.h"
+#include "design/records/TagView.h"
+#include "design/theme/TypedText.h"
+#include "design/theme/Typography.h"
 
 #include <QStyle>
 #include <QStyleOptionButton>

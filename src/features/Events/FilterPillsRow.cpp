@@ -3,13 +3,13 @@
 #include "core/TextRules.h"
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
-#include "design/FocusKeeper.h"
-#include "design/LinkButton.h"
-#include "design/Symbols.h"
-#include "design/TagIconGlyphs.h"
-#include "design/Theme.h"
-#include "design/TypedText.h"
-#include "design/Typography.h"
+#include "design/keyboard/FocusKeeper.h"
+#include "design/kit/LinkButton.h"
+#include "design/records/TagIconGlyphs.h"
+#include "design/symbols/Symbols.h"
+#include "design/theme/Theme.h"
+#include "design/theme/TypedText.h"
+#include "design/theme/Typography.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "features/Events/InspectorParts.h"
 
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/GroupedSection.h"
-#include "design/ThemeColor.h"
+#include "design/kit/GroupedSection.h"
+#include "design/theme/ThemeColor.h"
 
 #include <QString>
 

@@ -4,11 +4,11 @@
 #include "core/events/FeedSession.h"
 #include "core/events/SelectionTotal.h"
 #include "core/session/Session.h"
-#include "design/AmountButton.h"
-#include "design/Symbols.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/AmountButton.h"
+#include "design/kit/TokenLabel.h"
+#include "design/symbols/Symbols.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Events/InspectorParts.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "features/Info/InfoCard.h"
 
-#include "design/Theme.h"
+#include "design/theme/Theme.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>

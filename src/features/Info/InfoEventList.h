@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/EventDTO.h"
-#include "design/EventRowPainter.h"
+#include "design/records/EventRowPainter.h"
 
 #include <QCache>
 #include <QImage>

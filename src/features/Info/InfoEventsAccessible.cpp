@@ -1,7 +1,7 @@
 #include "features/Info/InfoEventsAccessible.h"
 
-#include "design/PaintedPartsAccessible.h"
-#include "design/SpokenRow.h"
+#include "design/keyboard/PaintedPartsAccessible.h"
+#include "design/keyboard/SpokenRow.h"
 #include "features/Info/InfoEventsView.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/NumberedParts.h"
+#include "design/keyboard/NumberedParts.h"
 
 #include <QAccessibleWidget>
 

@@ -1,8 +1,8 @@
 #include "features/Info/InfoSpendChart.h"
 
-#include "design/MonotoneTangents.h"
-#include "design/Theme.h"
 #include "design/charts/AreaMark.h"
+#include "design/charts/MonotoneTangents.h"
+#include "design/theme/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

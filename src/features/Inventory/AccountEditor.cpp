@@ -1,12 +1,12 @@
 #include "features/Inventory/AccountEditor.h"
 
 #include "core/session/Session.h"
-#include "design/DiscardGuard.h"
-#include "design/InlineFailure.h"
-#include "design/Symbols.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/DiscardGuard.h"
+#include "design/kit/InlineFailure.h"
+#include "design/kit/TokenLabel.h"
+#include "design/symbols/Symbols.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Inventory/SheetParts.h"
 
 #include <QCheckBox>

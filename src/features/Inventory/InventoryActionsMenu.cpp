@@ -2,8 +2,8 @@
 
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
-#include "design/DestructiveButton.h"
-#include "design/Symbols.h"
+#include "design/kit/DestructiveButton.h"
+#include "design/symbols/Symbols.h"
 #include "support/Navigator.h"
 
 #include <QPointer>

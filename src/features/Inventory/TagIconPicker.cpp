@@ -1,10 +1,10 @@
 #include "features/Inventory/TagIconPicker.h"
 
-#include "design/SeparatorLine.h"
-#include "design/Symbols.h"
-#include "design/TagIconGlyphs.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/kit/SeparatorLine.h"
+#include "design/records/TagIconGlyphs.h"
+#include "design/symbols/Symbols.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QFrame>
 #include <QLineEdit>

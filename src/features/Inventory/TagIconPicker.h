@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/Popover.h"
+#include "design/kit/Popover.h"
 #include "features/Inventory/TagIconPickerContent.h"
 
 #include <optional>

@@ -1,10 +1,10 @@
 #include "features/Inventory/TagKindPicker.h"
 
-#include "design/ControlLabel.h"
-#include "design/IconSegmentedPicker.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/keyboard/ControlLabel.h"
+#include "design/kit/IconSegmentedPicker.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

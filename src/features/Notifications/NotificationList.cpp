@@ -1,6 +1,6 @@
 #include "features/Notifications/NotificationList.h"
 
-#include "design/Announcement.h"
+#include "design/keyboard/Announcement.h"
 #include "features/Notifications/NotificationListAccessible.h"
 #include "features/Notifications/NotificationRowDelegate.h"
 #include "features/Notifications/NotificationsModel.h"

@@ -1,6 +1,6 @@
 #include "features/Notifications/NotificationListAccessible.h"
 
-#include "design/SpokenRow.h"
+#include "design/keyboard/SpokenRow.h"
 #include "features/Notifications/NotificationList.h"
 #include "features/Notifications/NotificationRowDelegate.h"
 #include "features/Notifications/NotificationsModel.h"

@@ -2,7 +2,7 @@
 
 #include "core/TextRules.h"
 #include "core/models/JsonFields.h"
-#include "design/Theme.h"
+#include "design/theme/Theme.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/NotificationDTO.h"
-#include "design/ThemeColor.h"
+#include "design/theme/ThemeColor.h"
 #include "support/NotificationDestination.h"
 
 #include <QString>

@@ -1,12 +1,12 @@
 #include "features/Overview/AccountsCard.h"
 
-#include "design/AmountButton.h"
-#include "design/LinkButton.h"
-#include "design/SpokenRow.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
 #include "design/charts/ChartCard.h"
+#include "design/keyboard/SpokenRow.h"
+#include "design/kit/AmountButton.h"
+#include "design/kit/LinkButton.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Overview/OverviewParts.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "core/overview/DashboardFigures.h"
 
-#include "design/RowButton.h"
+#include "design/kit/RowButton.h"
 
 #include <QPushButton>
 #include <QWidget>

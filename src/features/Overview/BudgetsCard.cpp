@@ -1,14 +1,14 @@
 #include "features/Overview/BudgetsCard.h"
 
 #include "core/overview/DashboardFigures.h"
-#include "design/AmountButton.h"
-#include "design/LinearProgress.h"
-#include "design/PassBudget.h"
-#include "design/SpokenRow.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
 #include "design/charts/ChartCard.h"
+#include "design/keyboard/SpokenRow.h"
+#include "design/kit/AmountButton.h"
+#include "design/kit/LinearProgress.h"
+#include "design/kit/TokenLabel.h"
+#include "design/lists/PassBudget.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Overview/OverviewParts.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/models/reports/DashboardDTO.h"
-#include "design/RowButton.h"
-#include "design/ThemeColor.h"
+#include "design/kit/RowButton.h"
+#include "design/theme/ThemeColor.h"
 
 #include <QDateTime>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "features/Overview/OverviewHero.h"
 
-#include "design/AmountButton.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/StatTile.h"
+#include "design/kit/AmountButton.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Overview/OverviewParts.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/overview/DashboardFigures.h"
-#include "design/IconSegmentedPicker.h"
+#include "design/kit/IconSegmentedPicker.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "features/Overview/OverviewParts.h"
 
 #include "core/overview/OverviewText.h"
-#include "design/Theme.h"
-#include "design/ViewportWidth.h"
 #include "design/charts/ChartCard.h"
+#include "design/layout/ViewportWidth.h"
+#include "design/theme/Theme.h"
 
 #include <QCoreApplication>
 #include <QScrollArea>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/overview/DashboardFigures.h"
-#include "design/ThemeColor.h"
 #include "core/overview/OverviewText.h"
+#include "design/theme/ThemeColor.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "support/AppSection.h"
 #include "support/SectionFrame.h"
 
-#include "design/FocusKeeper.h"
+#include "design/keyboard/FocusKeeper.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "features/Overview/RecentCard.h"
 
-#include "design/EventRowView.h"
 #include "design/charts/ChartCard.h"
+#include "design/records/EventRowView.h"
 #include "features/Overview/OverviewParts.h"
 
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 #include "features/Overview/TagsCard.h"
 
 #include "core/Format.h"
-#include "design/Theme.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/HBarRow.h"
+#include "design/theme/Theme.h"
 #include "features/Charts/TopEventsList.h"
 #include "features/Overview/OverviewParts.h"
 

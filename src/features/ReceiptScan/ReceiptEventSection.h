@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/receipts/ReceiptDraft.h"
-#include "design/DayEdit.h"
-#include "design/ThemeColor.h"
+#include "design/kit/DayEdit.h"
+#include "design/theme/ThemeColor.h"
 
 #include <QWidget>
 

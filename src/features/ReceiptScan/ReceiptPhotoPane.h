@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/PhotoViewer.h"
+#include "design/records/PhotoViewer.h"
 
 #include <QImage>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "core/models/receipts/ReceiptBatchDTO.h"
 #include "core/receipts/CurrencyLookup.h"
 #include "core/receipts/ReceiptDraft.h"
-#include "design/DayEdit.h"
+#include "design/kit/DayEdit.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

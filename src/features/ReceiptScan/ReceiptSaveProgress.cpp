@@ -1,11 +1,11 @@
 #include "features/ReceiptScan/ReceiptSaveProgress.h"
 
-#include "design/BusySpinner.h"
-#include "design/LinearProgress.h"
-#include "design/SymbolView.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/BusySpinner.h"
+#include "design/kit/LinearProgress.h"
+#include "design/kit/TokenLabel.h"
+#include "design/symbols/SymbolView.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "features/ReceiptScan/ReceiptScanBottomBar.h"
 
-#include "design/DiscardGuard.h"
-#include "design/FocusKeeper.h"
-#include "design/SheetButtonRow.h"
-#include "design/WindowEscape.h"
+#include "design/keyboard/FocusKeeper.h"
+#include "design/keyboard/WindowEscape.h"
+#include "design/kit/DiscardGuard.h"
+#include "design/kit/SheetButtonRow.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
 #include <QHBoxLayout>

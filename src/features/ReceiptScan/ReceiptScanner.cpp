@@ -1,8 +1,8 @@
 #include "features/ReceiptScan/ReceiptScanner.h"
 
-#include "design/AppearanceController.h"
-#include "design/HiddenFromAccessibility.h"
-#include "design/Theme.h"
+#include "design/keyboard/HiddenFromAccessibility.h"
+#include "design/theme/AppearanceController.h"
+#include "design/theme/Theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
-#include "design/ProminentButton.h"
-#include "design/SymbolView.h"
-#include "design/Symbols.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/ProminentButton.h"
+#include "design/kit/TokenLabel.h"
+#include "design/symbols/SymbolView.h"
+#include "design/symbols/Symbols.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

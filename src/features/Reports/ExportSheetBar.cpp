@@ -1,13 +1,13 @@
 #include "features/Reports/ExportSheetBar.h"
 
-#include "design/BusySpinner.h"
-#include "design/ProminentButton.h"
-#include "design/SeparatorLine.h"
-#include "design/SheetButtonRow.h"
-#include "design/Symbols.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/BusySpinner.h"
+#include "design/kit/ProminentButton.h"
+#include "design/kit/SeparatorLine.h"
+#include "design/kit/SheetButtonRow.h"
+#include "design/kit/TokenLabel.h"
+#include "design/symbols/Symbols.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

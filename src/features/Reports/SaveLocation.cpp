@@ -1,6 +1,6 @@
 #include "features/Reports/SaveLocation.h"
 
-#include "design/KeptFileDialog.h"
+#include "design/kit/KeptFileDialog.h"
 #include "features/Reports/ExportRendering.h"
 
 #include <QDialog>

@@ -1,12 +1,12 @@
 #include "features/Search/SearchColumns.h"
 
-#include "design/BusySpinner.h"
-#include "design/LazyRows.h"
-#include "design/LetGo.h"
-#include "design/LoadMoreFailed.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/BusySpinner.h"
+#include "design/kit/LoadMoreFailed.h"
+#include "design/kit/TokenLabel.h"
+#include "design/lists/LazyRows.h"
+#include "design/lists/LetGo.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "support/SearchModel.h"
 
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "features/Search/SearchRowParts.h"
 
-#include "design/ColorDot.h"
+#include "design/kit/ColorDot.h"
 
-#include "design/SymbolView.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/TokenLabel.h"
+#include "design/symbols/SymbolView.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "features/Search/SuggestionRowButton.h"
 
-#include "design/FocusRing.h"
-#include "design/Theme.h"
+#include "design/kit/FocusRing.h"
+#include "design/theme/Theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

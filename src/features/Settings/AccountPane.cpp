@@ -3,12 +3,12 @@
 #include "core/DetachedTask.h"
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
-#include "design/Alert.h"
-#include "design/DestructiveButton.h"
-#include "design/GroupedSection.h"
-#include "design/InlineFailure.h"
-#include "design/OpenAsSheet.h"
-#include "design/Symbols.h"
+#include "design/kit/Alert.h"
+#include "design/kit/DestructiveButton.h"
+#include "design/kit/GroupedSection.h"
+#include "design/kit/InlineFailure.h"
+#include "design/kit/OpenAsSheet.h"
+#include "design/symbols/Symbols.h"
 #include "features/Settings/SupportSheet.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/GroupedForm.h"
+#include "design/kit/GroupedForm.h"
 #include "features/Settings/SupportSheet.h"
 
 #include <QMessageBox>

@@ -4,7 +4,7 @@
 #include "features/Settings/InterfaceLanguage.h"
 #include "support/ShellEnvironment.h"
 
-#include "design/GroupedForm.h"
+#include "design/kit/GroupedForm.h"
 
 #include <functional>
 

@@ -2,11 +2,11 @@
 
 #include "core/models/UserPreferencesDTO.h"
 #include "core/session/Session.h"
-#include "design/GroupedSection.h"
-#include "design/Theme.h"
-#include "design/ToggleSwitch.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/GroupedSection.h"
+#include "design/kit/ToggleSwitch.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Notifications/SystemNotifier.h"
 #include "features/Settings/SettingsForm.h"
 

@@ -1,10 +1,10 @@
 #include "features/Settings/SettingsForm.h"
 
-#include "design/BusySpinner.h"
-#include "design/Theme.h"
-#include "design/ToggleSwitch.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/BusySpinner.h"
+#include "design/kit/ToggleSwitch.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

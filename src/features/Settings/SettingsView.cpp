@@ -1,8 +1,8 @@
 #include "features/Settings/SettingsView.h"
 
 #include "core/session/Session.h"
-#include "design/Symbols.h"
-#include "design/TabBarAccessible.h"
+#include "design/kit/TabBarAccessible.h"
+#include "design/symbols/Symbols.h"
 #include "features/Notifications/SystemNotifier.h"
 #include "features/Settings/AccountPane.h"
 #include "features/Settings/GeneralPane.h"

@@ -1,6 +1,6 @@
 #include "features/Settings/SignedOutSettingsPane.h"
 
-#include "design/Placard.h"
+#include "design/kit/Placard.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

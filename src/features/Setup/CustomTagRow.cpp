@@ -1,11 +1,11 @@
 #include "features/Setup/CustomTagRow.h"
 
 #include "core/TextRules.h"
-#include "design/ControlSize.h"
-#include "design/Symbols.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/TokenLabel.h"
+#include "design/symbols/Symbols.h"
+#include "design/theme/ControlSize.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Inventory/TagKindPicker.h"
 #include "features/Setup/SetupModel.h"
 

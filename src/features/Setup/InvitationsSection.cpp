@@ -1,13 +1,13 @@
 #include "features/Setup/InvitationsSection.h"
 
 #include "core/TextRules.h"
-#include "design/BusyHolder.h"
-#include "design/ControlSize.h"
-#include "design/ProminentButton.h"
-#include "design/SpokenRow.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/keyboard/BusyHolder.h"
+#include "design/keyboard/SpokenRow.h"
+#include "design/kit/ProminentButton.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/ControlSize.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Setup/SetupModel.h"
 
 #include <QHBoxLayout>

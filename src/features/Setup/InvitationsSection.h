@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/GroupedSection.h"
+#include "design/kit/GroupedSection.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 #include "features/Setup/SetupForm.h"
 
-#include "design/ControlSize.h"
-#include "design/GroupedForm.h"
-#include "design/ProminentButton.h"
-#include "design/SeparatorLine.h"
-#include "design/Theme.h"
+#include "design/kit/GroupedForm.h"
+#include "design/kit/ProminentButton.h"
+#include "design/kit/SeparatorLine.h"
+#include "design/theme/ControlSize.h"
+#include "design/theme/Theme.h"
 #include "features/Setup/InvitationsSection.h"
 
 #include <QComboBox>

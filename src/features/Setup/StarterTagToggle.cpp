@@ -1,7 +1,7 @@
 #include "features/Setup/StarterTagToggle.h"
 
-#include "design/TagView.h"
-#include "design/TypedText.h"
+#include "design/records/TagView.h"
+#include "design/theme/TypedText.h"
 
 namespace pennafor {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/ToggleChip.h"
+#include "design/kit/ToggleChip.h"
 
 namespace pennafor {
 

@@ -1,4 +1,4 @@
-#include "design/AttachmentThumbStrip.h"
+#include "design/records/AttachmentThumbStrip.h"
 #include "core/attachments/AttachmentImages.h"
 #include "support/AwaitTask.h"
 #include "support/ImageBytes.h"

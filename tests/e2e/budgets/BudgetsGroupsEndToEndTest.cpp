@@ -13,7 +13,7 @@
 #include "core/realtime/SignalRSocket.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
-#include "design/TokenLabel.h"
+#include "design/kit/TokenLabel.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/Budgets/LimitsView.h"

@@ -6,9 +6,9 @@
 #include "support/e2e/SignedIn.h"
 
 #include "core/api/APIClient.h"
-#include "design/PhotoDisclaimer.h"
-#include "design/PhotoPicker.h"
-#include "design/StagedThumb.h"
+#include "design/records/PhotoDisclaimer.h"
+#include "design/records/PhotoPicker.h"
+#include "design/records/StagedThumb.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/EventPhotosRow.h"

@@ -7,14 +7,14 @@
 // text too faint against what is behind it, and segmented switches whose
 // chosen segment does not stand out from the others.
 
-#include "design/IconSegmentedPicker.h"
+#include "design/kit/IconSegmentedPicker.h"
 #include "support/PixelCounts.h"
 
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
-#include "design/EventRowView.h"
-#include "design/TagChips.h"
-#include "design/TagView.h"
+#include "design/records/EventRowView.h"
+#include "design/records/TagChips.h"
+#include "design/records/TagView.h"
 #include "features/Events/EventsTable.h"
 
 #include <QAbstractButton>

@@ -14,7 +14,7 @@
 #include "core/models/CreateEventRequest.h"
 #include "core/realtime/RealtimeDispatcher.h"
 #include "core/realtime/SignalRSocket.h"
-#include "design/DesignResources.h"
+#include "design/theme/DesignResources.h"
 #include "features/Notifications/NotificationRowDelegate.h"
 #include "features/Notifications/NotificationsModel.h"
 #include "features/Notifications/NotificationsService.h"

@@ -7,7 +7,7 @@
 #include "core/models/JsonFields.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
-#include "design/ProminentButton.h"
+#include "design/kit/ProminentButton.h"
 #include "features/Setup/FreshSetupPage.h"
 #include "features/Setup/GettingStartedPage.h"
 #include "features/Setup/ResumeSetupPage.h"

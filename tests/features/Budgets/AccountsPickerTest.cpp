@@ -1,5 +1,5 @@
 #include "features/Budgets/AccountsPicker.h"
-#include "design/ToggleChip.h"
+#include "design/kit/ToggleChip.h"
 #include "support/NamedRecords.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "features/Budgets/LimitCard.h"
-#include "design/AmountButton.h"
-#include "design/TagChips.h"
-#include "design/Theme.h"
-#include "design/Typography.h"
+#include "design/kit/AmountButton.h"
+#include "design/records/TagChips.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Budgets/LimitRules.h"
 #include "support/PixelCounts.h"
 

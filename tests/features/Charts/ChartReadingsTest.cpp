@@ -3,9 +3,9 @@
 // stands when asked.
 
 #include "ChartsScreenFixture.h"
-#include "design/Theme.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/DonutView.h"
+#include "design/theme/Theme.h"
 #include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/BarChart.h"
 #include "features/Charts/CategoriesSection.h"

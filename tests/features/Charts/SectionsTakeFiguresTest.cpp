@@ -3,11 +3,11 @@
 // the heat map's hovered day and scroll); a new shape builds it again.
 
 #include "ChartsScreenFixture.h"
-#include "design/AmountButton.h"
-#include "design/TokenLabel.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/HBarRow.h"
 #include "design/charts/StatTile.h"
+#include "design/kit/AmountButton.h"
+#include "design/kit/TokenLabel.h"
 #include "features/Charts/BarChart.h"
 #include "features/Charts/CashflowSection.h"
 #include "features/Charts/HeatmapCalendar.h"

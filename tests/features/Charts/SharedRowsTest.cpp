@@ -2,9 +2,9 @@
 // pieces: the event row, the tag chips, the count pill and the amount button.
 
 #include "core/models/reports/TopEventsDTO.h"
-#include "design/AmountButton.h"
-#include "design/EventRowView.h"
-#include "design/TagChips.h"
+#include "design/kit/AmountButton.h"
+#include "design/records/EventRowView.h"
+#include "design/records/TagChips.h"
 #include "features/Charts/TopEventGroupRow.h"
 #include "features/Charts/TopEventsList.h"
 #include "features/EventEditor/TagCombinationsBanner.h"

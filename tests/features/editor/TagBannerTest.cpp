@@ -1,4 +1,4 @@
-#include "design/TokenLabel.h"
+#include "design/kit/TokenLabel.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/TagCombinationsBanner.h"

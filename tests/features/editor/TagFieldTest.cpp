@@ -1,5 +1,5 @@
 #include "features/EventEditor/TagField.h"
-#include "design/TokenLabel.h"
+#include "design/kit/TokenLabel.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/Inventory/TagKindPicker.h"

@@ -3,9 +3,9 @@
 
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
-#include "design/BrandFonts.h"
-#include "design/DesignResources.h"
-#include "design/Theme.h"
+#include "design/theme/BrandFonts.h"
+#include "design/theme/DesignResources.h"
+#include "design/theme/Theme.h"
 #include "features/Events/EventsTable.h"
 #include "support/AwaitTask.h"
 

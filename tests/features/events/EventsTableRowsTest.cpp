@@ -7,7 +7,7 @@
 #include "core/events/EventRowModel.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/events/EventsStore.h"
-#include "design/PaintPacer.h"
+#include "design/lists/PaintPacer.h"
 #include "features/Events/EventsTable.h"
 #include "support/AwaitTask.h"
 #include "support/WaitLimit.h"

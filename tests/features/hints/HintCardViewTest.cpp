@@ -1,6 +1,6 @@
 #include "features/Hints/HintCardView.h"
 
-#include "design/ProminentButton.h"
+#include "design/kit/ProminentButton.h"
 #include "support/FeatureEnv.h"
 #include "support/FocusOrder.h"
 #include "support/ProminentControl.h"

@@ -2,7 +2,7 @@
 #include "core/AppNotices.h"
 #include "core/events/CalendarStore.h"
 #include "core/realtime/DomainBroadcast.h"
-#include "design/Announcement.h"
+#include "design/keyboard/Announcement.h"
 #include "features/Events/CalendarGridView.h"
 #include "support/AwaitTask.h"
 #include "support/FakeClock.h"

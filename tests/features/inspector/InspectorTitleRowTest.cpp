@@ -1,6 +1,6 @@
 #include "InspectorTestEnv.h"
 
-#include "design/EventRowView.h"
+#include "design/records/EventRowView.h"
 #include "features/Events/SingleEventDetails.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "InventoryFixture.h"
 
-#include "design/BrandFonts.h"
-#include "design/DesignResources.h"
-#include "design/Theme.h"
+#include "design/theme/BrandFonts.h"
+#include "design/theme/DesignResources.h"
+#include "design/theme/Theme.h"
 #include "features/Inventory/AccountEditor.h"
 #include "features/Inventory/DeleteFlows.h"
 #include "features/Inventory/InventoryView.h"

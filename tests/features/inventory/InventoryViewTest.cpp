@@ -4,10 +4,10 @@
 #include "support/FakeClock.h"
 
 #include "core/AppNotices.h"
-#include "design/AmountButton.h"
-#include "design/InlineFailure.h"
-#include "design/Popover.h"
-#include "design/Typography.h"
+#include "design/kit/AmountButton.h"
+#include "design/kit/InlineFailure.h"
+#include "design/kit/Popover.h"
+#include "design/theme/Typography.h"
 #include "features/Inventory/AccountEditor.h"
 #include "features/Inventory/DeleteFlows.h"
 #include "features/Inventory/InventoryHighlight.h"
@@ -22,8 +22,8 @@
 #include "support/SearchModel.h"
 #include "support/TableScroller.h"
 
-#include "design/IconSegmentedPicker.h"
-#include "design/TokenLabel.h"
+#include "design/kit/IconSegmentedPicker.h"
+#include "design/kit/TokenLabel.h"
 #include "support/MemberTexts.h"
 
 #include <QAbstractItemModelTester>

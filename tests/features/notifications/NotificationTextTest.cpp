@@ -1,8 +1,8 @@
 #include "features/Notifications/NotificationText.h"
 #include "NotificationFakes.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
-#include "design/Typography.h"
+#include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Notifications/NotificationRowDelegate.h"
 #include "support/DrawnOrder.h"
 

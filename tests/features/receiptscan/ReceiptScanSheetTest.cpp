@@ -1,5 +1,5 @@
 #include "features/ReceiptScan/ReceiptScanSheet.h"
-#include "design/DiscardGuard.h"
+#include "design/kit/DiscardGuard.h"
 #include "features/Inventory/AccountEditor.h"
 #include "features/Inventory/AccountEditorModel.h"
 #include "features/ReceiptScan/ReceiptPhotoPane.h"

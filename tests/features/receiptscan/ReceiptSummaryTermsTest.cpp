@@ -1,6 +1,6 @@
 #include "core/Discount.h"
 #include "core/Format.h"
-#include "design/PurchaseLocationMap.h"
+#include "design/records/PurchaseLocationMap.h"
 #include "features/ReceiptScan/ReceiptScanTermsSheet.h"
 #include "features/ReceiptScan/ReceiptSummaryView.h"
 #include "support/MemberTexts.h"

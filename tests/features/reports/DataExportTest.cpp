@@ -1,6 +1,6 @@
 #include "ReportsTestSupport.h"
 #include "core/Format.h"
-#include "design/InlineFailure.h"
+#include "design/kit/InlineFailure.h"
 #include "features/Reports/DataExportSheet.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/HostileText.h"

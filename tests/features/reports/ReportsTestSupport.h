@@ -6,7 +6,7 @@
 #include "core/api/APIClient.h"
 #include "core/api/LoopbackServer.h"
 #include "core/auth/Keychain.h"
-#include "design/InlineFailure.h"
+#include "design/kit/InlineFailure.h"
 #include "features/Reports/SaveLocation.h"
 #include "support/AwaitTask.h"
 #include "support/CannedTokens.h"

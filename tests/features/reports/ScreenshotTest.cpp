@@ -1,7 +1,7 @@
 #include "ReportsTestSupport.h"
-#include "design/BrandFonts.h"
-#include "design/DesignResources.h"
-#include "design/Theme.h"
+#include "design/theme/BrandFonts.h"
+#include "design/theme/DesignResources.h"
+#include "design/theme/Theme.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
 

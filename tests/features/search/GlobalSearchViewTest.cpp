@@ -1,9 +1,9 @@
 #include "SearchFixture.h"
 
 #include "core/AppNotices.h"
+#include "core/ConverterHandoff.h"
 #include "core/realtime/DomainBroadcast.h"
-#include "design/ConverterHandoff.h"
-#include "design/EventRowView.h"
+#include "design/records/EventRowView.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Search/GlobalSearchView.h"
 #include "features/Search/SearchColumns.h"

@@ -1,7 +1,7 @@
 #include "SearchFixture.h"
 
-#include "design/LazyRows.h"
-#include "design/LoadMoreFailed.h"
+#include "design/kit/LoadMoreFailed.h"
+#include "design/lists/LazyRows.h"
 #include "features/Search/SearchColumns.h"
 #include "support/BuiltNearView.h"
 

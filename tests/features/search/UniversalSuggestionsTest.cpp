@@ -1,9 +1,9 @@
 #include "SearchFixture.h"
 
-#include "design/ConverterHandoff.h"
-#include "design/EventRowView.h"
-#include "design/Theme.h"
-#include "design/TokenLabel.h"
+#include "core/ConverterHandoff.h"
+#include "design/kit/TokenLabel.h"
+#include "design/records/EventRowView.h"
+#include "design/theme/Theme.h"
 #include "features/Search/SearchColumns.h"
 #include "features/Search/SuggestionRowButton.h"
 #include "features/Search/UniversalSuggestions.h"

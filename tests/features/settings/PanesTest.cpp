@@ -1,5 +1,5 @@
 #include "SettingsTestSupport.h"
-#include "design/InlineFailure.h"
+#include "design/kit/InlineFailure.h"
 #include "features/Settings/AccountPane.h"
 #include "features/Settings/GeneralPane.h"
 #include "features/Settings/InterfaceLanguage.h"

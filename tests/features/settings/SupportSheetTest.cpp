@@ -1,6 +1,6 @@
 #include "features/Settings/SupportSheet.h"
 #include "SettingsTestSupport.h"
-#include "design/InlineFailure.h"
+#include "design/kit/InlineFailure.h"
 #include "support/MemberTexts.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"

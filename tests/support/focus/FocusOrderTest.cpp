@@ -3,7 +3,7 @@
 // told once, as the item it has focused.
 
 #include "support/FocusOrder.h"
-#include "design/IconSegmentedPicker.h"
+#include "design/kit/IconSegmentedPicker.h"
 #include "looks/HeardFocusEvents.h"
 #include "support/WaitLimit.h"
 

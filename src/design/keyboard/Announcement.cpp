@@ -1,0 +1,446 @@
+#include "design/keyboard/Announcement.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+namespace pennafor::Announcement {
+
+namespace {
+
+Listener& listener()
+{
+    static Listener heardBy;
+    return heardBy;
+}
+
+int& hushes()
+{
+    static int standing = 0;
+    return standing;
+}
+
+/// The handler that was in place when `install` ran, which passes events on.
+QAccessible::UpdateHandler& passedOn()
+{
+    static QAccessible::UpdateHandler next = nullptr;
+    return next;
+}
+
+/// The words last told of each object's name and description: a widget
+/// given the same words again (a text set anew on each keystroke, a row
+/// refreshed by a change elsewhere) tells a reader nothing new.
+class ToldWords {
+public:
+    /// Whether `event` tells the same words as the last one of its kind about
+    /// its object; notes its words otherwise.
+    bool repeats(const QAccessibleEvent* event)
+    {
+        const QAccessible::Event type = event->type();
+        if ((type != QAccessible::NameChanged && type != QAccessible::DescriptionChanged) || event->child() >= 0)
+            return false;
+        QObject* object = event->object();
+        QAccessibleInterface* accessible = object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+        if (!accessible)
+            return false;
+        const QString words
+            = accessible->text(type == QAccessible::NameChanged ? QAccessible::Name : QAccessible::Description);
+        Told& told = m_told[{ object, type }];
+        // Another object may stand where a deleted one stood.
+        const bool same = told.object == object && told.words == words;
+        told = { object, words };
+        if (m_told.size() > kPruneAt)
+            prune();
+        return same;
+    }
+
+private:
+    static constexpr qsizetype kPruneAt = 4096;
+    struct Told {
+        QPointer<QObject> object;
+        QString words;
+    };
+    void prune()
+    {
+        m_told.removeIf([](const auto& entry) { return entry.value().object.isNull(); });
+    }
+
+    QHash<std::pair<const QObject*, int>, Told> m_told;
+};
+
+ToldWords& toldWords()
+{
+    static ToldWords words;
+    return words;
+}
+
+bool renames(const QAccessibleEvent* event)
+{
+    const QAccessible::Event type = event->type();
+    return type == QAccessible::NameChanged || type == QAccessible::DescriptionChanged;
+}
+
+void passOn(QAccessibleEvent* event)
+{
+    if (QAccessible::UpdateHandler next = passedOn()) {
+        next(event);
+        return;
+    }
+    toBridge(event);
+}
+
+/// The widgets renamed while out of sight (a row of a board shown no more, a
+/// page behind another), and what of theirs changed: told once they show
+/// again, never while a reader cannot come to them, nor of those that never
+/// show again (widgets let go of).
+class RenamedOutOfSight : public QObject {
+public:
+    static RenamedOutOfSight& instance()
+    {
+        static auto* renamed = new RenamedOutOfSight;
+        return *renamed;
+    }
+    void note(QWidget* widget, QAccessible::Event type)
+    {
+        auto found = m_changed.find(widget);
+        if (found == m_changed.end()) {
+            found = m_changed.insert(widget, {});
+            widget->installEventFilter(this);
+            connect(widget, &QObject::destroyed, this, [this](QObject* gone) { m_changed.remove(gone); });
+        }
+        if (!found->contains(type))
+            found->append(type);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_changed.contains(watched)) {
+            watched->removeEventFilter(this);
+            disconnect(watched, &QObject::destroyed, this, nullptr);
+            for (const QAccessible::Event type : m_changed.take(watched)) {
+                QAccessibleEvent changed(watched, type);
+                if (!toldWords().repeats(&changed))
+                    passOn(&changed);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QHash<QObject*, QList<QAccessible::Event>> m_changed;
+};
+
+/// Tells of `event`, a new name or description of a widget: now where it
+/// shows, once it shows again where a reader met it before.
+void tellRename(QAccessibleEvent* event)
+{
+    if (tells(event)) {
+        if (!toldWords().repeats(event))
+            passOn(event);
+        return;
+    }
+    auto* widget = qobject_cast<QWidget*>(event->object());
+    if (widget && widget->testAttribute(Qt::WA_WState_Created))
+        RenamedOutOfSight::instance().note(widget, event->type());
+}
+
+/// New names and descriptions of widgets (and pickers' current items, which
+/// they are read by), told once what is under way has run: a widget renamed and then let go of or deleted in the same
+/// pass (a board built again for another group) tells nothing, one renamed twice is told once, and one the keyboard
+/// comes to meanwhile is told just before it.
+class SettlingRenames : public QObject {
+public:
+    static SettlingRenames& instance()
+    {
+        static auto* settling = new SettlingRenames;
+        return *settling;
+    }
+    void note(QWidget* widget, QAccessible::Event type)
+    {
+        for (const Renamed& r : std::as_const(m_renamed)) {
+            if (r.widget == widget && r.type == type)
+                return;
+        }
+        m_renamed.append({ widget, type });
+        if (!std::exchange(m_due, true))
+            afterPendingWork(this, [this] { tell(); });
+    }
+    /// The keyboard comes to `object`: what it was renamed to is told first,
+    /// so that a reader's copy of its name is the new one when it reads the
+    /// control (a picker whose new item was just chosen from its list).
+    void focused(const QObject* object)
+    {
+        QList<Renamed> due;
+        m_renamed.removeIf([object, &due](const Renamed& r) {
+            if (r.widget != object)
+                return false;
+            due.append(r);
+            return true;
+        });
+        for (const Renamed& r : std::as_const(due))
+            tellOne(r);
+    }
+
+private:
+    struct Renamed {
+        QPointer<QWidget> widget;
+        QAccessible::Event type;
+    };
+    void tell()
+    {
+        m_due = false;
+        const QList<Renamed> renamed = std::exchange(m_renamed, {});
+        if (hushes() > 0)
+            return;
+        for (const Renamed& r : renamed)
+            tellOne(r);
+    }
+    static void tellOne(const Renamed& r)
+    {
+        if (!r.widget)
+            return;
+        if (r.type == QAccessible::ValueChanged) {
+            // A picker is read by its current item: its value is its name, and
+            // told as one. Qt's bridge passes a picker's new value on as its
+            // name only to a listener that also asked for values.
+            if (r.widget->isVisible()) {
+                QAccessibleEvent renamed(r.widget.data(), QAccessible::NameChanged);
+                tellRename(&renamed);
+            }
+            return;
+        }
+        QAccessibleEvent changed(r.widget.data(), r.type);
+        tellRename(&changed);
+    }
+    QList<Renamed> m_renamed;
+    bool m_due = false;
+};
+
+} // namespace
+
+struct Unheard::Held {
+    QPointer<QObject> control;
+    bool dropped = false; ///< the keyboard came to it meanwhile, untold
+    QAccessible::Id told = 0; ///< what the untold event was about (an item of the control, say)
+};
+
+namespace {
+
+QList<Unheard::Held*>& unheard()
+{
+    static QList<Unheard::Held*> held;
+    return held;
+}
+
+/// The widget `event` is about, or that holds the item it is about (a list's row, a picker's segment).
+QObject* ownerOf(QAccessibleEvent* event)
+{
+    QObject* owner = event->object();
+    for (QAccessibleInterface* i = owner ? nullptr : event->accessibleInterface(); i && !owner; i = i->parent())
+        owner = i->object();
+    return owner;
+}
+
+/// Whether the keyboard coming to `event`'s `owner` is held back; notes that it came.
+bool holdFocus(QAccessibleEvent* event, QObject* owner)
+{
+    bool held = false;
+    for (Unheard::Held* h : unheard()) {
+        if (owner && h->control == owner) {
+            h->dropped = true;
+            QAccessibleInterface* about = event->accessibleInterface();
+            h->told = about ? QAccessible::uniqueId(about) : 0;
+            held = true;
+        }
+    }
+    return held;
+}
+
+void sift(QAccessibleEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(event->object());
+    if (event->type() == QAccessible::ValueChanged && qobject_cast<QComboBox*>(widget) && event->child() < 0) {
+        // What a picker shows as it is set up (a file dialog's folder as a
+        // path is typed), told once it has settled.
+        if (widget->testAttribute(Qt::WA_WState_Created))
+            SettlingRenames::instance().note(widget, event->type());
+        return;
+    }
+    if (renames(event) && widget && event->child() < 0) {
+        // Never on screen yet: read as it is when a reader comes to it.
+        if (widget->testAttribute(Qt::WA_WState_Created))
+            SettlingRenames::instance().note(widget, event->type());
+        return;
+    }
+    if (event->type() == QAccessible::Focus) {
+        QObject* owner = ownerOf(event);
+        if (holdFocus(event, owner))
+            return;
+        if (owner)
+            SettlingRenames::instance().focused(owner);
+    }
+    if (renames(event)) {
+        tellRename(event);
+        return;
+    }
+    passOn(event);
+}
+
+/// Carries work posted behind everything of normal priority; it goes with its context.
+class PendingWork : public QObject {
+public:
+    PendingWork(QObject* context, std::function<void()> work)
+        : QObject(context)
+        , m_work(std::move(work))
+    {
+        QCoreApplication::postEvent(this, new QEvent(eventType()), Qt::LowEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != eventType())
+            return QObject::event(event);
+        deleteLater();
+        if (m_work)
+            std::exchange(m_work, nullptr)();
+        return true;
+    }
+
+private:
+    static QEvent::Type eventType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    std::function<void()> m_work;
+};
+
+} // namespace
+
+Hush::Hush()
+    : m_told(QAccessible::installUpdateHandler([](QAccessibleEvent*) {}))
+{
+    ++hushes();
+}
+
+Hush::~Hush()
+{
+    --hushes();
+    QAccessible::installUpdateHandler(m_told);
+}
+
+void afterPendingWork(QObject* context, std::function<void()> work)
+{
+    if (context)
+        new PendingWork(context, std::move(work));
+}
+
+void toBridge(QAccessibleEvent* event)
+{
+    // Qt has moved a table's cells to their new rows before any handler hears
+    // of it; sent through again, they would be moved twice. Qt's Linux bridge
+    // tells nothing of such a change.
+    if (event->type() == QAccessible::TableModelChanged)
+        return;
+    // Only the absence of a handler reaches the bridge; whichever handler
+    // stands (this one, or another held over it a moment) stands again after.
+    const QAccessible::UpdateHandler standing = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(standing);
+}
+
+void setListener(Listener heardBy)
+{
+    listener() = std::move(heardBy);
+}
+
+Unheard::Unheard(QObject* control)
+    : m_held(new Held { control, false })
+{
+    unheard().append(m_held);
+}
+
+Unheard::~Unheard()
+{
+    unheard().removeOne(m_held);
+    QObject* control = m_held->control;
+    // Not where a sheet has come up over its window meanwhile: the keyboard goes there.
+    const bool told = m_held->dropped && control && QApplication::focusWidget() == control
+        && !QApplication::activeModalWidget()
+        && std::none_of(unheard().begin(), unheard().end(), [control](const Held* h) { return h->control == control; });
+    QAccessibleInterface* about = m_held->told ? QAccessible::accessibleInterface(m_held->told) : nullptr;
+    delete m_held;
+    if (!told)
+        return;
+    // As it would have been told: the item of the control it was about, if still there.
+    if (about && about->isValid()) {
+        QAccessibleEvent focus(about, QAccessible::Focus);
+        announce(&focus);
+        return;
+    }
+    QAccessibleEvent focus(control, QAccessible::Focus);
+    announce(&focus);
+}
+
+bool heardOn(const QObject* control)
+{
+    if (!heard())
+        return false;
+    return std::none_of(
+        unheard().begin(), unheard().end(), [control](const Unheard::Held* h) { return h->control == control; });
+}
+
+bool heard()
+{
+    if (hushes() > 0)
+        return false;
+    // Qt passes accessibility events on only while a bridge is active.
+    return QAccessible::isActive() || listener();
+}
+
+void announce(QAccessibleEvent* event)
+{
+    if (hushes() > 0)
+        return;
+    if (const Listener& heardBy = listener())
+        heardBy(event);
+    else
+        QAccessible::updateAccessibility(event);
+}
+
+void install()
+{
+    static const bool installed = [] {
+        passedOn() = QAccessible::installUpdateHandler(&sift);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+bool passes(const QAccessibleEvent* event)
+{
+    return tells(event) && !toldWords().repeats(event);
+}
+
+bool tells(const QAccessibleEvent* event)
+{
+    if (!renames(event))
+        return true;
+    // A widget's window system state is made when it first shows.
+    const auto* widget = qobject_cast<const QWidget*>(event->object());
+    return !widget || (widget->testAttribute(Qt::WA_WState_Created) && widget->isVisible());
+}
+
+} // namespace pennafor::Announcement

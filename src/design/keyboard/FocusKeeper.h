@@ -1,0 +1,144 @@
+#pragma once
+
+#include "design/keyboard/Announcement.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QDialog;
+
+namespace pennafor {
+
+/// Keeps the keyboard in place while a view deletes and rebuilds its widgets.
+///
+/// Made before the first old widget is hidden or taken away: when the focus
+/// lies inside `view`, it notes where, and lifts it once the widget goes out
+/// of sight, since Qt hands a hidden widget's focus to whatever comes next in
+/// the window (the sidebar, as often as not). When the keeper goes, once the
+/// new widgets stand, a focus so lost goes to the one standing in the old
+/// one's place: the old widget itself if it stayed; else the widget of the
+/// same object name at the same position among those of that name; else the
+/// control nearest to where it stood, in its own container first and then
+/// ever wider. A named view left without controls for now (waiting for an
+/// answer) holds the keyboard itself, and hands it to its first control once
+/// it has one. Widgets a layout has yet to show are waited for.
+class FocusKeeper {
+public:
+    explicit FocusKeeper(QWidget* view);
+    ~FocusKeeper();
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+    /// Whether the focus was inside the view when the keeper was made.
+    bool keeps() const { return m_place != nullptr; }
+
+    /// Whether a keeper standing now noted `focused` as the control it
+    /// places again once it goes: whatever takes `focused` away may then
+    /// lift the keyboard quietly and leave the placing to that keeper.
+    static bool keeping(const QWidget* focused);
+
+    /// The new widgets stand beside `leaving`, which goes next: a focus still
+    /// inside it moves now to the one standing in its place outside it, so
+    /// that the keyboard moves once, straight there, rather than being lifted
+    /// (which a screen reader hears as a move too) and set again.
+    void handOver(QWidget* leaving);
+
+    /// The view moved on to other content (a step of a sheet, a screen): the
+    /// keyboard that was inside the view, or nowhere in its window, goes to
+    /// `content` when the keeper goes, rather than to the control standing
+    /// where it was. It goes to the first control Tab reaches in `content`
+    /// (`content` itself when it takes focus), or to `content` as a named
+    /// holder while it has none. Null: back to the stand-in. Set before the
+    /// old content goes out of sight (`content` may still be hidden, a stack's
+    /// next page), the keyboard moves straight from the old control to that
+    /// one as the old goes, and a screen reader hears that move alone.
+    void enter(QWidget* content) { m_entry = content; }
+    /// Takes the keyboard off the noted control now, before the content it is
+    /// in is swapped: a stacked widget would otherwise hand it to whatever
+    /// comes first on the incoming page (a toolbar's group picker, say) on the
+    /// way to the entry. Nothing is announced: the control that takes the
+    /// keyboard next is.
+    void lift();
+
+    /// Takes the keyboard off `widget` without a word to assistive technology:
+    /// a control on its way out is no place to send a screen reader. The
+    /// control that takes the keyboard next is announced as usual.
+    static void clearQuietly(QWidget* widget);
+
+    /// The first enabled control Tab reaches inside `content`, in the order
+    /// the content shows, in sight or waiting for its layout to show it;
+    /// `content` itself when it takes focus.
+    static QWidget* firstControl(QWidget* content);
+
+    /// When `sheet` (a sheet or dialog about to open) closes, its parent's
+    /// window is made active again and the control that has the focus there
+    /// now gets it back, or the one standing in its place.
+    static void returnFocusAfter(QDialog* sheet);
+    /// The control the keyboard comes back to in `window` when the sheet open
+    /// over it closes; null while no sheet is open, or when it comes back to none.
+    static QWidget* comebackIn(QWidget* window);
+
+    /// Gives the keyboard to `target`, something the user's action opened
+    /// (the row a search result leads to). While a sheet is open over its
+    /// window, `target` is where it comes back to when the sheet closes, and
+    /// nothing is heard of it before then, also while the sheet is on its
+    /// way up, not yet given the keyboard.
+    static void handTo(QWidget* target);
+
+    /// From now on, notes the control a menu bar takes the keyboard from, so
+    /// that a sheet opened from one of its menus gives the keyboard back to
+    /// that control rather than to the menu bar (which passes it on to the
+    /// window's first control at the next Tab). And a menu closing gives the
+    /// keyboard back unheard: it is told only where it stays once the command
+    /// chosen has run (a sheet it opened, a screen it moved to is heard instead).
+    static void followMenuBars();
+
+    /// Where the focus stood: the widget, its name and position among those
+    /// of that name, and its centre in each of its containers.
+    struct Place {
+        struct Level {
+            QPointer<QWidget> container;
+            QPoint centre;
+        };
+        QPointer<QWidget> view;
+        QPointer<QWidget> widget;
+        QString name;
+        qsizetype index = -1;
+        QList<Level> levels; ///< its parent first, out to its window
+        bool shown = false; ///< it was on screen, so its centres mean something
+        bool held = false; ///< the view itself held the keyboard, having no controls
+        QPointer<QWidget> leaving; ///< widgets inside it count as gone already
+    };
+
+private:
+    class Lift;
+    /// Takes the keyboard off `focused`, which goes out of sight: to
+    /// `successor` when there is one, else to nothing, quietly.
+    static void takeOff(QWidget* focused, QWidget* successor);
+
+    /// The control that had the keyboard when the keeper was made, if it was inside the view.
+    QWidget* noted() const;
+    /// The standing keeper that noted `focused`, if one did.
+    static FocusKeeper* keeperOf(const QWidget* focused);
+    /// Places the keyboard as the keeper goes.
+    void placeKeyboard();
+    /// Gives the keyboard back to `host` at `place` as the sheet over it has closed.
+    static void comeBack(QWidget* host, const std::shared_ptr<Place>& place);
+
+    std::shared_ptr<Place> m_place;
+    std::unique_ptr<Lift> m_lift;
+    QPointer<QWidget> m_entry;
+    bool m_unfocused = false; ///< nothing in the view's window had the keyboard
+    bool m_fromMenuBar = false; ///< a menu bar had it, for the noted control
+    /// The noted control while a sheet over the window gives the keyboard
+    /// back to it: that comeback is unheard while the keeper stands.
+    std::unique_ptr<Announcement::Unheard> m_unheard;
+};
+
+} // namespace pennafor

@@ -1,0 +1,156 @@
+#include "design/kit/ProminentButton.h"
+
+#include "core/ColorContrast.h"
+#include "design/kit/FocusRing.h"
+#include "design/symbols/Symbols.h"
+#include "design/theme/ControlSize.h"
+#include "design/theme/DisabledLook.h"
+#include "design/theme/Theme.h"
+#include "design/theme/TypedText.h"
+
+#include <QLayout>
+#include <QPainter>
+#include <QPointer>
+
+#include <cmath>
+
+namespace pennafor {
+
+ProminentButton::ProminentButton(const QString& text, ThemeColor tint, QWidget* parent)
+    : QPushButton(text, parent)
+    , m_tint(std::move(tint))
+{ }
+
+namespace {
+
+/// How a prominent button spaces its symbol and title inside its fill.
+struct Spacing {
+    int iconSide;
+    int iconGap;
+    int sidePadding; ///< left and right of the content
+    int verticalPadding; ///< above and below the title
+    int minimumHeight;
+    qreal radius;
+};
+
+/// Each control size's fill around its title and symbol: tighter when small,
+/// roomier and taller when large.
+Spacing spacingOf(const QPushButton* button)
+{
+    switch (controlSize(button)) {
+    case ControlSize::Small:
+        return { button->iconSize().height(), 3, 8, 4, 18, 5 };
+    case ControlSize::Large:
+        return { button->iconSize().height(), 6, 16, 7, 32, 8 };
+    case ControlSize::Regular:
+        break;
+    }
+    return { 12, 4, 12, 5, 24, 6 };
+}
+
+/// White on the tint, unless the deep ink reads better there (a bright tint in dark).
+QColor titleOn(const QColor& fill, const QPalette& palette)
+{
+    return ColorContrast::inkOn(fill, Qt::white, Theme::deepInk().resolve(palette));
+}
+
+} // namespace
+
+ProminentButton::Face ProminentButton::face(const ThemeColor& tint, const QPalette& palette, bool enabled)
+{
+    if (!enabled)
+        return { DisabledLook::fill(palette), DisabledLook::title(palette) };
+    const QColor fill = tint.resolve(palette);
+    return { fill, titleOn(fill, palette) };
+}
+
+ThemeColor ProminentButton::ink() const
+{
+    return ThemeColor([button = QPointer<const ProminentButton>(this)](Appearance, const QPalette& palette) {
+        if (!button)
+            return QColor();
+        return face(button->m_tint, palette, button->isEnabled()).title;
+    });
+}
+
+void ProminentButton::setSymbol(const QString& name)
+{
+    m_symbol = name;
+    setIcon(name.isEmpty() ? QIcon() : Symbols::icon(name));
+    updateGeometry();
+}
+
+int ProminentButton::titleWidth() const
+{
+    // Rounded up: a fractional advance cut down would leave the last letter no room.
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shownButtonText(text()))));
+}
+
+QSize ProminentButton::sizeHint() const
+{
+    const Spacing spacing = spacingOf(this);
+    // A label laid out inside sizes the button by its layout.
+    if (layout()) {
+        const QSize content = layout()->totalSizeHint();
+        return QSize(content.width(), std::max(spacing.minimumHeight, content.height()));
+    }
+    const QFontMetrics metrics(font());
+    const int iconWidth = icon().isNull() ? 0 : spacing.iconSide + spacing.iconGap;
+    return QSize(titleWidth() + iconWidth + 2 * spacing.sidePadding,
+        std::max(spacing.minimumHeight, metrics.height() + 2 * spacing.verticalPadding));
+}
+
+QSize ProminentButton::minimumSizeHint() const
+{
+    return layout() ? QSize(layout()->totalMinimumSize().width(), sizeHint().height()) : sizeHint();
+}
+
+void ProminentButton::paintEvent(QPaintEvent*)
+{
+    const Spacing spacing = spacingOf(this);
+    const int iconSide = spacing.iconSide;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = isEnabled();
+    const Face look = face(m_tint, palette(), enabled);
+    QColor fill = look.fill;
+    const QColor title = look.title;
+    if (enabled && isDown())
+        fill = fill.darker(120);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(shape, spacing.radius, spacing.radius);
+    // On the fill the accent would not show: the ring takes the title's ink, just inside the edge.
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, shape.adjusted(2, 2, -2, -2), spacing.radius - 2, this, ink());
+    if (layout() && text().isEmpty())
+        return;
+    painter.setPen(title);
+    // As on any push button: "&&" shows one ampersand, a lone "&" marks a shortcut and is not drawn.
+    const QString shown = shownButtonText(text());
+    const int textWidth = titleWidth();
+    if (icon().isNull()) {
+        // Centred from a whole pixel, so the letters stay crisp.
+        const int left = (width() - textWidth) / 2;
+        if (left < 0)
+            painter.drawText(rect(), Qt::AlignCenter, shown);
+        else
+            painter.drawText(QRect(left, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        return;
+    }
+    // The symbol before the title, the pair centred.
+    const int left = (width() - iconSide - spacing.iconGap - textWidth) / 2;
+    // In the title's colour, whatever colour the icon was made in.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap symbol = icon().pixmap(QSize(iconSide, iconSide), ratio);
+    {
+        QPainter tint(&symbol);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(symbol.rect(), title);
+    }
+    painter.drawPixmap(QRect(left, (height() - iconSide) / 2, iconSide, iconSide), symbol);
+    painter.drawText(QRect(left + iconSide + spacing.iconGap, 0, textWidth + 1, height()), Qt::AlignVCenter, shown);
+}
+
+} // namespace pennafor

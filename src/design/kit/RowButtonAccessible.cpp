@@ -1,0 +1,76 @@
+#include "design/kit/RowButtonAccessible.h"
+
+#include "design/keyboard/SpokenRow.h"
+#include "design/kit/RowButton.h"
+
+namespace pennafor {
+
+namespace {
+
+QAccessibleInterface* rowButtonAccessible(const QString& className, QObject* object)
+{
+    // Asked with each class name from the object's own up to QObject; a row of
+    // any kind passes through RowButton's before the plain button's.
+    if (className != QLatin1String(RowButton::staticMetaObject.className()))
+        return nullptr;
+    auto* row = qobject_cast<RowButton*>(object);
+    return row ? new RowButtonAccessible(row) : nullptr;
+}
+
+} // namespace
+
+RowButtonAccessible::RowButtonAccessible(RowButton* row)
+    : QAccessibleWidget(row)
+{ }
+
+void RowButtonAccessible::install()
+{
+    static const bool installed = (QAccessible::installFactory(rowButtonAccessible), true);
+    Q_UNUSED(installed);
+}
+
+RowButton* RowButtonAccessible::row() const
+{
+    return static_cast<RowButton*>(widget());
+}
+
+QString RowButtonAccessible::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Name) {
+        if (const QString name = spokenText(row()->spokenName()); !name.isEmpty())
+            return name;
+    }
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::Role RowButtonAccessible::role() const
+{
+    return row()->isPressable() ? QAccessible::Button : QAccessible::StaticText;
+}
+
+QAccessible::State RowButtonAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.pressed = row()->isDown();
+    state.selectable = row()->isSelectable();
+    state.selected = row()->isSelected();
+    return state;
+}
+
+QStringList RowButtonAccessible::actionNames() const
+{
+    QStringList names = QAccessibleWidget::actionNames();
+    if (row()->isPressable() && row()->isEnabled())
+        names.prepend(pressAction());
+    return names;
+}
+
+void RowButtonAccessible::doAction(const QString& name)
+{
+    if (name == pressAction() && row()->isPressable() && row()->isEnabled())
+        row()->click();
+    else
+        QAccessibleWidget::doAction(name);
+}
+
+} // namespace pennafor
