@@ -7,6 +7,7 @@ SessionBridge::SessionBridge(Session& session, QObject* parent)
     , m_session(&session)
     , m_needsSetup(session.needsSetup())
 {
+    m_baseCurrency = sessionBaseCurrency();
     connect(&session, &Session::stateChanged, this, &ShellSession::stateChanged);
     connect(&session, &Session::userChanged, this, &ShellSession::userChanged);
     connect(&session, &Session::groupsChanged, this, &ShellSession::groupsChanged);
@@ -20,6 +21,7 @@ SessionBridge::SessionBridge(Session& session, QObject* parent)
     connect(&session, &Session::accountsChanged, this, &ShellSession::accountsChanged);
     connect(&session, &Session::tagsChanged, this, &ShellSession::tagsChanged);
     connect(&session, &Session::contextGroupIDChanged, this, &ShellSession::contextGroupIDChanged);
+    connect(&session, &Session::preferencesChanged, this, &SessionBridge::checkBaseCurrency);
     // Whether set-up is needed follows from several fields of the session.
     for (auto signal : { &Session::stateChanged, &Session::groupsChanged, &Session::identityLoadErrorChanged,
              &Session::setupProgressChanged, &Session::setupFinishedChanged })
@@ -46,6 +48,21 @@ void SessionBridge::checkNeedsSetup()
         return;
     m_needsSetup = needs;
     Q_EMIT needsSetupChanged();
+}
+
+std::optional<QString> SessionBridge::sessionBaseCurrency() const
+{
+    const auto& preferences = m_session->preferences();
+    return preferences ? preferences->baseCurrency : std::nullopt;
+}
+
+void SessionBridge::checkBaseCurrency()
+{
+    const std::optional<QString> base = sessionBaseCurrency();
+    if (base == m_baseCurrency)
+        return;
+    m_baseCurrency = base;
+    Q_EMIT baseCurrencyChanged();
 }
 
 } // namespace pennafor

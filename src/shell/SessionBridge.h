@@ -30,6 +30,7 @@ public:
     bool needsSetup() const override { return m_session->needsSetup(); }
     QList<TransactionAccountDTO> accounts() const override { return m_session->accounts(); }
     QList<TagDTO> tags() const override { return m_session->tags(); }
+    std::optional<QString> baseCurrency() const override { return m_baseCurrency; }
     std::optional<QString> contextGroupID() const override { return m_session->contextGroupID(); }
     QString memberName(const QString& userID) const override { return m_session->memberName(userID); }
 
@@ -47,9 +48,12 @@ public:
 
 private:
     void checkNeedsSetup();
+    void checkBaseCurrency();
+    std::optional<QString> sessionBaseCurrency() const;
 
     QPointer<Session> m_session;
     bool m_needsSetup = false;
+    std::optional<QString> m_baseCurrency;
 };
 
 } // namespace pennafor

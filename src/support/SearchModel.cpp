@@ -49,6 +49,11 @@ void SearchModel::setSession(ShellSession* session)
     if (session) {
         connect(session, &ShellSession::accountsChanged, this, [this] { m_accountsStale = true; });
         connect(session, &ShellSession::tagsChanged, this, [this] { m_tagsStale = true; });
+        // Budgets fetched before the base currency was known are in the first one known.
+        connect(session, &ShellSession::baseCurrencyChanged, this, [this] {
+            if (!m_limitsBase && !m_limits.isEmpty() && m_session)
+                m_limitsBase = m_session->baseCurrency();
+        });
     }
     Q_EMIT sessionChanged();
 }
@@ -233,6 +238,8 @@ QCoro::Task<> SearchModel::runBudgets(quint64 generation, QString group)
 {
     QPointer<SearchModel> self(this);
     const std::shared_ptr<SearchSource> source = this->source();
+    // The service answers in the user's base currency as it stands now.
+    std::optional<QString> base = m_session ? m_session->baseCurrency() : std::nullopt;
     QList<LimitDTO> limits;
     try {
         limits = co_await source->limits(group);
@@ -242,7 +249,9 @@ QCoro::Task<> SearchModel::runBudgets(quint64 generation, QString group)
     // A reply for a group that is no longer the model's is dropped.
     if (!self || generation != m_budgetGeneration || m_groupID != group)
         co_return;
-    setLimits(std::move(limits));
+    if (!base && m_session)
+        base = m_session->baseCurrency();
+    setLimits(std::move(limits), std::move(base));
 }
 
 void SearchModel::replaceEvent(const EventDTO& event)
@@ -309,11 +318,12 @@ void SearchModel::setResults(Results results)
     Q_EMIT resultsChanged();
 }
 
-void SearchModel::setLimits(QList<LimitDTO> limits)
+void SearchModel::setLimits(QList<LimitDTO> limits, std::optional<QString> base)
 {
-    if (limits == m_limits)
+    if (limits == m_limits && base == m_limitsBase)
         return;
     m_limits = std::move(limits);
+    m_limitsBase = std::move(base);
     m_budgetIndex = FuzzySearch::Index<LimitDTO>(m_limits, [](const LimitDTO& l) { return l.name; });
     Q_EMIT limitsChanged();
 }

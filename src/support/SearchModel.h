@@ -74,6 +74,9 @@ public:
 
     const Results& results() const { return m_results; }
     const QList<LimitDTO>& limits() const { return m_limits; }
+    /// The user's base currency when `limits` were fetched: the currency of
+    /// their figures, whatever the base currency is now.
+    const std::optional<QString>& limitsBaseCurrency() const { return m_limitsBase; }
     bool isSearching() const { return m_isSearching; }
     bool hasMoreEvents() const { return m_hasMoreEvents; }
     bool isLoadingMoreEvents() const { return m_isLoadingMoreEvents; }
@@ -116,7 +119,7 @@ private:
     std::shared_ptr<SearchSource> source();
 
     void setResults(Results results);
-    void setLimits(QList<LimitDTO> limits);
+    void setLimits(QList<LimitDTO> limits, std::optional<QString> base = std::nullopt);
     void setIsSearching(bool value);
     void setHasMoreEvents(bool value);
     void setIsLoadingMoreEvents(bool value);
@@ -125,6 +128,7 @@ private:
     QString m_text;
     Results m_results;
     QList<LimitDTO> m_limits;
+    std::optional<QString> m_limitsBase;
     bool m_isSearching = false;
     bool m_hasMoreEvents = false;
     bool m_isLoadingMoreEvents = false;

@@ -49,6 +49,9 @@ public:
     /// unless the session behind this holds them.
     virtual QList<TransactionAccountDTO> accounts() const { return {}; }
     virtual QList<TagDTO> tags() const { return {}; }
+    /// The user's base currency, into which the service converts the figures
+    /// it sends; none unless the session behind this holds it.
+    virtual std::optional<QString> baseCurrency() const { return std::nullopt; }
     /// The group whose accounts, tags and members these are: behind the
     /// active group while a switch loads them. The active group unless the
     /// session behind this says otherwise.
@@ -81,6 +84,7 @@ Q_SIGNALS:
     void needsSetupChanged();
     void accountsChanged();
     void tagsChanged();
+    void baseCurrencyChanged();
     void contextGroupIDChanged();
 };
 

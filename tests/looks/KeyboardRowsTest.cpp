@@ -235,8 +235,8 @@ const RowCase kRows[] = {
             e.currencyCode = "EUR";
             e.amount = -6.4;
             e.forDate = "2025-02-03";
-            auto* card = new RecentCard(
-                { e }, feed.get(), [opened](const QString& id, const QString& day) { *opened = id + " " + day; });
+            auto* card = new RecentCard({ e }, "EUR", feed.get(),
+                [opened](const QString& id, const QString& day) { *opened = id + " " + day; });
             Built b { windowOf(card), std::make_shared<std::pair<decltype(feed), decltype(opened)>>(feed, opened),
                 [card] { return first<EventRowView>(card, "recentRow"); } };
             b.shows = { Format::eventDayLabel(e.forDate), "Bakery", "Wallet", "6.40" };

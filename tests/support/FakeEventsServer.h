@@ -71,6 +71,12 @@ public:
         QCoreApplication::processEvents();
     }
     void releaseAll() { release(held()); }
+    /// Lets the newest held request go on, ahead of older ones.
+    void releaseNewest()
+    {
+        m_held.releaseNewest();
+        QCoreApplication::processEvents();
+    }
 
     QCoro::Task<qint64> number(QString path)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
-// Requests a fake service holds until the test lets them go, oldest first.
+// Requests a fake service holds until the test lets them go, oldest first
+// (or the newest, to answer out of order).
 
 #include <QHash>
 #include <QSet>
@@ -41,6 +42,18 @@ public:
             if (auto h = m_handles.take(id))
                 h.resume();
         }
+    }
+
+    /// Lets the newest held request go on, ahead of those held before it.
+    void releaseNewest()
+    {
+        if (m_waiting.empty())
+            return;
+        const int id = m_waiting.back();
+        m_waiting.pop_back();
+        m_released.insert(id);
+        if (auto h = m_handles.take(id))
+            h.resume();
     }
 
 private:

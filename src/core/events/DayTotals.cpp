@@ -75,9 +75,9 @@ DayTotals DayTotals::of(const QList<const EventDTO*>& all, const std::optional<Q
         t.partnerSummaries.append(
             TextRules::isolated(memberName(it.key())) + QStringLiteral(": ") + pieces.join(QLatin1Char(' ')));
     }
-    // Plain code-unit order: members by name, no locale.
+    // Plain text order (code points, no case folding, no locale): members by name.
     std::sort(t.partnerSummaries.begin(), t.partnerSummaries.end(),
-        [](const QString& a, const QString& b) { return QStringView(a).compare(b, Qt::CaseSensitive) < 0; });
+        [](const QString& a, const QString& b) { return TextRules::compareCodePoints(a, b) < 0; });
     return t;
 }
 

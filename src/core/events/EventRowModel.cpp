@@ -102,14 +102,18 @@ QList<EventRowModel::Tag> EventRowModel::named(const QStringList& names, const F
     return tags;
 }
 
-EventRowModel EventRowModel::make(const Source& source, const FeedSession* session, const QLocale& locale)
+EventRowModel EventRowModel::make(
+    const Source& source, const FeedSession* session, const QLocale& locale, const std::optional<QString>& replyBase)
 {
     EventRowModel m;
     const QList<GroupUserDTO> members = session ? session->members() : QList<GroupUserDTO> {};
-    m.baseCurrency = session ? session->baseCurrency() : std::nullopt;
+    // Converted here: into the session's base currency, now. Converted by the
+    // service: into the base currency in force when the reply was fetched.
+    const std::optional<QString> sessionBase = session ? session->baseCurrency() : std::nullopt;
+    const std::optional<QString> fetchedBase = replyBase && !replyBase->isEmpty() ? replyBase : sessionBase;
     const bool partners = members.size() >= 2;
-    auto topCurrency
-        = [&](const QString& code) { return code.isEmpty() ? m.baseCurrency : std::optional<QString>(code); };
+    // A reply's record without a currency code is in the reply's base currency.
+    auto topCurrency = [&](const QString& code) { return code.isEmpty() ? fetchedBase : std::optional<QString>(code); };
     auto accountByName = [&](const QString& name) -> std::optional<QString> {
         if (!session)
             return std::nullopt;
@@ -128,6 +132,7 @@ EventRowModel EventRowModel::make(const Source& source, const FeedSession* sessi
         m.notes = e->notes.isEmpty() ? std::nullopt : std::optional<QString>(e->notes);
         m.createdOn = e->createdOn;
         m.isTransfer = e->isTransfer();
+        m.baseCurrency = sessionBase;
         m.currency = session ? session->currencyCode(e->transactionAccountId) : std::nullopt;
         m.baseAmount = convertedBase(m, session, m.isTransfer);
         m.accountID = m.isTransfer ? std::nullopt : std::optional<QString>(e->transactionAccountId);
@@ -155,6 +160,7 @@ EventRowModel EventRowModel::make(const Source& source, const FeedSession* sessi
         m.forDate = t->forDate;
         m.amount = t->amount;
         m.notes = nonEmpty(t->notes);
+        m.baseCurrency = fetchedBase;
         m.currency = topCurrency(t->currencyCode);
         m.baseAmount = serverBase(m, t->baseAmount);
         m.accountID = accountByName(t->accountName);
@@ -179,6 +185,7 @@ EventRowModel EventRowModel::make(const Source& source, const FeedSession* sessi
         m.subject = r->subject;
         m.forDate = r->forDate;
         m.amount = r->amount;
+        m.baseCurrency = sessionBase;
         m.currency = topCurrency(r->currencyCode);
         m.isTransfer = r->isTransfer;
         m.baseAmount = convertedBase(m, session, r->isTransfer);
@@ -194,6 +201,7 @@ EventRowModel EventRowModel::make(const Source& source, const FeedSession* sessi
         m.forDate = i->forDate;
         m.amount = i->amount;
         m.notes = nonEmpty(i->notes);
+        m.baseCurrency = fetchedBase;
         m.currency = topCurrency(i->currencyCode);
         if (m.currency != m.baseCurrency)
             m.baseAmount = i->amount < 0 ? -i->amountBase : i->amountBase;

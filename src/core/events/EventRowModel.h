@@ -36,6 +36,7 @@ struct EventRowModel {
     /// The amount in the base currency; absent when no conversion applies or
     /// none is possible (never the unconverted amount).
     std::optional<double> baseAmount;
+    /// The currency of `baseAmount`.
     std::optional<QString> baseCurrency;
     std::optional<QString> accountID;
     QString accountText;
@@ -51,7 +52,14 @@ struct EventRowModel {
     QString pieces;
     QList<AttachmentDTO> attachments;
 
-    static EventRowModel make(const Source& source, const FeedSession* session, const QLocale& locale = QLocale());
+    /// `replyBase` is the base currency of the reply that brought the record
+    /// (the user's base currency when it was fetched). What the service
+    /// converted (a top event's or a drill-down item's base amount) is
+    /// labelled with it, so a later change of the base currency relabels no
+    /// figure whose number stays; absent or empty, the session's. What the
+    /// row converts itself follows the session.
+    static EventRowModel make(const Source& source, const FeedSession* session, const QLocale& locale = QLocale(),
+        const std::optional<QString>& replyBase = std::nullopt);
     /// One (id, name) per name, the id of the first session tag of exactly that name.
     static QList<Tag> named(const QStringList& names, const FeedSession* session);
     /// "" below 2 pieces, else "3×", "1,200×" in the locale's grouping.

@@ -314,7 +314,9 @@ void ItemInfoStore::scheduleSearch()
 {
     const quint64 generation = ++m_searchGeneration;
     const QString q = TextRules::trimHorizontal(m_query);
-    if (q.size() < 2) {
+    // Characters as the user sees them: a lone emoji or a letter with its
+    // mark is one, whatever its UTF-16 length.
+    if (TextRules::characterCount(q) < 2) {
         if (m_parked) {
             retirePages();
             m_events = std::move(m_parked->events);

@@ -51,6 +51,15 @@ void EventRowView::setFlavor(Flavor flavor)
     layoutChanged();
 }
 
+void EventRowView::setReplyBaseCurrency(std::optional<QString> code)
+{
+    if (code == m_replyBase)
+        return;
+    m_replyBase = std::move(code);
+    m_built.reset();
+    contentChanged();
+}
+
 void EventRowView::setAmountOpensConverter(bool on)
 {
     if (m_amountsAct == on)
@@ -95,7 +104,7 @@ const EventRowModel& EventRowView::model() const
     const QLocale locale; // names and numbers follow the app's language
     if (!m_built || m_built->session != session || m_built->sessionGeneration != generation
         || m_built->locale != locale) {
-        m_built = Built { EventRowModel::make(m_source, session, locale), session, generation, locale };
+        m_built = Built { EventRowModel::make(m_source, session, locale, m_replyBase), session, generation, locale };
         m_laid.clear();
         m_spokenName.reset();
     }

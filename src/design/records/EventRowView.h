@@ -39,6 +39,9 @@ public:
     void setSource(EventRowModel::Source source);
     Flavor flavor() const { return m_flavor; }
     void setFlavor(Flavor flavor);
+    /// The base currency of the reply that brought the record: what the
+    /// service converted stays labelled with it (`EventRowModel::make`).
+    void setReplyBaseCurrency(std::optional<QString> code);
     bool amountOpensConverter() const { return m_amountsAct; }
     void setAmountOpensConverter(bool on);
 
@@ -79,6 +82,7 @@ private:
     QMetaObject::Connection m_sessionLink;
     AttachmentImages* m_images;
     bool m_amountsAct = true;
+    std::optional<QString> m_replyBase;
     QHash<QString, QImage> m_photos;
     quint64 m_generation = 0;
 

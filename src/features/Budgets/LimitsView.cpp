@@ -101,8 +101,17 @@ LimitsView::LimitsView(const ShellEnvironment& env, QWidget* parent)
         connect(m_session, &Session::activeGroupIDChanged, this, [this] { load(); });
         connect(m_session, &Session::membersChanged, this, &LimitsView::updatePermissions);
         connect(m_session, &Session::userChanged, this, &LimitsView::updatePermissions);
-        // The base currency and the names on the cards follow the session; the figures need no reload.
-        connect(m_session, &Session::preferencesChanged, this, &LimitsView::refreshCardContext);
+        // The names on the cards follow the session. The figures keep the
+        // currency they were fetched in until the next load brings new ones;
+        // only budgets fetched before the base currency was known take it
+        // when it comes.
+        connect(m_session, &Session::preferencesChanged, this, [this] {
+            if (m_fetchedBase)
+                return;
+            m_fetchedBase = baseCurrency();
+            if (m_fetchedBase)
+                refreshCardContext();
+        });
         connect(m_session, &Session::accountsChanged, this, &LimitsView::refreshCardContext);
         connect(m_session, &Session::tagsChanged, this, &LimitsView::refreshCardContext);
     }
@@ -160,6 +169,7 @@ QCoro::Task<> LimitsView::load()
     m_isLoading = true;
     m_error.reset();
     render();
+    const std::optional<QString> base = baseCurrency();
     std::optional<QList<LimitDTO>> reply;
     QString failure;
     try {
@@ -176,7 +186,13 @@ QCoro::Task<> LimitsView::load()
         co_return;
     m_isLoading = false;
     if (reply) {
+        const std::optional<QString> fetched = base ? base : baseCurrency();
+        const bool relabel = fetched != m_fetchedBase;
+        m_fetchedBase = fetched;
         setLimits(LimitRules::sorted(*reply));
+        // The cards kept for budgets that read the same carry the figures' new currency too.
+        if (relabel)
+            refreshCardContext();
     } else {
         setLimits({});
         m_error = failure;
@@ -218,8 +234,7 @@ LimitCard::Context LimitsView::cardContext() const
     LimitCard::Context context;
     if (!m_session)
         return context;
-    if (m_session->preferences())
-        context.currency = m_session->preferences()->baseCurrency;
+    context.currency = m_fetchedBase;
     QPointer<Session> session(m_session);
     context.accountName = [session](const QString& id) -> std::optional<QString> {
         if (!session)
@@ -229,6 +244,11 @@ LimitCard::Context LimitsView::cardContext() const
     };
     context.tagNames = [session](const QStringList& ids) { return session ? session->tagNames(ids) : QStringList(); };
     return context;
+}
+
+std::optional<QString> LimitsView::baseCurrency() const
+{
+    return m_session && m_session->preferences() ? m_session->preferences()->baseCurrency : std::nullopt;
 }
 
 void LimitsView::refreshCardContext()

@@ -88,11 +88,16 @@ private:
     void animateRing(const QString& id, qreal to);
     QCoro::Task<> performDelete(LimitDTO limit);
     LimitCard::Context cardContext() const;
+    /// The user's base currency now; none while the preferences are not loaded.
+    std::optional<QString> baseCurrency() const;
     void refreshCardContext();
 
     ShellEnvironment m_env;
     Session* m_session = nullptr;
     QList<LimitDTO> m_limits;
+    /// The user's base currency when the budgets shown were fetched: the
+    /// service's figures are in it, whatever the base currency is now.
+    std::optional<QString> m_fetchedBase;
     std::optional<QString> m_highlighted;
     bool m_isLoading = false;
     std::optional<QString> m_error;

@@ -3,6 +3,7 @@
 #include "support/ScrollMotion.h"
 
 #include "core/AppNotices.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/charts/ChartsStore.h"
 #include "core/charts/ChartsText.h"
@@ -434,8 +435,9 @@ void ChartsView::updateSections()
     if (!sessionTags.isSharedWith(b.tagsSortedFrom) || b.tagsSorted.size() != sessionTags.size()) {
         b.tagsSortedFrom = sessionTags;
         b.tagsSorted = sessionTags;
-        std::sort(
-            b.tagsSorted.begin(), b.tagsSorted.end(), [](const TagDTO& a, const TagDTO& c) { return a.name < c.name; });
+        // Plain order by name (code points, no case folding, no locale), equal names as the session lists them.
+        std::stable_sort(b.tagsSorted.begin(), b.tagsSorted.end(),
+            [](const TagDTO& a, const TagDTO& c) { return TextRules::compareCodePoints(a.name, c.name) < 0; });
     }
     const ChartSections::Context context { members, b.tagsSorted, true, m_categoriesMode };
     const PartnersInputs partners { s.partners(), members, b.tagsSorted };

@@ -62,7 +62,6 @@ public:
         setObjectName(QStringLiteral("eventGroup"));
         setFocusLook(FocusLook::Ring); // inside its padding
         setCursor(Qt::PointingHandCursor);
-        setToolTip(group.eventCount == 1 ? chartsTr("Show in Events") : QString());
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 6, m_many ? 8 + 16 : 8, 6); // the chevron is painted in the right margin
         row->setSpacing(8);
@@ -169,6 +168,7 @@ void EventsSection::startOver()
     m_visible = 10;
     m_expanded.clear();
     m_items.clear();
+    m_itemsBase.clear();
     refresh();
     setMinimumHeight(kept);
     m_heightKept = true;
@@ -230,8 +230,14 @@ void EventsSection::fetchItems(const QString& subject)
         return;
     if (m_items.contains(subject))
         return;
+    // The service converts the events into the user's base currency as it
+    // stands when they are asked for; the page's says it when the session does not.
+    std::optional<QString> base = m_session ? m_session->baseCurrency() : std::nullopt;
+    if (!base && m_store.eventGroups() && !m_store.eventGroups()->baseCurrencyCode.isEmpty())
+        base = m_store.eventGroups()->baseCurrencyCode;
     QPointer<EventsSection> self(this);
-    [](QPointer<EventsSection> self, APIClient& api, ChartsStore::Params params, QString subject) -> QCoro::Task<> {
+    [](QPointer<EventsSection> self, APIClient& api, ChartsStore::Params params, QString subject,
+        std::optional<QString> base) -> QCoro::Task<> {
         QList<TagTransactionItem> rows;
         try {
             rows = co_await api.get<QList<TagTransactionItem>>(itemsPath(params, subject));
@@ -242,13 +248,15 @@ void EventsSection::fetchItems(const QString& subject)
         }
         if (!self || self->m_store.params() != params) // a late answer to an earlier query
             co_return;
-        self->itemsArrived(subject, rows);
-    }(self, m_store.api(), *params, subject);
+        self->itemsArrived(subject, rows, base);
+    }(self, m_store.api(), *params, subject, std::move(base));
 }
 
-void EventsSection::itemsArrived(const QString& subject, const QList<TagTransactionItem>& rows)
+void EventsSection::itemsArrived(
+    const QString& subject, const QList<TagTransactionItem>& rows, const std::optional<QString>& base)
 {
     m_items.insert(subject, rows);
+    m_itemsBase.insert(subject, base);
     // A second answer (the group was collapsed and opened while the first was
     // on its way) replaces the rows the first one gave: the keyboard on one of
     // them goes to the new row in its place.
@@ -365,7 +373,7 @@ QWidget* EventsSection::showGroups(const EventGroupsPageDTO& page)
             discard(shown.events);
             shown.rows = nullptr;
         } else if (!shown.events) {
-            buildEvents(shown, *found);
+            buildEvents(shown, *found, m_itemsBase.value(g.subject));
         }
         if (shown.spinner)
             order << shown.spinner;
@@ -393,7 +401,8 @@ QWidget* EventsSection::showGroups(const EventGroupsPageDTO& page)
     return keyboardLine;
 }
 
-void EventsSection::buildEvents(Shown& shown, const QList<TagTransactionItem>& items)
+void EventsSection::buildEvents(
+    Shown& shown, const QList<TagTransactionItem>& items, const std::optional<QString>& base)
 {
     shown.events = new QWidget(this);
     auto* indent = new QVBoxLayout(shown.events);
@@ -404,9 +413,10 @@ void EventsSection::buildEvents(Shown& shown, const QList<TagTransactionItem>& i
     indent->addWidget(shown.rows);
     // As wide as it will be laid out, so its first rows are laid out once.
     shown.rows->resize(std::max(0, m_rows->parentWidget()->width() - indent->contentsMargins().left()), 0);
-    shown.rows->reset(items.size(), [this, items](qsizetype index, QWidget* parent) -> QWidget* {
+    shown.rows->reset(items.size(), [this, items, base](qsizetype index, QWidget* parent) -> QWidget* {
         const TagTransactionItem& item = items[index];
         auto* row = new EventRowView(item, EventRowView::Flavor::dash(true), m_session, parent);
+        row->setReplyBaseCurrency(base);
         row->setContentsMargins(0, 3, 0, 3);
         row->setToolTip(chartsTr("Show in Events"));
         row->setCursor(Qt::PointingHandCursor);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QPushButton;
 class QScrollArea;
@@ -56,13 +57,15 @@ private:
     enum class Notice { None, Failed, Empty };
 
     void fetchItems(const QString& subject);
-    void itemsArrived(const QString& subject, const QList<TagTransactionItem>& rows);
+    /// `base`: the base currency the events were converted into.
+    void itemsArrived(
+        const QString& subject, const QList<TagTransactionItem>& rows, const std::optional<QString>& base);
     void startOver();
     void showNotice(Notice notice);
     /// The groups' lines; returns the new line of a group whose old line had the keyboard.
     QWidget* showGroups(const EventGroupsPageDTO& page);
     /// The events of a subject under its group row, a row each.
-    void buildEvents(Shown& shown, const QList<TagTransactionItem>& items);
+    void buildEvents(Shown& shown, const QList<TagTransactionItem>& items, const std::optional<QString>& base);
     /// Puts `order` into the stack, then the load-more button when there is one.
     void arrange(const QList<QWidget*>& order);
     /// Takes `widget` out of the stack and lets go of it.
@@ -79,6 +82,8 @@ private:
     int m_visible = 10;
     QSet<QString> m_expanded;
     QHash<QString, QList<TagTransactionItem>> m_items;
+    /// The base currency each subject's events were fetched in.
+    QHash<QString, std::optional<QString>> m_itemsBase;
     QHash<QString, Shown> m_shown; ///< by subject; a repeat of one by subject, U+0000 and its number
     Notice m_noticeShown = Notice::None;
     QWidget* m_notice = nullptr;

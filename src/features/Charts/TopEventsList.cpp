@@ -124,6 +124,8 @@ void TopEventsList::rebuild()
     const double maxBase = m_groups.maxBase();
     auto eventRow = [this](const TopEventDTO& e, EventRowView::Flavor flavor, QWidget* parent) {
         auto* row = new EventRowView(e, flavor, m_session, parent);
+        // The service's base amounts are in the report's base currency.
+        row->setReplyBaseCurrency(m_base);
         row->setToolTip(chartsTr("Show in Events"));
         row->setCursor(Qt::PointingHandCursor);
         connect(row, &EventRowView::clicked, this, [this, id = e.id, day = e.forDate] {

@@ -355,7 +355,7 @@ bool EventEditorModel::suggestionsShown(bool subjectHasFocus) const
     if (m_target.kind == EventEditorTarget::Kind::Edit
         && FuzzySearch::normalize(m_subject) == FuzzySearch::normalize(m_seededSubject))
         return false;
-    if (m_suggestionsDismissed || !subjectHasFocus || m_subject.size() < 2)
+    if (m_suggestionsDismissed || !subjectHasFocus || TextRules::characterCount(m_subject) < 2)
         return false;
     return !visibleSuggestions().isEmpty();
 }

@@ -110,15 +110,21 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
     m_viewPicker->setAccessibleName(tr("View"));
     column->addWidget(m_viewPicker);
 
-    // Totals
-    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
+    // Totals: the row's divider lines are its top and bottom edges, so the
+    // sheet's spacing stands outside them.
     m_totalsRow = new QWidget(this);
     m_totalsRow->setObjectName(QStringLiteral("calendarTotals"));
     // Named, the row holds the keyboard of a total while the next period's answer is awaited.
     m_totalsRow->setAccessibleName(tr("Totals"));
-    m_totals = new QHBoxLayout(m_totalsRow);
+    auto* edges = new QVBoxLayout(m_totalsRow);
+    edges->setContentsMargins(0, 0, 0, 0);
+    edges->setSpacing(0);
+    edges->addWidget(new SeparatorLine(Qt::Horizontal, m_totalsRow));
+    m_totals = new QHBoxLayout;
     m_totals->setSpacing(0);
     m_totals->setContentsMargins(0, 8, 0, 8);
+    edges->addLayout(m_totals);
+    edges->addWidget(new SeparatorLine(Qt::Horizontal, m_totalsRow));
     const QStringList labels { tr("Income"), tr("Spending"), tr("Balance") };
     for (const QString& text : labels) {
         auto* cell = new QWidget(m_totalsRow);
@@ -133,7 +139,6 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
         m_totals->addWidget(cell, 1);
     }
     column->addWidget(m_totalsRow);
-    column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     // Failure row
     m_failure = new QWidget(this);

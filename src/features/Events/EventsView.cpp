@@ -125,17 +125,15 @@ std::unique_ptr<EventsPageSource> sourceFor(const ShellEnvironment& env)
     return std::make_unique<APIPageSource>(APIClient::shared());
 }
 
-/// Loads the feed anew, every page of its window (the keyboard may be far
-/// down, on a page loaded since); then the row that was current in `table`
-/// (an event, or a day's header) is current again, or the top row when it
-/// left the window.
+/// Loads the feed anew from its newest page, whatever the window showed
+/// before (pages loaded since are let go); then the row that was current in
+/// `table` (an event, or a day's header) is current again when the reloaded
+/// window holds it, or else the top row. A full load is never dropped for
+/// paging, which waits while it runs: the action's result always shows.
 QCoro::Task<> reloadKeepingCurrent(EventsStore& store, QPointer<EventsTable> table, QString groupID)
 {
     const std::optional<EventsTable::RowKey> current = table ? table->currentKey() : std::nullopt;
-    if (store.groupID() == groupID)
-        co_await store.resyncWindow();
-    else
-        co_await store.load(groupID);
+    co_await store.load(groupID);
     if (table && current)
         table->makeCurrent(table->rowOf(*current).value_or(0));
 }
@@ -882,8 +880,9 @@ void EventsView::openTransferEditor(const TransferEditorTarget& target)
     if (target.kind == TransferEditorTarget::Kind::Edit)
         counterpart = m_store->transferCounterpart(target.event);
     auto onSaved = [self] {
-        // A saved transfer shows through a reload of the feed; the selection
-        // stays as it is, and the keyboard goes on from the row it was on.
+        // A saved transfer shows through a full reload of the feed from its
+        // newest page, not merged in; the selection stays as it is, and the
+        // keyboard goes on from the row it was on when that row is still loaded.
         if (const auto group = self ? self->activeGroupID() : std::nullopt)
             detach(self->anchorTable(reloadKeepingCurrent(*self->m_store, self->m_table, *group)));
     };
@@ -1226,7 +1225,8 @@ QCoro::Task<> EventsView::moveThenReload(QStringList ids, QString accountID, QSt
         co_return;
     announceOwnChange(DomainEventType::EventUpdated);
     // Loaded anew from the newest page; the keyboard stays on the row it was
-    // on, found by what it shows, and the selection as it was.
+    // on, found by what it shows, when that row is still loaded, and the
+    // selection as it was.
     co_await reloadKeepingCurrent(*store, m_table, groupID);
 }
 

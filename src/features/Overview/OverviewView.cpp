@@ -518,7 +518,7 @@ void OverviewView::rebuildBoard()
             = new TopEventsCard(*top, dashboard.baseCurrency, members, m_env.feedSession, open, m_topState, m_content);
         third->addWidget(fillingHeight(m_top));
     }
-    m_recent = new RecentCard(dashboard.recentEvents, m_env.feedSession, open, m_content);
+    m_recent = new RecentCard(dashboard.recentEvents, dashboard.baseCurrency, m_env.feedSession, open, m_content);
     third->addWidget(fillingHeight(m_recent));
     cards->addLayout(third, 0, m_cardColumns.size());
     m_cardColumns << third;

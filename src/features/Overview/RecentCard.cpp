@@ -8,7 +8,8 @@
 
 namespace pennafor {
 
-RecentCard::RecentCard(const QList<RecentEventDTO>& events, FeedSession* session, OpenEvent open, QWidget* parent)
+RecentCard::RecentCard(const QList<RecentEventDTO>& events, const QString& baseCurrency, FeedSession* session,
+    OpenEvent open, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("overviewRecent"));
@@ -18,6 +19,7 @@ RecentCard::RecentCard(const QList<RecentEventDTO>& events, FeedSession* session
     layout->addWidget(OverviewParts::scrollingCard(overviewTr("Recent activity"), 5, 2, rows, this));
     for (const RecentEventDTO& event : events) {
         auto* row = new EventRowView(event, EventRowView::Flavor::dash(true), session, this);
+        row->setReplyBaseCurrency(baseCurrency);
         row->setObjectName(QStringLiteral("recentRow"));
         row->setToolTip(overviewTr("Show in Events"));
         row->setCursor(Qt::PointingHandCursor);

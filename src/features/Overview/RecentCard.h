@@ -17,7 +17,9 @@ class RecentCard : public QWidget {
     Q_OBJECT
 public:
     using OpenEvent = std::function<void(const QString& id, const QString& day)>;
-    RecentCard(const QList<RecentEventDTO>& events, FeedSession* session, OpenEvent open, QWidget* parent = nullptr);
+    /// `baseCurrency`: the dashboard's, the currency of events it names none for.
+    RecentCard(const QList<RecentEventDTO>& events, const QString& baseCurrency, FeedSession* session, OpenEvent open,
+        QWidget* parent = nullptr);
     const QList<EventRowView*>& rows() const { return m_rows; }
 
 private:

@@ -127,9 +127,9 @@ QWidget* UniversalSuggestions::budgetRow(const LimitDTO& budget, QWidget* parent
         QStringLiteral("gauge.with.needle"), budget.name, Theme::secondaryLabel(), Typography::systemFont(13), label));
     auto* figures = new QHBoxLayout;
     figures->setSpacing(6);
-    const std::optional<QString> currency = m_env.appSession && m_env.appSession->preferences()
-        ? m_env.appSession->preferences()->baseCurrency
-        : std::nullopt;
+    // The figures are in the base currency they were fetched in, which a
+    // change in the settings since does not convert.
+    const std::optional<QString> currency = m_search ? m_search->limitsBaseCurrency() : std::nullopt;
     const QString spent
         = tr("%1 of %2")
               .arg(Format::amount(budget.currentSpending, currency), Format::amount(budget.amountLimit, currency));

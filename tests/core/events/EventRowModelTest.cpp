@@ -79,6 +79,55 @@ TEST(EventRowModelTest, BaseAmountRules)
     EXPECT_EQ(EventRowModel::make(topOther, nullptr, english).baseAmount, -2.5);
 }
 
+TEST(EventRowModelTest, WhatTheServiceConvertedKeepsTheBaseCurrencyOfItsReply)
+{
+    // Fetched while the base currency was EUR; the session's is USD now.
+    FakeFeedSession session;
+    session.fillDemo();
+    session.prefs->baseCurrency = QStringLiteral("USD");
+    const QString fetchedIn = QStringLiteral("EUR");
+    struct Case {
+        const char* name;
+        EventRowModel::Source source;
+        std::optional<QString> currency;
+        std::optional<double> base;
+        std::optional<QString> baseCurrency;
+    };
+    const QList<Case> cases {
+        // The service's base amount, in the reply's currency: none beside a euro amount.
+        { "a top event in euros", TopEventDTO { "t1", "s", "Wallet", "EUR", -1150, -1150 }, QString("EUR"),
+            std::nullopt, QString("EUR") },
+        { "a top event in dollars", TopEventDTO { "t2", "s", "Card", "USD", -5, -2.5 }, QString("USD"), -2.5,
+            QString("EUR") },
+        { "a top event without a currency", TopEventDTO { "t3", "s", "Card", "", -5, -5 }, QString("EUR"), std::nullopt,
+            QString("EUR") },
+        { "a drill-down item in dollars", TagTransactionItem { "i1", "s", "2025-03-02", -12, "USD", "acc-2", 11 },
+            QString("USD"), -11, QString("EUR") },
+        { "a drill-down item in euros", TagTransactionItem { "i2", "s", "2025-03-02", -12, "EUR", "acc-1", 12 },
+            QString("EUR"), std::nullopt, QString("EUR") },
+        // Converted here, now: into the session's base currency.
+        { "a recent event in euros", RecentEventDTO { "r1", "s", "Wallet", "EUR", -8 }, QString("EUR"), -16,
+            QString("USD") },
+        { "a recent event without a currency", RecentEventDTO { "r2", "s", "Wallet", "", -8 }, QString("EUR"), -16,
+            QString("USD") },
+        { "an event in euros", makeEvent("e1", "2025-03-02", "09:00:00", -20, "acc-1"), QString("EUR"), -40,
+            QString("USD") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EventRowModel m = EventRowModel::make(c.source, &session, english, fetchedIn);
+        EXPECT_EQ(m.currency, c.currency);
+        EXPECT_EQ(m.baseAmount, c.base);
+        if (m.baseAmount)
+            EXPECT_EQ(m.baseCurrency, c.baseCurrency);
+    }
+    // A reply that names no base currency is taken to be in the session's.
+    const EventRowModel unnamed
+        = EventRowModel::make(TopEventDTO { "t1", "s", "Wallet", "EUR", -5, -10 }, &session, english, QString());
+    EXPECT_EQ(unnamed.baseCurrency, QString("USD"));
+    EXPECT_EQ(unnamed.baseAmount, -10);
+}
+
 TEST(EventRowModelTest, TransfersPartnersAndSources)
 {
     FakeFeedSession session;

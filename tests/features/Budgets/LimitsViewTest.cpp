@@ -403,7 +403,7 @@ TEST(LimitsView, ManyBudgetsBuildOnlyTheCardsNearTheViewAndMoreAsItMoves)
     EXPECT_EQ(grid->height(), fullHeight);
 }
 
-TEST(LimitsView, CardsFollowTheSessionsCurrencyAndNamesInPlace)
+TEST(LimitsView, CardsFollowTheSessionsNamesInPlaceAndKeepTheCurrencyTheirFiguresCameIn)
 {
     FeatureEnv f;
     f.service.routes["PUT /users/u1/preferences"] = json(200, "");
@@ -438,22 +438,23 @@ TEST(LimitsView, CardsFollowTheSessionsCurrencyAndNamesInPlace)
         QString tag;
     };
     const Case cases[] = {
+        // The figures were fetched in euros: they stay so until a load brings new ones.
         { "the base currency in Settings",
             [&] { f.session().savePreferences([](UserPreferencesDTO& p) { p.baseCurrency = QStringLiteral("USD"); }); },
-            "USD", "Cash", "Food" },
+            "EUR", "Cash", "Food" },
         { "an account renamed by another member",
             [&] {
                 f.service.routes["GET /groups/g1/transactionAccounts"]
                     = json(200, R"([{"id":"a1","name":"Wallet","currencyId":"c1"}])");
                 test::awaitVoid(f.session().loadGroupContext());
             },
-            "USD", "Wallet", "Food" },
+            "EUR", "Wallet", "Food" },
         { "a tag renamed by another member",
             [&] {
                 f.service.routes["GET /groups/g1/tags"] = json(200, R"([{"id":"t1","name":"Groceries"}])");
                 test::awaitVoid(f.session().loadGroupContext());
             },
-            "USD", "Wallet", "Groceries" },
+            "EUR", "Wallet", "Groceries" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -471,7 +472,7 @@ TEST(LimitsView, CardsFollowTheSessionsCurrencyAndNamesInPlace)
         EXPECT_EQ(card->ringOpacity(), 1);
         EXPECT_TRUE(card->spentButton()->hasFocus());
     }
-    EXPECT_EQ(f.service.count("GET /groups/g1/limits"), 1) << "names and currency need no reload";
+    EXPECT_EQ(f.service.count("GET /groups/g1/limits"), 1) << "names need no reload";
 }
 
 TEST(LimitsView, AFailedDeleteShowsAboveTheGridUntilTheNextLoad)

@@ -994,6 +994,44 @@ TEST_F(ChartsScreen, EventsSectionPagesAndExpands)
         "/groups/g1/reporting/events/grouped/items?from=2025-01-01&to=2025-01-31&subject=Tea%20%26%20cake");
 }
 
+TEST_F(ChartsScreen, OnlyAGroupsEventRowsSayShowInEvents)
+{
+    // A group that opens its event, one that stands for one event but names
+    // none (it expands), and one of several.
+    server.setHandler([this](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = chartsFixture(report, eventCount);
+        if (report == "events/grouped")
+            out.body = R"({"totalCount":3,"totalAmountBase":900,"netAmountBase":-900,"baseCurrencyCode":"EUR",)"
+                       R"("measure":"outgo","items":[)"
+                       R"({"subject":"Rent","eventCount":1,"totalAmountBase":-500,"percentage":55.6,)"
+                       R"("singleEventId":"e-rent","singleEventDate":"2025-01-01"},)"
+                       R"({"subject":"FreshMart","eventCount":1,"totalAmountBase":-300,"percentage":33.3},)"
+                       R"({"subject":"Taxi","eventCount":2,"totalAmountBase":-100,"percentage":11.1}]})";
+        return out;
+    });
+    open();
+    auto* events = view->findChild<EventsSection*>();
+    ASSERT_TRUE(events);
+    const auto groups = view->store().eventGroups()->items;
+    ASSERT_EQ(groups.size(), 3);
+    events->toggle(groups[1]);
+    events->toggle(groups[2]);
+    ASSERT_TRUE(waitUntil([&] { return events->items().size() == 2; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(events->isExpanded("FreshMart"));
+    const QList<QWidget*> lines = events->findChildren<QWidget*>(QStringLiteral("eventGroup"));
+    ASSERT_EQ(lines.size(), 3);
+    for (const QWidget* line : lines)
+        EXPECT_TRUE(line->toolTip().isEmpty()) << line->accessibleName().toStdString();
+    const QList<EventRowView*> rows = events->findChildren<EventRowView*>();
+    ASSERT_EQ(rows.size(), 4); // two events under each opened group
+    for (const EventRowView* row : rows)
+        EXPECT_EQ(row->toolTip(), "Show in Events");
+}
+
 TEST_F(ChartsScreen, SizesAndSpacingsOfTheEventsAndPartnersCards)
 {
     open();

@@ -58,6 +58,46 @@ QList<EventDTO> feedEvents(int count, int perDay = 3)
     return out;
 }
 
+/// What reloads the feed after an action of the user's: the transfer
+/// editor's save, or the selection moved to another account from the
+/// context menu.
+struct ActionReload {
+    const char* name;
+    std::function<void(EventsView&)> run;
+};
+
+std::vector<ActionReload> actionReloads()
+{
+    return {
+        { "a transfer saved",
+            [](EventsView& view) {
+                auto saved = std::make_shared<std::function<void()>>();
+                EventsSheets sheets = EventsSheets::installed();
+                const EventsSheets original = sheets;
+                sheets.transferEditor = [saved](const TransferEditorTarget&, std::optional<EventDTO>,
+                                            std::function<void()> onSaved, QWidget* parent) {
+                    *saved = std::move(onSaved);
+                    return new QDialog(parent);
+                };
+                EventsSheets::install(sheets);
+                view.actions().newTransfer();
+                EventsSheets::install(original);
+                ASSERT_TRUE(*saved);
+                (*saved)();
+                view.sheet()->accept();
+            } },
+        { "the selection moved to another account",
+            [](EventsView& view) {
+                QMenu* menu = view.contextMenu(view.selection());
+                QMenu* move = menu->findChild<QMenu*>("moveToAccount");
+                ASSERT_TRUE(move);
+                ASSERT_FALSE(move->actions().isEmpty());
+                move->actions().last()->trigger();
+                delete menu;
+            } },
+    };
+}
+
 /// Six events whose first two (e0000 from acc-1, e0001 into acc-2) are the
 /// two legs of one transfer.
 QList<EventDTO> eventsWithATransfer()
@@ -790,8 +830,10 @@ TEST(EventsView, DoubleClickOpensTheEditorByRowKind)
 
 TEST(EventsView, AReloadAfterASavedTransferOrAMoveLeavesTheSelectionAndTheCurrentRowAsTheyWere)
 {
-    // The row the keyboard is on stays current across the reload, found by
-    // what it shows; when it has left the feed, the top row is current.
+    // The feed is loaded anew from its newest page. The row the keyboard is
+    // on stays current across the reload, found by what it shows; when the
+    // reloaded feed does not hold it (gone, or on an older page), the top
+    // row is current.
     struct Case {
         const char* name;
         QString current; ///< an event id, or a day for its header
@@ -805,44 +847,12 @@ TEST(EventsView, AReloadAfterASavedTransferOrAMoveLeavesTheSelectionAndTheCurren
         { "a day's header", "2025-03-30", true, false,
             [](EventsView& v) { return v.store().tableRowIndexOfDay("2025-03-30"); } },
         { "an event gone meanwhile", "e0003", false, true, [](EventsView&) { return std::optional<int>(0); } },
+        // The reload starts again from the newest page: the older page the
+        // keyboard was on is no longer loaded.
         { "an event far down, on an older page", "e0060", false, false,
-            [](EventsView& v) { return v.store().tableRowIndex("e0060"); }, true },
+            [](EventsView&) { return std::optional<int>(0); }, true },
     };
-    // What reloads the feed: the transfer editor's save, or the selection
-    // moved to another account from the context menu.
-    struct Reload {
-        const char* name;
-        std::function<void(EventsView&)> run;
-    };
-    const Reload reloads[] {
-        { "a transfer saved",
-            [](EventsView& view) {
-                auto saved = std::make_shared<std::function<void()>>();
-                EventsSheets sheets = EventsSheets::installed();
-                const EventsSheets original = sheets;
-                sheets.transferEditor = [saved](const TransferEditorTarget&, std::optional<EventDTO>,
-                                            std::function<void()> onSaved, QWidget* parent) {
-                    *saved = std::move(onSaved);
-                    return new QDialog(parent);
-                };
-                EventsSheets::install(sheets);
-                view.actions().newTransfer();
-                EventsSheets::install(original);
-                ASSERT_TRUE(*saved);
-                (*saved)();
-                view.sheet()->accept();
-            } },
-        { "the selection moved to another account",
-            [](EventsView& view) {
-                QMenu* menu = view.contextMenu(view.selection());
-                QMenu* move = menu->findChild<QMenu*>("moveToAccount");
-                ASSERT_TRUE(move);
-                ASSERT_FALSE(move->actions().isEmpty());
-                move->actions().last()->trigger();
-                delete menu;
-            } },
-    };
-    for (const Reload& reload : reloads) {
+    for (const ActionReload& reload : actionReloads()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(reload.name) + ", " + c.name);
             EventsTestEnv t;
@@ -878,6 +888,69 @@ TEST(EventsView, AReloadAfterASavedTransferOrAMoveLeavesTheSelectionAndTheCurren
             const auto row = c.row(*view);
             ASSERT_TRUE(row);
             EXPECT_EQ(view->table()->currentIndex().row(), *row);
+        }
+    }
+}
+
+TEST(EventsView, AnActionsReloadShowsItsResultWhateverThePagingDoesMeanwhile)
+{
+    // The user scrolls while the action's reload runs: neither a page asked
+    // for before nor the scrolling during it costs the reload its result.
+    enum class Paging { AnsweredDuringTheReload, AskedDuringTheReload };
+    const struct {
+        const char* name;
+        Paging paging;
+    } cases[] {
+        { "an older page asked for before, answered during the reload", Paging::AnsweredDuringTheReload },
+        { "an older page asked for during the reload", Paging::AskedDuringTheReload },
+    };
+    for (const ActionReload& reload : actionReloads()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(reload.name) + ", " + c.name);
+            EventsTestEnv t;
+            t.server.events = feedEvents(120);
+            auto view = t.screen();
+            ASSERT_TRUE(view->store().hasOlder());
+            view->setSelection({ "e0110" });
+            // The action's result: the two legs of a transfer, the newest events.
+            EventDTO out = makeEvent("t-out", "2025-03-31", "23:00:00", -40);
+            out.transferToAccountId = "acc-2";
+            EventDTO in = makeEvent("t-in", "2025-03-31", "23:00:00", 40, "acc-2");
+            in.transferFromAccountId = "acc-1";
+            t.server.events << out << in;
+            t.server.hold = true;
+
+            if (c.paging == Paging::AnsweredDuringTheReload) {
+                auto older = view->store().loadOlder();
+                Q_UNUSED(older);
+                ASSERT_EQ(t.server.held(), 1);
+            }
+            reload.run(*view);
+            if (!view->store().isLoading()) {
+                // A move's own request is answered first; then the reload runs.
+                ASSERT_TRUE(t.server.paths.last().endsWith(QLatin1String("/bulkActions")));
+                t.server.releaseNewest();
+                ASSERT_TRUE(test::waitUntil([&] { return view->store().isLoading(); }));
+            }
+            if (c.paging == Paging::AnsweredDuringTheReload) {
+                t.server.release(); // the older page, oldest of all
+            } else {
+                const qsizetype asked = t.server.paths.size();
+                test::awaitVoid(view->store().loadOlder());
+                EXPECT_EQ(t.server.paths.size(), asked) << "paging waits for the reload";
+            }
+            t.server.hold = false;
+            t.server.releaseAll();
+            ASSERT_TRUE(test::waitUntil([&] { return !view->store().isLoading() && t.server.held() == 0; }));
+            t.settle();
+
+            // The newest page, with the action's result, and nothing older.
+            EXPECT_TRUE(view->store().event("t-out"));
+            EXPECT_TRUE(view->store().event("t-in"));
+            EXPECT_TRUE(view->store().event("e0100"));
+            EXPECT_FALSE(view->store().event("e0099"));
+            EXPECT_TRUE(view->store().hasOlder());
+            EXPECT_FALSE(view->store().error());
         }
     }
 }

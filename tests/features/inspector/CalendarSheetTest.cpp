@@ -3,6 +3,7 @@
 #include "core/events/CalendarStore.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "design/keyboard/Announcement.h"
+#include "design/kit/SeparatorLine.h"
 #include "features/Events/CalendarGridView.h"
 #include "support/AwaitTask.h"
 #include "support/FakeClock.h"
@@ -100,6 +101,32 @@ TEST(CalendarSheet, ShowsTheAnswerTotals)
     EXPECT_EQ(
         t.sheet->totalsTexts(), (QStringList { approx + "€2,400.00", approx + "€1,234.50", approx + "€1,165.50" }));
     EXPECT_EQ(t.sheet->title(), "March 2024");
+}
+
+TEST(CalendarSheet, TheTotalsRowIsEdgedByItsDividerLinesAndStandsTenFromItsNeighbours)
+{
+    SheetEnv t;
+    t.sheet->show();
+    t.replies.answer(0, march());
+    QApplication::processEvents();
+    auto* totals = t.sheet->findChild<QWidget*>(QStringLiteral("calendarTotals"));
+    ASSERT_TRUE(totals);
+    // Line, the three columns padded 8 above and below, line: nothing between.
+    const QList<SeparatorLine*> lines = totals->findChildren<SeparatorLine*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0]->geometry().top(), 0);
+    EXPECT_EQ(lines[1]->geometry().bottom(), totals->height() - 1);
+    auto* income = t.sheet->findChild<QWidget*>(QStringLiteral("calendarTotal0"));
+    ASSERT_TRUE(income);
+    const QRect column = income->parentWidget()->geometry();
+    EXPECT_EQ(column.top(), lines[0]->geometry().bottom() + 1 + 8);
+    EXPECT_EQ(lines[1]->geometry().top(), column.bottom() + 1 + 8);
+    // The sheet's spacing of 10 stands outside the lines, and no other divider is in the sheet.
+    EXPECT_EQ(t.sheet->findChildren<SeparatorLine*>().size(), 2);
+    auto* picker = t.sheet->findChild<QWidget*>(QStringLiteral("calendarView"));
+    EXPECT_EQ(totals->geometry().top(), picker->geometry().bottom() + 1 + 10);
+    EXPECT_FALSE(t.sheet->failureShown());
+    EXPECT_EQ(t.sheet->grid()->geometry().top(), totals->geometry().bottom() + 1 + 10);
 }
 
 TEST(CalendarSheet, PickingADayOrAMonthHandsItBackOnce)
