@@ -254,6 +254,7 @@ QCoro::Task<> EventOverviewModel::load()
     Q_EMIT changed();
     QPointer<EventOverviewModel> self(this);
     std::optional<QList<TagTransactionItem>> reply;
+    std::optional<QString> fetchedBase = m_baseCurrency ? m_baseCurrency() : std::nullopt;
     try {
         const QString requestPath = *path();
         auto request = m_fetch(requestPath);
@@ -264,6 +265,7 @@ QCoro::Task<> EventOverviewModel::load()
         co_return;
     m_items = std::move(reply).value_or(QList<TagTransactionItem> {});
     m_metrics = metrics(m_items);
+    m_metrics.baseCurrency = std::move(fetchedBase);
     m_failed = !reply;
     m_loading = false;
     m_refreshing = false;

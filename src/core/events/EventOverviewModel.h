@@ -40,11 +40,15 @@ public:
         double totalOut = 0;
         double net = 0;
         QList<Point> points;
+        /// The base currency the service converted the figures into: the one in
+        /// force when they were asked for, whatever the user chose since.
+        std::optional<QString> baseCurrency;
     };
 
     using Fetch = std::function<QCoro::Task<QList<TagTransactionItem>>(QString path)>;
     using Clock = std::function<QDateTime()>;
     using GroupID = std::function<std::optional<QString>()>;
+    using BaseCurrency = std::function<std::optional<QString>()>;
 
     static constexpr const char* kModeKey = "pennafor2.overviewRange.mode";
 
@@ -59,6 +63,8 @@ public:
     QDate customFrom() const { return m_customFrom; }
     QDate customTo() const { return m_customTo; }
     void setCustomRange(QDate from, QDate to);
+    /// Where a load reads the base currency its figures come in; none when unset.
+    void setBaseCurrencySource(BaseCurrency source) { m_baseCurrency = std::move(source); }
     const QString& subject() const { return m_subject; }
     void setSubject(const QString& subject);
 
@@ -94,6 +100,7 @@ private:
     QString loadKey() const;
 
     GroupID m_group;
+    BaseCurrency m_baseCurrency;
     Fetch m_fetch;
     Clock m_clock;
     Mode m_mode = Mode::Month;

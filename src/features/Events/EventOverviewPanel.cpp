@@ -176,6 +176,8 @@ EventOverviewPanel::EventOverviewPanel(Session& session, EventOverviewModel::Fet
     auto pushCustom = [this] { m_model->setCustomRange(m_from->date(), m_to->date()); };
     connect(m_from, &QDateEdit::dateChanged, this, pushCustom);
     connect(m_to, &QDateEdit::dateChanged, this, pushCustom);
+    // The figures come converted into the base currency of their request, and keep its label.
+    m_model->setBaseCurrencySource([this] { return baseCurrency(); });
     connect(m_model, &EventOverviewModel::changed, this, &EventOverviewPanel::rebuild);
     connect(&AppNotices::instance(), &AppNotices::domain, m_model, &EventOverviewModel::notice);
     m_model->restoreMode();
@@ -227,7 +229,7 @@ void EventOverviewPanel::rebuild()
     }
 
     const auto metrics = m_model->metrics();
-    const auto base = baseCurrency();
+    const auto base = metrics.baseCurrency ? metrics.baseCurrency : baseCurrency();
     // Each value on one line, shrinking down to 70 % of its size in a narrow
     // column and cut beyond that, never widening its cell.
     constexpr qreal leastScale = 0.7;

@@ -224,6 +224,34 @@ TEST(EventInspector, SubjectHistoryShowsMetricsAndChart)
     EXPECT_EQ(t.env.service.count("GET /groups/g1/reporting/events/grouped/items"), asked);
 }
 
+TEST(EventInspector, TheHistorysFiguresKeepTheBaseCurrencyTheyWereConvertedInto)
+{
+    // The service converts the figures into the base currency of the request:
+    // a base currency chosen later relabels nothing until figures in it come.
+    InspectorEnv t;
+    QSettings().setValue("pennafor2.overviewRange.mode", "month");
+    t.env.service.routes.insert("GET /groups/g1/reporting/events/grouped/items",
+        json(200, R"([{"id":"h1","forDate":"2026-03-01","amount":-40,"amountBase":40}])"));
+    t.load({ homeEvent("e1", "Tea", -3), homeEvent("e2", "Tea", -4), homeEvent("e3", "Bread", -2) });
+    t.select({ "e1" });
+    EventOverviewPanel* overview = t.inspector().details()->overview();
+    ASSERT_TRUE(test::waitUntil([&] { return overview->model().items().size() == 1; }));
+    const QStringList inEuros { "EVENTS: 1", "IN: €0.00", "OUT: −€40.00", "BALANCE: −€40.00" };
+    EXPECT_EQ(overview->metricTexts(), inEuros);
+
+    t.env.service.routes.insert("PUT /users/u1/preferences", json(200, ""));
+    t.env.session().savePreferences([](UserPreferencesDTO& p) { p.baseCurrency = QStringLiteral("USD"); });
+    ASSERT_TRUE(test::waitUntil([&] { return !t.env.session().hasPendingPreferenceSaves(); }));
+    // The same subject's figures, shown again for another of its events.
+    t.select({ "e2" });
+    EXPECT_EQ(overview->metricTexts(), inEuros);
+    // Another subject's figures are asked for, and come, in dollars.
+    t.select({ "e3" });
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !overview->model().loading() && overview->model().subject() == "Bread"; }));
+    EXPECT_EQ(overview->metricTexts(), (QStringList { "EVENTS: 1", "IN: $0.00", "OUT: −$40.00", "BALANCE: −$40.00" }));
+}
+
 TEST(EventInspector, AFailedHistoryShowsItsFiguresAsUnknown)
 {
     InspectorEnv t;
