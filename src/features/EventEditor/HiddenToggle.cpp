@@ -3,6 +3,7 @@
 #include "design/BorderlessButton.h"
 #include "design/Popover.h"
 #include "design/Theme.h"
+#include "design/TokenLabel.h"
 #include "design/Typography.h"
 
 #include <QCheckBox>
@@ -58,9 +59,8 @@ void HiddenToggle::flipInfo()
     popup->setAccessibleDescription(m_info); // it holds the keyboard itself: what it says is read
     auto* column = new QVBoxLayout(popup);
     column->setContentsMargins(14, 14, 14, 14);
-    auto* text = new QLabel(m_info, popup);
-    text->setWordWrap(true);
-    text->setFont(Typography::systemFont(12));
+    auto* text = new TokenLabel(m_info, Theme::label(), Typography::systemFont(12), popup);
+    text->setWrapped();
     text->setFixedWidth(300);
     column->addWidget(text);
     m_popup = popup;
