@@ -230,3 +230,23 @@ TEST(FigureFit, ACalendarCellsAmountAndTheDonutsCentreShrinkThenEndInAnEllipsis)
     }
     QLocale::setDefault(QLocale::system());
 }
+
+TEST(FigureFit, Screenshots)
+{
+    // The donut with a total too long for its centre, light and dark.
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        QWidget page;
+        page.setAutoFillBackground(true);
+        auto* donut = new DonutView({ { QStringLiteral("a"), QStringLiteral("Food"), 3, Theme::accent() },
+                                        { QStringLiteral("b"), QStringLiteral("Travel"), 1, Theme::warning() } },
+            QString::fromUtf8("−€1,234,567,890,123,456.78"), QStringLiteral("Total"), &page);
+        donut->move(10, 10);
+        page.resize(210, 210);
+        page.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(page.grab().save(shots.dir().filePath("donut-long-centre-" + suffix + ".png")));
+    }
+}

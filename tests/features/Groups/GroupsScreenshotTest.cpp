@@ -57,8 +57,8 @@ TEST(Screenshots, GroupScreenAndInviteNudgeInLightAndDark)
 
         // An address with nowhere to end a line: broken inside the sheet, not widening it.
         const QString address = QStringLiteral("maximiliane.wolkensteinrabenhorst@haushaltsbuch.example.org");
-        f.service.routes["POST /groups/g1/invitations"] = json(200,
-            QByteArray(R"({"id":"i10","inviteeEmail":")") + address.toUtf8() + R"(","inviteeRegistered":false})");
+        f.service.routes["POST /groups/g1/invitations"] = json(
+            200, QByteArray(R"({"id":"i10","inviteeEmail":")") + address.toUtf8() + R"(","inviteeRegistered":false})");
         InviteSheet longer(f.session(), [] {});
         longer.show();
         const int width = longer.width();
