@@ -1,6 +1,7 @@
 #include "features/Charts/CategoriesSection.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/charts/ChartDerivations.h"
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
@@ -90,7 +91,7 @@ protected:
         p.setPen(Theme::label().resolve(this));
         const QRectF nameRect(x, 0, std::max<qreal>(0, width() - x - shareWidth - 12), height());
         p.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
-            QFontMetricsF(p.font()).elidedText(m_name, Qt::ElideRight, nameRect.width()));
+            QFontMetricsF(p.font()).elidedText(TextRules::onOneLine(m_name), Qt::ElideRight, nameRect.width()));
         p.setFont(shareFont);
         p.setPen(Theme::tertiaryLabel().resolve(this));
         p.drawText(QRectF(width() - shareWidth, 0, shareWidth, height()), Qt::AlignVCenter | Qt::AlignRight, m_share);

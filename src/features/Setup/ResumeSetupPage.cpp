@@ -96,7 +96,7 @@ ResumeSetupPage::ResumeSetupPage(SetupModel* model, QWidget* parent)
     tags->rows()->addWidget(m_chips);
     m_noTags = new TokenLabel(tr("No tags yet — add a few below, or keep none and tag later."), Theme::tertiaryLabel(),
         Typography::systemFont(11), tags);
-    m_noTags->setWordWrap(true);
+    m_noTags->setWrapped();
     tags->rows()->addWidget(m_noTags);
     m_custom = new CustomTagRow(
         model, [this] { m_model->submitResumeCustomTag(); }, tags);
