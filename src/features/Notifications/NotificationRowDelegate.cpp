@@ -3,11 +3,11 @@
 #include "design/BorderlessButton.h"
 #include "design/CellClip.h"
 #include "design/DisabledLook.h"
-#include "design/FocusRing.h"
 #include "design/Symbols.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "design/kit/InsetListRow.h"
 #include "features/Notifications/NotificationText.h"
 #include "features/Notifications/NotificationsModel.h"
 
@@ -23,7 +23,7 @@ namespace pennafor {
 
 namespace {
 
-constexpr int kPadX = 14;
+constexpr int kPadX = InsetListRow::kInset;
 // A row keeps 2 above and below its content, inside the 4 the list itself
 // leaves around each of its rows.
 constexpr int kListInsetY = 4;
@@ -121,8 +121,7 @@ void NotificationRowDelegate::paint(
         painter->setOpacity(DisabledLook::kOpacity);
     const QPalette& palette = option.palette;
     const QRect row = option.rect;
-    if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(row, Theme::subtleFill().resolve(palette));
+    InsetListRow::paintUnder(*painter, option, InsetListRow::Wash::UnderPointer);
 
     const qint64 action = index.data(NotificationsModel::ActionRole).toLongLong();
     const QRectF icon(row.left() + kPadX + 4, row.center().y() - 7, 14, 14);
@@ -161,11 +160,8 @@ void NotificationRowDelegate::paint(
             Theme::secondaryLabel().resolve(palette));
     }
     painter->setOpacity(1.0);
-    painter->setPen(Theme::separator().resolve(palette));
-    painter->drawLine(text.left(), row.bottom(), row.right() - kPadX, row.bottom());
-    // The row the keyboard is on, once the keyboard moved there.
-    if (option.widget && FocusRing::shows(option))
-        FocusRing::paint(*painter, QRectF(row).adjusted(2, 1, -2, -1), 6, option.widget);
+    // The separator starts under the sentence, past the symbol.
+    InsetListRow::paintOver(*painter, option, text.left());
 }
 
 void NotificationRowDelegate::repaint(const QStyleOptionViewItem& option)
