@@ -15,6 +15,7 @@
 #include "design/TokenLabel.h"
 #include "design/TypedText.h"
 #include "design/Typography.h"
+#include "design/kit/CapsuleShape.h"
 #include "features/Events/InspectorParts.h"
 #include "features/Events/PredictionsModel.h"
 
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -61,10 +61,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.fillPath(path, Theme::subtleFill().resolve(this));
+        CapsuleShape::paint(p, QRectF(rect()), Theme::subtleFill().resolve(this));
         p.setPen(Theme::tertiaryLabel().resolve(this));
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());

@@ -12,6 +12,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "design/kit/CapsuleShape.h"
 #include "features/Inventory/InventoryOrder.h"
 #include "features/Setup/CustomTagRow.h"
 #include "features/Setup/InvitationsSection.h"
@@ -62,11 +63,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::subtleFill().resolve(this));
-        const qreal radius = height() / 2.0;
-        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        CapsuleShape::paint(painter, QRectF(rect()), Theme::subtleFill().resolve(this));
     }
 };
 
