@@ -22,6 +22,7 @@
 #include "design/charts/DonutView.h"
 #include "design/charts/DonutWithLegend.h"
 #include "design/charts/HBarRow.h"
+#include "design/kit/MenuButton.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -198,12 +199,8 @@ CategoriesSection::CategoriesSection(
     outer->addWidget(card);
 
     // Header: find a tag, bars or donut.
-    auto* find = new QToolButton(card);
+    auto* find = new MenuButton(chartsTr("Find tag"), QStringLiteral("magnifyingglass"), card);
     find->setObjectName(QStringLiteral("findTag"));
-    find->setText(chartsTr("Find tag"));
-    find->setIcon(Symbols::icon(QStringLiteral("magnifyingglass")));
-    find->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    find->setPopupMode(QToolButton::InstantPopup);
     setSmallControlSize(find);
     m_menu = new QMenu(find);
     fillMenu(in.allTags);
