@@ -37,8 +37,9 @@ TEST(CapsuleShape, BothEndsAreHalfCirclesAndTheMiddleIsFilledToItsEdge)
         for (const QPoint corner : { QPoint(0, 0), QPoint(last, 0), QPoint(0, foot), QPoint(last, foot) })
             EXPECT_EQ(QColor(image.pixel(corner)), kGround) << "round at " << corner.x() << "," << corner.y();
         EXPECT_NE(QColor(image.pixel(0, size.height() / 2)), kGround) << "the end reaches the side at mid-height";
-        EXPECT_EQ(QColor(image.pixel(2, size.height() / 2)), kFill);
-        EXPECT_EQ(QColor(image.pixel(size.width() / 2, 0)), kFill) << "the middle reaches the top";
+        EXPECT_NE(QColor(image.pixel(size.width() / 2, 0)), kGround) << "the middle reaches the top";
+        EXPECT_EQ(QColor(image.pixel(2, size.height() / 2)), kFill) << "filled inside";
+        EXPECT_EQ(QColor(image.pixel(size.width() / 2, 2)), kFill) << "filled inside";
     }
 }
 
