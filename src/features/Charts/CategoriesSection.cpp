@@ -12,6 +12,7 @@
 #include "design/charts/HBarRow.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/IconSegmentedPicker.h"
+#include "design/kit/MenuButton.h"
 #include "design/kit/Placard.h"
 #include "design/kit/RowButton.h"
 #include "design/kit/TokenLabel.h"
@@ -199,12 +200,8 @@ CategoriesSection::CategoriesSection(
     outer->addWidget(card);
 
     // Header: find a tag, bars or donut.
-    auto* find = new QToolButton(card);
+    auto* find = new MenuButton(chartsTr("Find tag"), QStringLiteral("magnifyingglass"), card);
     find->setObjectName(QStringLiteral("findTag"));
-    find->setText(chartsTr("Find tag"));
-    find->setIcon(Symbols::icon(QStringLiteral("magnifyingglass")));
-    find->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    find->setPopupMode(QToolButton::InstantPopup);
     setSmallControlSize(find);
     m_menu = new QMenu(find);
     fillMenu(in.allTags);

@@ -3,6 +3,7 @@
 #include "core/session/Session.h"
 #include "design/keyboard/BusyHolder.h"
 #include "design/kit/BorderlessButton.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/InlineFailure.h"
@@ -62,11 +63,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::subtleFill().resolve(this));
-        const qreal radius = height() / 2.0;
-        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        CapsuleShape::paint(painter, QRectF(rect()), Theme::subtleFill().resolve(this));
     }
 };
 
