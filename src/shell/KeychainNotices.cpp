@@ -2,8 +2,6 @@
 
 #include "design/kit/Alert.h"
 
-#include <QMessageBox>
-
 namespace pennafor {
 
 KeychainNotices::KeychainNotices(
@@ -35,7 +33,8 @@ void KeychainNotices::checkRemembered()
 void KeychainNotices::show(const QString& text)
 {
     Alert alert(m_window(), tr("Pennafor²"), text);
-    alert.box()->setStandardButtons(QMessageBox::Ok);
+    // Like every alert that only tells: its one button, which Escape presses too.
+    alert.addButton(tr("OK"), Alert::Role::Default, QStringLiteral("checkmark"));
     alert.open(); // not modal to the app: the user goes on working
 }
 

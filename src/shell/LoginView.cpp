@@ -176,7 +176,7 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     m_errorSymbol->setObjectName(QStringLiteral("authErrorSymbol"));
     m_error = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(11), m_errorRow);
     m_error->setObjectName(QStringLiteral("authError"));
-    m_error->setWordWrap(true);
+    m_error->setWrapped();
     m_error->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_error->setTextFormat(Qt::PlainText);
     // The symbol stands by the first line, as a label's icon does.

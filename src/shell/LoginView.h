@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/Config.h"
+#include "design/kit/TokenLabel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -54,7 +55,7 @@ private:
     BusySpinner* m_progress = nullptr;
     QWidget* m_errorRow = nullptr;
     QWidget* m_errorSymbol = nullptr;
-    QLabel* m_error = nullptr;
+    TokenLabel* m_error = nullptr;
     QLabel* m_domain = nullptr;
     /// The button that started the running or the last sign-in.
     QPointer<QPushButton> m_started;

@@ -6,6 +6,7 @@
 #include "design/keyboard/ControlLabel.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/BorderlessButton.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/kit/IconSegmentedPicker.h"
 #include "design/kit/PlainButton.h"
 #include "design/kit/SeparatorLine.h"
@@ -47,13 +48,7 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal radius = std::min(shape.width(), shape.height()) / 2;
-        const QColor border = m_border.resolve(this);
-        painter.setPen(border.isValid() ? QPen(border, 1) : QPen(Qt::NoPen));
-        painter.setBrush(m_fill.resolve(this));
-        painter.drawRoundedRect(shape, radius, radius);
+        CapsuleShape::paint(painter, QRectF(rect()), m_fill.resolve(this), m_border.resolve(this));
         painter.end();
         QLabel::paintEvent(event);
     }

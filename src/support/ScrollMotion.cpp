@@ -10,7 +10,7 @@ ScrollMotion::ScrollMotion(QScrollBar* bar, QObject* parent)
     : QPropertyAnimation(bar, "value", parent)
 {
     setDuration(kDuration);
-    setEasingCurve(QEasingCurve::InOutQuad);
+    setEasingCurve(DefaultMotion::kCurve);
 }
 
 void ScrollMotion::scrollTo(int value)

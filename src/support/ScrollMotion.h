@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/theme/DefaultMotion.h"
+
 #include <QPropertyAnimation>
 
 class QScrollBar;
@@ -18,7 +20,7 @@ public:
     /// Scrolls to `value`, kept within the bar's range.
     void scrollTo(int value);
 
-    static constexpr int kDuration = 350;
+    static constexpr int kDuration = DefaultMotion::kDurationMs;
 };
 
 } // namespace pennafor

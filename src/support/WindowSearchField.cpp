@@ -1,6 +1,7 @@
 #include "support/WindowSearchField.h"
 
 #include "design/keyboard/StaticTextAccessible.h"
+#include "design/kit/PanelShadow.h"
 #include "design/symbols/Symbols.h"
 #include "design/theme/Theme.h"
 #include "support/Navigator.h"
@@ -17,6 +18,9 @@
 namespace pennafor {
 
 namespace {
+/// The search panel's own corners, rounder than a popover's.
+constexpr qreal kPanelRadius = 12;
+
 WindowSearchField::SuggestionsFactory& suggestionsFactory()
 {
     static WindowSearchField::SuggestionsFactory factory;
@@ -46,6 +50,8 @@ SuggestionsPanel::SuggestionsPanel(QWidget* window)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     hide();
+    // It floats over the window as a panel of its own would, its shadow beneath it.
+    new PanelShadow(this, kPanelRadius);
 }
 
 void SuggestionsPanel::setContent(QWidget* content)
@@ -59,7 +65,7 @@ void SuggestionsPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPanelRadius, kPanelRadius);
     painter.fillPath(shape, palette().color(QPalette::Window));
     QColor border = Theme::separator().resolve(this);
     border.setAlphaF(border.alphaF() * 0.6);

@@ -1,7 +1,8 @@
 // The kit's controls in their states, as drawn: the prominent button's ink in
 // each size, the link colour, the destructive role on a button and on a menu
-// item, the focus ring only for the keyboard, the toggle chip on and off, and
-// check boxes and radio buttons readable on every card and backdrop.
+// item, the focus ring only for the keyboard, the toggle chip on and off, the
+// menu's own chevron, and check boxes and radio buttons readable on every card
+// and backdrop.
 
 #include "core/ColorContrast.h"
 #include "design/kit/AmountButton.h"
@@ -10,6 +11,7 @@
 #include "design/kit/IconSegmentedPicker.h"
 #include "design/kit/KitStyle.h"
 #include "design/kit/LinkButton.h"
+#include "design/kit/MenuButton.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/ToggleChip.h"
 #include "design/kit/ToggleSwitch.h"
@@ -293,6 +295,13 @@ TEST_F(ControlStates, EveryControlRingsForKeyboardFocusAndNotForAClick)
                 return amount;
             } },
         { "check box", [](QWidget* p) { return new QCheckBox(QStringLiteral("Archived"), p); } },
+        { "menu",
+            [](QWidget* p) {
+                auto* menu
+                    = new MenuButton(QStringLiteral("Jump to"), QStringLiteral("list.bullet.below.rectangle"), p);
+                menu->setMenu(new QMenu(menu));
+                return menu;
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,6 +334,44 @@ TEST_F(ControlStates, EveryControlRingsForKeyboardFocusAndNotForAClick)
         EXPECT_NE(ringed, resting) << "focus from the keyboard";
         EXPECT_TRUE(ringed.save(m_shots.dir().filePath(
             QStringLiteral("kit-focus-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-')))));
+    }
+}
+
+// ---- menu: its own chevron, the bezel's states
+
+TEST_F(ControlStates, AMenuDrawsItsOwnChevronNoArrowOfTheStyleAndShowsItsStates)
+{
+    for (const Appearance appearance : kLightAndDark) {
+        Screenshots::use(appearance);
+        SCOPED_TRACE(nameOf(appearance));
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        const QString title = QStringLiteral("Jump to");
+        const QString symbol = QStringLiteral("list.bullet.below.rectangle");
+        auto* bare = new MenuButton(title, symbol, &window);
+        auto* withMenu = new MenuButton(title, symbol, &window);
+        auto* items = new QMenu(withMenu);
+        items->addAction(QStringLiteral("Pulse"));
+        withMenu->setMenu(items);
+        row->addWidget(bare);
+        row->addWidget(withMenu);
+        window.show();
+        Screenshots::settle();
+        ASSERT_EQ(bare->size(), withMenu->size());
+        const QImage resting = withMenu->grab().toImage();
+        // The chevron is drawn whether or not a menu is set: a menu adds nothing, no arrow of the style's.
+        EXPECT_EQ(bare->grab().toImage(), resting) << "a menu set";
+
+        withMenu->setDown(true);
+        EXPECT_NE(withMenu->grab().toImage(), resting) << "pressed";
+        withMenu->setDown(false);
+        withMenu->setEnabled(false);
+        const QImage disabled = withMenu->grab().toImage();
+        EXPECT_NE(disabled, resting) << "disabled";
+        const QColor ground = groundOf(resting);
+        EXPECT_GT(
+            ColorContrast::ratio(inkOn(resting, ground), ground), ColorContrast::ratio(inkOn(disabled, ground), ground))
+            << "dimmed while it cannot be used";
     }
 }
 
@@ -474,6 +521,13 @@ TEST_F(ControlStates, Screenshots)
         auto* chipDisabled = new ToggleChip(QStringLiteral("Card"), &sheet);
         chipDisabled->setEnabled(false);
         add(QStringLiteral("Toggle chip"), { new ToggleChip(QStringLiteral("Cash"), &sheet), chipOn, chipDisabled });
+        auto* smallMenu = new MenuButton(QStringLiteral("Find tag"), QStringLiteral("magnifyingglass"), &sheet);
+        setSmallControlSize(smallMenu);
+        auto* disabledMenu = new MenuButton(QStringLiteral("Export"), QStringLiteral("square.and.arrow.up"), &sheet);
+        disabledMenu->setEnabled(false);
+        add(QStringLiteral("Menu"),
+            { new MenuButton(QStringLiteral("Jump to"), QStringLiteral("list.bullet.below.rectangle"), &sheet),
+                smallMenu, disabledMenu });
         auto* checked = new QCheckBox(QStringLiteral("Archived"), &sheet);
         checked->setChecked(true);
         auto* radioOn = new QRadioButton(QStringLiteral("Admin"), &sheet);

@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,58 @@ TEST(TokenLabel, AnElidedLabelShowsALineBreakAsASpaceOnOneLine)
         label.setElided(true);
         EXPECT_EQ(label.sizeHint().height(), oneLine.sizeHint().height());
         EXPECT_EQ(label.minimumSizeHint(), oneLine.minimumSizeHint());
+    }
+}
+
+TEST(TokenLabel, AWrappedLabelBreaksALongUnbrokenNameRatherThanWidenOrCutIt)
+{
+    // An e-mail address in a note: no place where a line may end.
+    const QString name = QStringLiteral("maximiliane.wolkensteinrabenhorst@haushaltsbuch.example.org");
+    const QString text = QStringLiteral("Invitation sent to ") + name + QStringLiteral(".");
+    const QFont font = Typography::systemFont(12);
+    // Qt's own wrapping would ask for the whole address, far wider than the column.
+    QLabel byQt(text);
+    byQt.setFont(font);
+    byQt.setWordWrap(true);
+    ASSERT_GT(byQt.minimumSizeHint().width(), 240);
+
+    for (const bool selectable : { false, true }) {
+        SCOPED_TRACE(selectable ? "selectable" : "plain");
+        QWidget sheet;
+        auto* column = new QVBoxLayout(&sheet);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* label = new TokenLabel(text, Theme::secondaryLabel(), font, &sheet);
+        label->setWrapped();
+        if (selectable)
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(label);
+        column->addStretch(1);
+        // A column of 120 pixels holds it, and its window asks for no more.
+        EXPECT_LE(sheet.minimumSizeHint().width(), 120);
+        sheet.resize(120, 400);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        ASSERT_EQ(label->width(), 120);
+        // All of it shows: the address broken across lines, each within the
+        // column, and the label as tall as its lines.
+        const QStringList lines = label->shownLines(label->contentsRect().width());
+        ASSERT_GE(lines.size(), 3);
+        for (const QString& line : lines)
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), 120) << line.toStdString();
+        EXPECT_EQ(QString(lines.join(QString())).remove(u' '), QString(text).remove(u' '));
+        EXPECT_GE(label->height(), int(lines.size()) * label->fontMetrics().lineSpacing());
+        if (!selectable)
+            continue;
+        // Selected by mouse over the lines as drawn: the first line, then all of it.
+        const int row = label->fontMetrics().lineSpacing();
+        QTest::mousePress(label, Qt::LeftButton, {}, QPoint(0, row / 2));
+        QTest::mouseMove(label, QPoint(label->width() - 1, row / 2));
+        QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() - 1, row / 2));
+        EXPECT_EQ(label->selectedText().trimmed(), lines.first());
+        QTest::mousePress(label, Qt::LeftButton, {}, QPoint(0, row / 2));
+        QTest::mouseMove(label, QPoint(label->width() - 1, label->height() - 1));
+        QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() - 1, label->height() - 1));
+        EXPECT_EQ(label->selectedText(), text);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "design/kit/CurrencyPickerButton.h"
 #include "design/symbols/SymbolView.h"
+#include "support/DrawnTexts.h"
 #include "support/SmallControl.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QLineEdit>
 
@@ -130,4 +132,37 @@ TEST(CurrencyPicker, TheFaceEndsInAnEightPointChevron)
     }
     ASSERT_TRUE(chevron);
     EXPECT_EQ(chevron->size(), QSize(8, 8));
+}
+
+TEST(CurrencyPicker, ARowShowsItsCurrencysNameOnOneLine)
+{
+    const QString name = QStringLiteral("Swiss\nfranc\r\nof Liechtenstein as well");
+    CurrencyDTO franc = currency("7", "CHF", "");
+    franc.description = name;
+    CurrencyPickerButton button(std::nullopt, { franc }, "Choose", {});
+    button.show();
+    button.click();
+    ASSERT_TRUE(button.isOpen());
+    QAbstractButton* row = nullptr;
+    for (QAbstractButton* candidate : button.popover()->findChildren<QAbstractButton*>()) {
+        if (candidate->accessibleName().startsWith(QLatin1String("CHF")))
+            row = candidate;
+    }
+    ASSERT_NE(row, nullptr);
+    const QList<pennafor::testing::DrawnText> drawn
+        = pennafor::testing::drawnTexts(row->size(), [row](QPainter& p) { row->render(&p); });
+    QString shown;
+    QList<qreal> baselines;
+    for (const auto& run : drawn) {
+        if (run.text == QLatin1String("CHF"))
+            continue;
+        shown += run.text;
+        if (!baselines.contains(run.baselineStart.y()))
+            baselines.append(run.baselineStart.y());
+    }
+    EXPECT_EQ(baselines.size(), 1) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u'\n') || shown.contains(u'\r')) << shown.toStdString();
+    const QString oneLine = QStringLiteral("Swiss franc of Liechtenstein as well");
+    EXPECT_TRUE(shown == oneLine || (shown.endsWith(QChar(0x2026)) && oneLine.startsWith(shown.chopped(1))))
+        << shown.toStdString();
 }

@@ -1,6 +1,6 @@
 // The kit in src/design owns a handful of Qt primitives: the alert, the popover, the progress bar, the
-// borderless and plain buttons, the grouped form and the keyboard's focus ring. Everywhere else they are
-// reached through the kit, so one look holds on every screen. This test reads the sources and names each
+// borderless and plain buttons, the grouped form, the keyboard's focus ring and the wrapping of a label. Everywhere
+// else they are reached through the kit, so one look holds on every screen. This test reads the sources and names each
 // place that builds one of those primitives itself.
 
 #include <QDirIterator>
@@ -50,6 +50,10 @@ const QList<Primitive>& primitives()
         { "an auto-raised button", QRegularExpression(QStringLiteral(R"(\bsetAutoRaise\s*\(\s*true\s*\))")),
             { QStringLiteral("design/kit/BorderlessButton.cpp") } },
         { "a group box", QRegularExpression(QStringLiteral(R"(\bQGroupBox\b)")), {} },
+        // Qt's own wrapping lets a word longer than the line widen its label or run out of it.
+        { "a label wrapped by Qt",
+            QRegularExpression(QStringLiteral(R"(\bsetWordWrap\s*\(\s*(true|(?!false\b)[a-z]\w*)\s*\))")),
+            { QStringLiteral("design/kit/TokenLabel.cpp") } },
         { "the keyboard-focus flag", QRegularExpression(QStringLiteral(R"(\bWA_KeyboardFocusChange\b)")),
             { QStringLiteral("design/kit/FocusRing.cpp"), QStringLiteral("design/kit/FocusRing.h") } },
     };

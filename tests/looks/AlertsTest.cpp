@@ -6,6 +6,8 @@
 // alert-<name>-<appearance>.png.
 
 #include "core/TextRules.h"
+#include "core/auth/FakeSecretBackend.h"
+#include "core/auth/SecretServiceKeychainStore.h"
 #include "design/kit/Alert.h"
 #include "design/kit/DestructiveButton.h"
 #include "design/kit/DiscardGuard.h"
@@ -23,6 +25,7 @@
 #include "features/Search/GlobalSearchView.h"
 #include "features/Settings/AccountPane.h"
 #include "features/search/SearchFixture.h"
+#include "shell/KeychainNotices.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
 #include "support/Screenshots.h"
@@ -175,6 +178,23 @@ TEST(Alerts, EachIsTheOneAlertWithItsOwnTextsButtonsRolesAndSymbols)
             QStringLiteral("Delete “") + alertIsolated("Lunch") + QStringLiteral("”?"), "This can't be undone.",
             // The platform's own Cancel.
             { deleteTrash, { "Cancel", QMessageBox::RejectRole, "" } }, "Cancel", "Cancel" },
+        { "keychain-not-remembered",
+            [](FeatureEnv& env, AlertScene& scene) {
+                auto* keychainService = scene.keep(new test::FakeSecretBackend::Shared);
+                keychainService->unavailable = true;
+                auto* store = scene.keep(
+                    new SecretServiceKeychainStore(std::make_unique<test::FakeSecretBackend>(keychainService)));
+                auto* screen = new QWidget;
+                new KeychainNotices(
+                    *store, env.session(), [screen] { return screen; }, screen);
+                return AlertRaised { screen,
+                    raisedOnce([store] { test::awaitVoid(store->load()); },
+                        [screen] { return screen->findChild<QMessageBox*>(); }) };
+            },
+            "Pennafor²",
+            "The desktop keychain is not available, so your sign-in is kept only until Pennafor² quits. You will need "
+            "to sign in again next time.",
+            { ok }, "", "OK" },
         { "search-failure",
             [](FeatureEnv& env, AlertScene& scene) {
                 auto* service = scene.keep(new FakeSearchService);

@@ -2,10 +2,13 @@
 // opened it, inside the screen, is named for a reader, takes the keyboard and
 // gives it back to that control, and Escape or a click outside closes it. The
 // panels shown while the user types stand beside their field inside the window
-// and leave the keyboard in the field. Each is saved in light and dark under
+// and leave the keyboard in the field; they have the popover's edge and shadow.
+// On a desktop that does not compose windows a popover is its panel alone,
+// opaque and edged. Each is saved in light and dark under
 // <build>/tests/screenshots as popover-<name>-<appearance>.png.
 
 #include "design/kit/CurrencyPickerButton.h"
+#include "design/kit/DesktopCompositing.h"
 #include "design/kit/Popover.h"
 #include "design/kit/PopoverPanel.h"
 #include "features/Charts/ChartsCommandBar.h"
@@ -22,12 +25,15 @@
 #include "shell/ProfilePopover.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/PixelCounts.h"
 #include "support/Screenshots.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -113,6 +119,26 @@ void expectBeside(const QRect& panel, const QRect& anchor, const QRect& area, Po
         EXPECT_TRUE(held || std::abs(panel.center().y() - anchor.center().y()) <= 1) << "centred on it";
     }
 }
+
+const QMargins kShadowRoom(Popover::kShadow, Popover::kShadow, Popover::kShadow, Popover::kShadow);
+
+/// `picture` laid on `ground`, as a window's see-through pixels show on what lies beneath it.
+QImage laidOn(const QImage& picture, const QColor& ground)
+{
+    QImage composed(picture.size(), QImage::Format_RGB32);
+    composed.fill(ground);
+    QPainter painter(&composed);
+    painter.drawImage(0, 0, picture);
+    return composed;
+}
+
+/// Gives the desktop back its own answer when the test ends, however it ends.
+struct CompositingForced {
+    explicit CompositingForced(bool composes) { DesktopCompositing::force(composes); }
+    ~CompositingForced() { DesktopCompositing::force(std::nullopt); }
+    CompositingForced(const CompositingForced&) = delete;
+    CompositingForced& operator=(const CompositingForced&) = delete;
+};
 
 } // namespace
 
@@ -356,5 +382,107 @@ TEST(Popovers, PanelsShownWhileTypingStandBesideTheirFieldAndLeaveItTheKeyboard)
         QTest::keyClick(c.field, Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([&] { return !panel->isVisible(); })) << "Escape closes it";
         EXPECT_EQ(QApplication::focusWidget(), c.field);
+    }
+}
+
+TEST(Popovers, APanelInsideAWindowHasThePopoversEdgeAndShadow)
+{
+    const QSize size(220, 140);
+    QWidget window;
+    window.resize(480, 360);
+    window.setAutoFillBackground(true);
+    auto* panel = new PopoverPanel(&window);
+    panel->setGeometry(QRect(QPoint(120, 90), size));
+    panel->show();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Popover popover;
+    popover.setPanelSize(size);
+    popover.open(nullptr);
+    ASSERT_TRUE(popover.castsShadow());
+    ASSERT_EQ(popover.panelRect().size(), size);
+
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        SCOPED_TRACE(suffix.toStdString());
+        Screenshots::settle();
+        // The window around its panel, as far as a popover's shadow reaches.
+        const QImage inWindow
+            = window.grab(panel->geometry().marginsAdded(kShadowRoom)).toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor ground(inWindow.pixel(0, 0));
+        const QImage popped = laidOn(popover.grab().toImage(), ground);
+        ASSERT_EQ(inWindow.size(), popped.size());
+        EXPECT_LE(test::largestDifference(inWindow, popped), 2) << "the same edge and shadow";
+        const QPoint underPanel(inWindow.width() / 2, Popover::kShadow + size.height() + 2);
+        EXPECT_NE(QColor(inWindow.pixel(underPanel)), ground) << "a shadow falls below the panel";
+        EXPECT_TRUE(inWindow.save(shots.dir().filePath(QStringLiteral("popover-in-window-%1.png").arg(suffix))));
+    }
+}
+
+TEST(Popovers, OnADesktopThatDoesNotComposeWindowsAPopoverIsItsPanelAloneOpaqueAndEdged)
+{
+    QWidget* made = nullptr;
+    auto* anchor = hosted(new QPushButton(QStringLiteral("Open")), made);
+    const std::unique_ptr<QWidget> screen(made);
+    screen->show();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    const QSize size(200, 120);
+    auto* popover = new Popover(anchor);
+    popover->setPanelSize(size);
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+
+    // The same popover opened as a compositor runs, stops and starts again.
+    for (const bool composes : { true, false, true }) {
+        SCOPED_TRACE(composes ? "composed" : "not composed");
+        const CompositingForced forced(composes);
+        popover->open(anchor);
+        ASSERT_TRUE(waitUntil([&] { return popover->isVisible(); }));
+        EXPECT_EQ(popover->castsShadow(), composes);
+        EXPECT_EQ(popover->testAttribute(Qt::WA_TranslucentBackground), composes);
+        const int room = composes ? Popover::kShadow : 0;
+        EXPECT_EQ(popover->panelRect().size(), size);
+        EXPECT_EQ(popover->size(), size + QSize(2 * room, 2 * room)) << "room for a shadow only where one shows";
+        EXPECT_EQ(
+            popover->panelRect().translated(popover->pos()).top(), globalRect(anchor).bottom() + 1 + Popover::kGap)
+            << "beside its anchor all the same";
+
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            SCOPED_TRACE(suffix.toStdString());
+            Screenshots::settle();
+            const QImage picture = popover->grab().toImage();
+            const int right = picture.width() - 1;
+            const int foot = picture.height() - 1;
+            const QPoint corners[] = { { 0, 0 }, { right, 0 }, { 0, foot }, { right, foot } };
+            if (composes) {
+                for (const QPoint& corner : corners)
+                    EXPECT_EQ(qAlpha(picture.pixel(corner)), 0) << "see-through beyond the shadow";
+                continue;
+            }
+            // Every pixel is the panel's: the hairline runs round the corners, the fill inside it.
+            const QColor fill = Theme::contentBackground().resolve(popover);
+            const QColor separator = Theme::separator().resolve(popover);
+            const qreal a = separator.alphaF();
+            const QColor hairline = QColor::fromRgbF(separator.redF() * a + fill.redF() * (1 - a),
+                separator.greenF() * a + fill.greenF() * (1 - a), separator.blueF() * a + fill.blueF() * (1 - a));
+            const QColor edge(picture.pixel(picture.width() / 2, 0));
+            EXPECT_LE(std::max({ std::abs(edge.red() - hairline.red()), std::abs(edge.green() - hairline.green()),
+                          std::abs(edge.blue() - hairline.blue()) }),
+                1)
+                << "the hairline along the edge";
+            for (const QPoint& corner : corners) {
+                EXPECT_EQ(qAlpha(picture.pixel(corner)), 255) << "opaque at " << corner.x() << "," << corner.y();
+                EXPECT_EQ(QColor(picture.pixel(corner)), edge) << "the hairline at " << corner.x() << "," << corner.y();
+            }
+            EXPECT_EQ(QColor(picture.pixel(1, 1)), fill) << "the fill just inside the corner";
+            EXPECT_TRUE(picture.save(shots.dir().filePath(QStringLiteral("popover-opaque-%1.png").arg(suffix))));
+        }
+        Screenshots::use(Appearance::Light);
+        popover->close();
+        ASSERT_TRUE(waitUntil([&] { return !popover->isVisible(); }));
     }
 }

@@ -1,4 +1,6 @@
 #include "TestEnv.h"
+#include "design/kit/PanelShadow.h"
+#include "design/kit/Popover.h"
 #include "support/SectionFrame.h"
 #include "support/WaitLimit.h"
 #include "support/WindowSearchField.h"
@@ -136,10 +138,18 @@ TEST(WindowSearchField, TheWindowShowsAroundThePanelAndLeavingTheFieldClosesIt)
     EXPECT_EQ(window.childAt(QPoint(100, 300)), sidebar);
     EXPECT_EQ(window.childAt(QPoint(400, 570)), below);
     EXPECT_EQ(window.childAt(QPoint(450, panel.bottom() + 5)), nullptr) << "the window itself, not a cover";
+    // It floats with a shadow under it, as a panel of its own would; the clicks above pass through the shadow.
+    const auto* shadow = window.findChild<PanelShadow*>();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->panel(), field->panel());
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_EQ(
+        shadow->geometry(), panel.adjusted(-Popover::kShadow, -Popover::kShadow, Popover::kShadow, Popover::kShadow));
     // Leaving the field closes the panel; the typed text stays.
     QTest::mouseClick(below, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(below->hasFocus());
     EXPECT_FALSE(field->isPanelShown());
+    EXPECT_FALSE(shadow->isVisible()) << "gone with the panel";
     EXPECT_EQ(field->text(), QStringLiteral("gr"));
     WindowSearchField::setSuggestionsFactory({});
 }

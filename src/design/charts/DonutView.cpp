@@ -1,10 +1,10 @@
 #include "design/charts/DonutView.h"
 
 #include "design/keyboard/SpokenRow.h"
+#include "design/theme/FigureFit.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -186,15 +186,16 @@ void DonutView::paintEvent(QPaintEvent*)
         if (!paths[i].isEmpty())
             p.fillPath(paths[i], m_slices[i].color.resolve(this));
     }
-    QFont valueFont = Typography::systemFont(14, QFont::DemiBold);
     const qreal maxWidth = 110;
-    const qreal width = QFontMetricsF(valueFont).horizontalAdvance(m_centerValue);
-    if (width > maxWidth)
-        valueFont.setPixelSize(std::max(1, int(valueFont.pixelSize() * std::max(0.6, maxWidth / width))));
-    p.setFont(valueFont);
+    // Shrunk down to 60 % where it is too wide, and cut with "…" only where
+    // even that is.
+    const FigureFit fit(0.6);
+    const FigureFit::Shown value = fit.shown(m_centerValue, Typography::systemFont(14, QFont::DemiBold), int(maxWidth));
+    p.setFont(value.font);
     p.setPen(Theme::label().resolve(this));
     const QPointF c = outer.center();
-    p.drawText(QRectF(c.x() - maxWidth / 2, c.y() - 16, maxWidth, 20), Qt::AlignCenter, m_centerValue);
+    p.drawText(
+        QRectF(c.x() - maxWidth / 2, c.y() - 16, maxWidth, 20), Qt::AlignCenter | Qt::TextSingleLine, value.text);
     p.setFont(Typography::systemFont(9, QFont::Medium));
     p.setPen(Theme::tertiaryLabel().resolve(this));
     p.drawText(QRectF(c.x() - maxWidth / 2, c.y() + 4, maxWidth, 14), Qt::AlignCenter, m_centerLabel.toUpper());

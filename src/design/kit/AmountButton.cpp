@@ -3,6 +3,7 @@
 #include "core/ConverterHandoff.h"
 #include "core/Format.h"
 #include "design/keyboard/StaticTextAccessible.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/kit/FocusRing.h"
 #include "design/theme/DisabledLook.h"
 #include "design/theme/Theme.h"
@@ -152,15 +153,11 @@ void CountPill::paintEvent(QPaintEvent*)
 void CountPill::paint(QPainter& painter, const QRectF& capsule, const QString& label, Tone tone, const QWidget* widget)
 {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = capsule.height() / 2;
-    painter.setPen(Qt::NoPen);
     if (tone == Tone::SoftAccent) {
         const QColor accent = Theme::accent().resolve(widget);
         QColor fill = accent;
         fill.setAlphaF(accent.alphaF() * 0.15f);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(capsule, radius, radius);
+        CapsuleShape::paint(painter, capsule, fill);
         painter.setFont(pillFont(tone));
         painter.setPen(accent);
         painter.drawText(capsule, Qt::AlignCenter | Qt::TextSingleLine, label);
@@ -168,8 +165,7 @@ void CountPill::paint(QPainter& painter, const QRectF& capsule, const QString& l
         return;
     }
     if (tone == Tone::Subtle) {
-        painter.setBrush(Theme::subtleFill().resolve(widget));
-        painter.drawRoundedRect(capsule, radius, radius);
+        CapsuleShape::paint(painter, capsule, Theme::subtleFill().resolve(widget));
         const QFont font = pillFont(tone);
         painter.setFont(font);
         painter.setPen(Theme::secondaryLabel().resolve(widget));
@@ -180,18 +176,14 @@ void CountPill::paint(QPainter& painter, const QRectF& capsule, const QString& l
         return;
     }
     const bool accent = tone == Tone::Accent;
-    painter.setBrush(accent ? Theme::accent().resolve(widget) : Theme::subtleFill().resolve(widget));
-    painter.drawRoundedRect(capsule, radius, radius);
-
+    QColor outline;
     if (tone != Tone::MutedBare) {
-        QColor outline = accent ? Theme::accent().resolve(widget) : Theme::separator().resolve(widget);
+        outline = accent ? Theme::accent().resolve(widget) : Theme::separator().resolve(widget);
         if (!accent)
             outline.setAlphaF(outline.alphaF() * 0.6f);
-        painter.setPen(QPen(outline, 1));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF inside = capsule.adjusted(0.5, 0.5, -0.5, -0.5); // the stroke stays within the edge
-        painter.drawRoundedRect(inside, inside.height() / 2, inside.height() / 2);
     }
+    CapsuleShape::paint(
+        painter, capsule, accent ? Theme::accent().resolve(widget) : Theme::subtleFill().resolve(widget), outline);
 
     painter.setFont(pillFont());
     painter.setPen(accent ? QColor(Qt::white) : Theme::tertiaryLabel().resolve(widget));

@@ -1,6 +1,7 @@
 #include "design/kit/CurrencyPickerButton.h"
 
 #include "core/FuzzySearch.h"
+#include "core/TextRules.h"
 #include "design/kit/Popover.h"
 #include "design/kit/TokenLabel.h"
 #include "design/symbols/SymbolView.h"
@@ -64,7 +65,8 @@ protected:
         painter.setFont(Typography::systemFont(11));
         painter.setPen(Theme::tertiaryLabel().resolve(this));
         painter.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
-            painter.fontMetrics().elidedText(m_currency.description, Qt::ElideRight, nameRect.width()));
+            painter.fontMetrics().elidedText(
+                TextRules::onOneLine(m_currency.description), Qt::ElideRight, nameRect.width()));
         if (m_chosen) {
             Symbols::paint(painter, QStringLiteral("checkmark"),
                 QRectF(area.right() - 10, area.center().y() - 5, 10, 10), Theme::label().resolve(this));

@@ -164,12 +164,12 @@ DiscardConfirmation::DiscardConfirmation(QWidget* content, DiscardPrompt* isPres
     auto* title = new TokenLabel(
         DiscardGuardButton::title(), Theme::label(), Typography::systemFont(13, QFont::DemiBold), m_card);
     title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
+    title->setWrapped();
     column->addWidget(title);
     auto* message
         = new TokenLabel(DiscardGuardButton::message(), Theme::secondaryLabel(), Typography::systemFont(11), m_card);
     message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
+    message->setWrapped();
     column->addWidget(message);
     column->addSpacing(5);
     auto* row = new QHBoxLayout;

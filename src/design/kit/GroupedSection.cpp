@@ -25,7 +25,7 @@ TokenLabel* sectionText(const QString& text, const ThemeColor& color, const QFon
     auto* label = new TokenLabel(text, color, font, parent);
     // Names and messages from the service never read as markup.
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    label->setWrapped();
     label->setContentsMargins(kInset, 0, kInset, 0);
     label->setVisible(!text.isEmpty());
     return label;

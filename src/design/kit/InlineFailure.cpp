@@ -20,7 +20,7 @@ InlineFailure::InlineFailure(QWidget* parent)
         0, Qt::AlignTop);
     // Service messages are shown as they come, never as markup.
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
+    m_label->setWrapped();
     row->addWidget(m_label, 1);
     setVisible(false);
 }

@@ -31,7 +31,7 @@ Placard::Placard(Content content, QWidget* parent)
     auto* description
         = new TokenLabel(m_content.description, Theme::secondaryLabel(), Typography::systemFont(12), this);
     description->setObjectName(QStringLiteral("placardDescription"));
-    description->setWordWrap(true);
+    description->setWrapped();
     description->setAlignment(Qt::AlignCenter);
     description->setTextFormat(Qt::PlainText);
     description->setMinimumWidth(280); // wrapped text gets a line length, not the narrowest fit

@@ -1,6 +1,7 @@
 #include "design/kit/Popover.h"
 
 #include "design/keyboard/FocusKeeper.h"
+#include "design/kit/DesktopCompositing.h"
 #include "design/theme/Theme.h"
 
 #include <QAbstractButton>
@@ -49,17 +50,48 @@ Popover::Popover(QWidget* parent)
 
 QRect Popover::panelRect() const
 {
-    return rect().marginsRemoved(QMargins(kShadow, kShadow, kShadow, kShadow));
+    const int room = shadowRoom();
+    return rect().marginsRemoved(QMargins(room, room, room, room));
 }
 
 void Popover::setPanelWidth(int width)
 {
-    setFixedWidth(width + 2 * kShadow);
+    m_fixedPanel.setWidth(width);
+    applyPanelSize();
 }
 
 void Popover::setPanelSize(QSize size)
 {
-    setFixedSize(size + QSize(2 * kShadow, 2 * kShadow));
+    m_fixedPanel = size;
+    applyPanelSize();
+}
+
+void Popover::applyPanelSize()
+{
+    const int room = 2 * shadowRoom();
+    if (m_fixedPanel.width() >= 0)
+        setFixedWidth(m_fixedPanel.width() + room);
+    if (m_fixedPanel.height() >= 0)
+        setFixedHeight(m_fixedPanel.height() + room);
+}
+
+void Popover::followCompositing()
+{
+    // One that shows already keeps its window until it closes.
+    if (isVisible())
+        return;
+    const bool shadowed = DesktopCompositing::active();
+    if (shadowed == m_shadowed)
+        return;
+    m_shadowed = shadowed;
+    // A window's see-through pixels are settled when the desktop makes it: one
+    // made for the other look is given back, and the next showing makes it anew.
+    if (testAttribute(Qt::WA_WState_Created))
+        destroy();
+    setAttribute(Qt::WA_TranslucentBackground, shadowed);
+    const int room = shadowRoom();
+    setContentsMargins(room, room, room, room);
+    applyPanelSize();
 }
 
 void Popover::open(QWidget* anchor, Edge edge, QWidget* focus)
@@ -68,6 +100,7 @@ void Popover::open(QWidget* anchor, Edge edge, QWidget* focus)
     m_edge = edge;
     if (accessibleName().isEmpty() && anchor)
         setAccessibleName(anchorName(anchor));
+    followCompositing();
     refit();
     show();
     // The keyboard goes in with it: to its first control, or to the popover
@@ -98,7 +131,7 @@ void Popover::place()
     const QScreen* screen = anchor->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect(bounds.topLeft(), size()).united(bounds);
     const QPoint panel = placement(bounds, panelRect().size(), area, m_edge, anchor->layoutDirection());
-    move(panel - QPoint(kShadow, kShadow));
+    move(panel - QPoint(shadowRoom(), shadowRoom()));
 }
 
 QPoint Popover::placement(
@@ -151,7 +184,7 @@ void Popover::paintPanel(QPainter& painter, const QRectF& panel, const QWidget* 
     painter.restore();
 }
 
-void Popover::paintShadow(QPainter& painter, const QRectF& panel, const QWidget* widget)
+void Popover::paintShadow(QPainter& painter, const QRectF& panel, const QWidget* widget, qreal radius)
 {
     // Rings laid one over another: darkest at the panel's edge, gone at the room's.
     const bool dark = appearanceOf(widget->palette()) == Appearance::Dark;
@@ -161,13 +194,21 @@ void Popover::paintShadow(QPainter& painter, const QRectF& panel, const QWidget*
     painter.setBrush(QColor(0, 0, 0, dark ? 14 : 6));
     const QRectF fallen = panel.translated(0, kShadowDrop);
     for (int ring = kShadow - int(kShadowDrop); ring >= 1; --ring)
-        painter.drawRoundedRect(fallen.adjusted(-ring, -ring, ring, ring), kRadius + ring, kRadius + ring);
+        painter.drawRoundedRect(fallen.adjusted(-ring, -ring, ring, ring), radius + ring, radius + ring);
     painter.restore();
 }
 
 void Popover::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (!m_shadowed) {
+        // Every pixel of an opaque window is the panel's: no corner is left
+        // for the desktop to fill, and the hairline runs along its edge.
+        painter.fillRect(rect(), Theme::contentBackground().resolve(this));
+        painter.setPen(QPen(Theme::separator().resolve(this), 1));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        return;
+    }
     const QRectF panel = panelRect();
     paintShadow(painter, panel, this);
     paintPanel(painter, panel, this);

@@ -15,7 +15,10 @@ namespace pennafor {
 /// it by its name: the anchor's, unless it was given one.
 ///
 /// Its contents go in a layout set on it, whose margins are the panel's
-/// padding: the popover's own margins leave room for the shadow.
+/// padding: the popover's own margins leave room for the shadow. The shadow
+/// and the round corners need a desktop that composes windows; on one that
+/// does not (asked at each opening) the window is the panel alone, opaque,
+/// square and edged with its hairline.
 class Popover : public QFrame {
     Q_OBJECT
 public:
@@ -48,6 +51,9 @@ public:
     Edge edge() const { return m_edge; }
     /// The panel inside the shadow's room, in the popover's coordinates.
     QRect panelRect() const;
+    /// Whether it was opened see-through, with its shadow and round corners:
+    /// on a desktop that composes windows.
+    bool castsShadow() const { return m_shadowed; }
 
     /// Where a panel of `size` stands beside `anchor`, kept inside `area`
     /// (all in one coordinate system): at `edge`, `kGap` away from it, centred
@@ -61,8 +67,9 @@ public:
     static void showPanelThrough(QAbstractScrollArea* area);
     /// Paints a popover's panel, fill and hairline edge, at `panel` for `widget`.
     static void paintPanel(QPainter& painter, const QRectF& panel, const QWidget* widget);
-    /// Paints the soft shadow a panel at `panel` casts, in the room around it.
-    static void paintShadow(QPainter& painter, const QRectF& panel, const QWidget* widget);
+    /// Paints the soft shadow a panel at `panel` with corners of `radius`
+    /// casts, in the `kShadow` of room around it.
+    static void paintShadow(QPainter& painter, const QRectF& panel, const QWidget* widget, qreal radius = kRadius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,9 +79,18 @@ protected:
 
 private:
     void place();
+    /// Takes the look the desktop allows now: see-through with the shadow's
+    /// room, or opaque without it.
+    void followCompositing();
+    /// The room kept around the panel in the look it has.
+    int shadowRoom() const { return m_shadowed ? kShadow : 0; }
+    void applyPanelSize();
 
     QPointer<QWidget> m_anchor;
     Edge m_edge = Edge::Bottom;
+    bool m_shadowed = true;
+    /// The panel's fixed width and height; -1 where not fixed.
+    QSize m_fixedPanel { -1, -1 };
 };
 
 } // namespace pennafor

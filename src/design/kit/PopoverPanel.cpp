@@ -1,5 +1,7 @@
 #include "design/kit/PopoverPanel.h"
 
+#include "design/kit/PanelShadow.h"
+
 #include <QPainter>
 
 namespace pennafor {
@@ -8,6 +10,7 @@ PopoverPanel::PopoverPanel(QWidget* parent)
     : QFrame(parent)
 {
     hide();
+    new PanelShadow(this, Popover::kRadius);
 }
 
 void PopoverPanel::placeBeside(QWidget* anchor, QSize size, Popover::Edge edge)

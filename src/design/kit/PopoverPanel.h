@@ -8,8 +8,8 @@ namespace pennafor {
 
 /// A popover's panel drawn inside its window, for what shows while the user
 /// types in a field (suggestions, matches): the keyboard stays in the field,
-/// which a window of its own would take. It looks like a popover and stands
-/// where one would, kept inside the window.
+/// which a window of its own would take. It looks like a popover, edge and
+/// shadow, and stands where one would, kept inside the window.
 class PopoverPanel : public QFrame {
     Q_OBJECT
 public:

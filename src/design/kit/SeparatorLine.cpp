@@ -18,10 +18,15 @@ SeparatorLine::SeparatorLine(Qt::Orientation orientation, QWidget* parent)
     }
 }
 
+void SeparatorLine::paint(QPainter& painter, const QRect& line, const QPalette& palette)
+{
+    painter.fillRect(line, Theme::separator().resolve(palette));
+}
+
 void SeparatorLine::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::separator().resolve(this));
+    paint(painter, rect(), palette());
 }
 
 } // namespace pennafor

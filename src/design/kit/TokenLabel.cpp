@@ -4,12 +4,35 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
 
 namespace pennafor {
+
+namespace {
+
+/// The text as the wrapping lays it out: a line break of the text stays one.
+QString wrappable(const QString& text)
+{
+    QString wrapped = text;
+    wrapped.replace(u'\n', QChar::LineSeparator);
+    return wrapped;
+}
+
+/// The one wrapping rule: at word boundaries, and inside a word only where
+/// the word alone is longer than the line.
+QTextOption wrapping(Qt::Alignment alignment = Qt::AlignLeft)
+{
+    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+} // namespace
 
 TokenLabel::TokenLabel(const QString& text, ThemeColor color, const QFont& font, QWidget* parent)
     : QLabel(parent)
@@ -36,6 +59,7 @@ void TokenLabel::setElided(bool elided)
 {
     m_elided = elided;
     m_fitting = false;
+    m_wraps = false;
     setWordWrap(false);
     updateGeometry();
     update();
@@ -65,8 +89,14 @@ QString TokenLabel::shownText() const
     return m_elided ? fontMetrics().elidedText(shownOnOneLine(), Qt::ElideRight, contentsRect().width()) : text();
 }
 
+void TokenLabel::setWrapped()
+{
+    setMaximumLines(0);
+}
+
 void TokenLabel::setMaximumLines(int lines)
 {
+    m_wraps = true;
     m_maximumLines = std::max(0, lines);
     m_elided = false;
     m_fitting = false;
@@ -118,12 +148,9 @@ void TokenLabel::forgetLines()
 
 QStringList TokenLabel::wrapLines(const QString& text, const QFont& font, int width, int maxLines)
 {
-    QString wrapped = text;
-    wrapped.replace(u'\n', QChar::LineSeparator);
+    const QString wrapped = wrappable(text);
     QTextLayout layout(wrapped, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    layout.setTextOption(wrapping());
     QStringList lines;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -171,8 +198,11 @@ QSize TokenLabel::sizeHint() const
         return oneLineHint();
     if (!showsLines())
         return QLabel::sizeHint();
-    const QSize hint = QLabel::sizeHint();
-    return QSize(hint.width(), heightForWidth(hint.width()));
+    // The line length a label's wrapping aims at, which only a word longer
+    // than that would make it exceed: such a word breaks instead.
+    const int aimed = std::min(fontMetrics().averageCharWidth() * 80, maximumWidth());
+    const int width = std::min(QLabel::sizeHint().width(), aimed);
+    return QSize(width, heightForWidth(width));
 }
 
 QSize TokenLabel::minimumSizeHint() const
@@ -232,6 +262,24 @@ void TokenLabel::applyColor()
 
 void TokenLabel::paintEvent(QPaintEvent* event)
 {
+    if (selectsLines()) {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        QTextLayout layout(wrappable(text()), font());
+        layWhole(layout, area.width());
+        QList<QTextLayout::FormatRange> selections;
+        if (hasSelectedText()) {
+            QTextLayout::FormatRange selected;
+            selected.start = selectionStart();
+            selected.length = int(selectedText().size());
+            selected.format.setBackground(palette().brush(QPalette::Highlight));
+            selected.format.setForeground(palette().brush(QPalette::HighlightedText));
+            selections << selected;
+        }
+        layout.draw(&painter, area.topLeft(), selections);
+        return;
+    }
     if (showsLines()) {
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::WindowText));
@@ -252,6 +300,95 @@ void TokenLabel::paintEvent(QPaintEvent* event)
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(shownFont());
     painter.drawText(contentsRect(), int(alignment() | Qt::TextSingleLine), shownText());
+}
+
+bool TokenLabel::selectsLines() const
+{
+    return m_wraps && m_maximumLines == 0 && !m_showsLaidLines
+        && textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+}
+
+void TokenLabel::layWhole(QTextLayout& layout, int width) const
+{
+    layout.setTextOption(wrapping(alignment()));
+    layout.setFont(font());
+    const int spacing = fontMetrics().lineSpacing();
+    int y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += spacing;
+    }
+    layout.endLayout();
+}
+
+int TokenLabel::textPosition(const QPoint& point) const
+{
+    const QRect area = contentsRect();
+    QTextLayout layout(wrappable(text()), font());
+    layWhole(layout, area.width());
+    if (layout.lineCount() == 0)
+        return 0;
+    const int row = std::clamp((point.y() - area.top()) / fontMetrics().lineSpacing(), 0, layout.lineCount() - 1);
+    return layout.lineAt(row).xToCursor(point.x() - area.left());
+}
+
+// Selectable wrapped text is drawn from its own lines, which break long
+// words; QLabel's selection would follow lines that do not. A place picked
+// by mouse is worked out here, and kept as the label's selection, which its
+// copying and context menu then use as they always do.
+void TokenLabel::mousePressEvent(QMouseEvent* event)
+{
+    if (!selectsLines() || event->button() != Qt::LeftButton) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
+    m_selectionAnchor = textPosition(event->position().toPoint());
+    setSelection(m_selectionAnchor, 0);
+    update();
+    event->accept();
+}
+
+void TokenLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!selectsLines() || m_selectionAnchor < 0 || !event->buttons().testFlag(Qt::LeftButton)) {
+        QLabel::mouseMoveEvent(event);
+        return;
+    }
+    setSelection(m_selectionAnchor, textPosition(event->position().toPoint()) - m_selectionAnchor);
+    update();
+    event->accept();
+}
+
+void TokenLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!selectsLines() || m_selectionAnchor < 0) {
+        QLabel::mouseReleaseEvent(event);
+        return;
+    }
+    m_selectionAnchor = -1;
+    event->accept();
+}
+
+void TokenLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!selectsLines() || event->button() != Qt::LeftButton) {
+        QLabel::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The word under the pointer.
+    const QString words = text();
+    const int at = textPosition(event->position().toPoint());
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, words);
+    finder.setPosition(at);
+    const qsizetype start = finder.isAtBoundary() ? at : std::max<qsizetype>(0, finder.toPreviousBoundary());
+    finder.setPosition(at);
+    const qsizetype end = finder.toNextBoundary();
+    setSelection(int(start), int((end < 0 ? words.size() : end) - start));
+    m_selectionAnchor = -1;
+    update();
+    event->accept();
 }
 
 } // namespace pennafor

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QLabel>
 
+class QTextLayout;
+
 namespace pennafor {
 
 /// A label whose text takes a colour token, re-resolved whenever the palette
@@ -27,15 +29,21 @@ public:
     QFont shownFont() const;
     /// The text as drawn on one line: whole, or cut with "…".
     QString shownText() const;
-    /// Wraps at word boundaries to at most `lines` lines, the last ending in
-    /// "…" when text is left over; 0 for no limit.
+    /// Wraps onto as many lines as it needs, by the rule of wrapLines(): a
+    /// word too long for a line (an e-mail address, a link) breaks where the
+    /// line ends rather than widening or overflowing the label. Text that
+    /// can be selected (TextSelectableByMouse) stays selectable.
+    void setWrapped();
+    /// Wraps as setWrapped() does, to at most `lines` lines, the last ending
+    /// in "…" when text is left over; 0 for no limit.
     void setMaximumLines(int lines);
     /// The lines shown at `width`, laid out once per width until the text,
     /// the font or the line limit changes: painting and the layout's height
     /// questions ask again and again.
     QStringList shownLines(int width) const;
-    /// `text` wrapped at word boundaries to `width`, at most `maxLines` lines
-    /// (0: any number), the rest sharing the last line and cut with "…".
+    /// `text` wrapped at word boundaries to `width`, a word longer than a line
+    /// broken where the line ends, at most `maxLines` lines (0: any number),
+    /// the rest sharing the last line and cut with "…".
     static QStringList wrapLines(const QString& text, const QFont& font, int width, int maxLines);
 
     QSize sizeHint() const override;
@@ -54,13 +62,25 @@ protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void applyColor();
     QString shownOnOneLine() const;
     /// What an elided label needs for its text on one line.
     QSize oneLineHint() const;
-    bool showsLines() const { return m_maximumLines > 0 || m_showsLaidLines; }
+    bool showsLines() const { return m_wraps || m_showsLaidLines; }
+    /// Wrapped without a limit and selectable: the whole text is laid out
+    /// once, so that a place on it maps to a place in the text.
+    bool selectsLines() const;
+    /// The whole text laid out in `layout` by the wrapping rule, one line a
+    /// row of the line spacing, for `width`.
+    void layWhole(QTextLayout& layout, int width) const;
+    /// The place in the text under `point`.
+    int textPosition(const QPoint& point) const;
     void forgetLines();
     const FigureFit::Shown& shown() const;
 
@@ -68,8 +88,11 @@ private:
     bool m_elided = false;
     bool m_fitting = false;
     FigureFit m_fit;
+    bool m_wraps = false;
     int m_maximumLines = 0;
     bool m_showsLaidLines = false;
+    /// Where a selection by mouse set off.
+    int m_selectionAnchor = -1;
     bool m_applying = false;
     // The lines per width, for m_linesText.
     mutable QHash<int, QStringList> m_lines;

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "design/keyboard/StaticTextAccessible.h"
 #include "design/kit/AmountButton.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/kit/FocusRing.h"
 #include "design/kit/TokenLabel.h"
 #include "design/records/TagChips.h"
@@ -12,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,7 +21,7 @@ namespace pennafor {
 
 namespace {
 
-/// A short text on a filled capsule or rounded rectangle.
+/// A short text on a filled capsule (a negative radius) or rounded rectangle.
 class Pill : public QWidget {
 public:
     Pill(const QString& text, QFont font, ThemeColor textColor, qreal radius, QWidget* parent)
@@ -45,12 +45,14 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal radius = m_radius < 0 ? r.height() / 2 : m_radius;
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::subtleFill().resolve(this));
-        p.drawRoundedRect(r, radius, radius);
+        if (m_radius < 0) {
+            CapsuleShape::paint(p, QRectF(rect()), Theme::subtleFill().resolve(this));
+        } else {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::subtleFill().resolve(this));
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+        }
         p.setPen(m_color.resolve(this));
         p.setFont(m_font);
         p.drawText(rect(), Qt::AlignCenter, m_text);

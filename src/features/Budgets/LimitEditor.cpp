@@ -103,7 +103,7 @@ void LimitEditor::buildForm()
     formHost = when->card();
     form = when->form();
     m_hint = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), formHost);
-    m_hint->setWordWrap(true);
+    m_hint->setWrapped();
     form->addRow(m_hint);
 
     m_start = new QDateEdit(formHost);
@@ -137,7 +137,7 @@ void LimitEditor::buildForm()
 
     GroupedSection* summary = sections->addSection();
     m_summary = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), summary);
-    m_summary->setWordWrap(true);
+    m_summary->setWrapped();
     summary->rows()->addWidget(m_summary);
     summary->showOnlyWith(m_summary);
 

@@ -2,6 +2,7 @@
 
 #include "core/models/LimitDTO.h"
 #include "core/models/TransactionAccountDTO.h"
+#include "design/kit/TokenLabel.h"
 #include "features/Budgets/LimitForm.h"
 
 #include <QCoro/QCoroTask>
@@ -27,7 +28,6 @@ class DiscardGuardButton;
 class InlineFailure;
 class Session;
 class TagField;
-class TokenLabel;
 
 /// The sheet that creates a budget or edits one: a monthly or one-off
 /// window, a warning level, a scope and optional account and tag filters.
@@ -92,14 +92,14 @@ private:
     QLineEdit* m_amount = nullptr;
     QComboBox* m_type = nullptr;
     QComboBox* m_scope = nullptr;
-    QLabel* m_hint = nullptr;
+    TokenLabel* m_hint = nullptr;
     QDateEdit* m_start = nullptr;
     QDateEdit* m_end = nullptr;
     QLabel* m_startLabel = nullptr;
     QLabel* m_endLabel = nullptr;
     QSlider* m_slider = nullptr;
     QSpinBox* m_triggerField = nullptr;
-    QLabel* m_summary = nullptr;
+    TokenLabel* m_summary = nullptr;
     QWidget* m_filters = nullptr; ///< the "Only count" section
     QLabel* m_accountsLabel = nullptr;
     AccountsPicker* m_accounts = nullptr;

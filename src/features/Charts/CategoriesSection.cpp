@@ -1,6 +1,7 @@
 #include "features/Charts/CategoriesSection.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/charts/ChartDerivations.h"
 #include "core/charts/ChartsText.h"
 #include "core/session/Session.h"
@@ -11,6 +12,7 @@
 #include "design/charts/HBarRow.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/IconSegmentedPicker.h"
+#include "design/kit/MenuButton.h"
 #include "design/kit/Placard.h"
 #include "design/kit/RowButton.h"
 #include "design/kit/TokenLabel.h"
@@ -90,7 +92,7 @@ protected:
         p.setPen(Theme::label().resolve(this));
         const QRectF nameRect(x, 0, std::max<qreal>(0, width() - x - shareWidth - 12), height());
         p.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
-            QFontMetricsF(p.font()).elidedText(m_name, Qt::ElideRight, nameRect.width()));
+            QFontMetricsF(p.font()).elidedText(TextRules::onOneLine(m_name), Qt::ElideRight, nameRect.width()));
         p.setFont(shareFont);
         p.setPen(Theme::tertiaryLabel().resolve(this));
         p.drawText(QRectF(width() - shareWidth, 0, shareWidth, height()), Qt::AlignVCenter | Qt::AlignRight, m_share);
@@ -198,12 +200,8 @@ CategoriesSection::CategoriesSection(
     outer->addWidget(card);
 
     // Header: find a tag, bars or donut.
-    auto* find = new QToolButton(card);
+    auto* find = new MenuButton(chartsTr("Find tag"), QStringLiteral("magnifyingglass"), card);
     find->setObjectName(QStringLiteral("findTag"));
-    find->setText(chartsTr("Find tag"));
-    find->setIcon(Symbols::icon(QStringLiteral("magnifyingglass")));
-    find->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    find->setPopupMode(QToolButton::InstantPopup);
     setSmallControlSize(find);
     m_menu = new QMenu(find);
     fillMenu(in.allTags);

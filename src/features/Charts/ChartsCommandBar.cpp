@@ -8,6 +8,7 @@
 #include "design/kit/BorderlessButton.h"
 #include "design/kit/BusySpinner.h"
 #include "design/kit/IconSegmentedPicker.h"
+#include "design/kit/MenuButton.h"
 #include "design/kit/PlainButton.h"
 #include "design/kit/Popover.h"
 #include "design/kit/TokenLabel.h"
@@ -152,9 +153,7 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     account->addWidget(m_account);
     row->addLayout(account);
 
-    m_members = new QToolButton(this);
-    m_members->setPopupMode(QToolButton::InstantPopup);
-    m_members->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_members = new MenuButton(chartsTr("All partners"), QStringLiteral("person.2"), this);
     m_members->setMenu(new QMenu(m_members));
     row->addWidget(m_members);
     if (chartsScreen) {
@@ -175,12 +174,8 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
         connect(&m_store, &ChartsStore::refreshingChanged, this, &ChartsCommandBar::sync);
     }
     if (m_parts.jumpTo) {
-        m_jump = new QToolButton(this);
+        m_jump = new MenuButton(chartsTr("Jump to"), QStringLiteral("list.bullet.below.rectangle"), this);
         m_jump->setObjectName(QStringLiteral("jumpTo"));
-        m_jump->setText(chartsTr("Jump to"));
-        m_jump->setIcon(Symbols::icon(QStringLiteral("list.bullet.below.rectangle")));
-        m_jump->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        m_jump->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(m_jump);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             menu->clear();
@@ -188,16 +183,11 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
                 menu->addAction(anchorTitle(anchor), this, [this, anchor] { Q_EMIT jumpRequested(anchor); });
         });
         m_jump->setMenu(menu);
-        startMenuOnFirstItemFromKeyboard(m_jump);
         row->addWidget(m_jump);
     }
     if (m_parts.exportMenu) {
-        auto* exporting = new QToolButton(this);
+        auto* exporting = new MenuButton(chartsTr("Export"), QStringLiteral("square.and.arrow.up"), this);
         exporting->setObjectName(QStringLiteral("exportMenu"));
-        exporting->setText(chartsTr("Export"));
-        exporting->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.up")));
-        exporting->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        exporting->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(exporting);
         menu->addAction(chartsTr("Events Report (PDF)…"), this, [this] {
             if (m_navigator)
@@ -208,7 +198,6 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
                 m_navigator->setExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Insights));
         });
         exporting->setMenu(menu);
-        startMenuOnFirstItemFromKeyboard(exporting);
         row->addWidget(exporting);
     }
 
@@ -382,8 +371,8 @@ void ChartsCommandBar::sync()
     const int account = m_account->findData(m_choices.accountID().value_or(QString()));
     m_account->setCurrentIndex(account); // an account that left the list selects nothing
     m_members->setText(typedButtonText(memberLabel()));
-    m_members->setIcon(
-        Symbols::icon(m_choices.memberIDs().isEmpty() ? QStringLiteral("person.2") : QStringLiteral("person.2.fill")));
+    m_members->setSymbol(
+        m_choices.memberIDs().isEmpty() ? QStringLiteral("person.2") : QStringLiteral("person.2.fill"));
     for (QAction* action : m_members->menu()->actions()) {
         if (action->isCheckable()) {
             const QSignalBlocker block(action);

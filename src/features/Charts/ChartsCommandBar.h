@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/kit/MenuButton.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -8,7 +10,6 @@
 class QComboBox;
 class QDateEdit;
 class QPushButton;
-class QToolButton;
 
 namespace pennafor {
 
@@ -55,8 +56,8 @@ public:
     void applyCustomRange();
     /// Rebuilds the account and member menus from the session.
     void refreshMenus();
-    QToolButton* memberMenuButton() const { return m_members; }
-    QToolButton* jumpButton() const { return m_jump; }
+    MenuButton* memberMenuButton() const { return m_members; }
+    MenuButton* jumpButton() const { return m_jump; }
     QComboBox* accountPicker() const { return m_account; }
     IconSegmentedPicker* periodPicker() const { return m_presets; }
     IconSegmentedPicker* measurePicker() const { return m_measure; }
@@ -82,9 +83,9 @@ private:
     IconSegmentedPicker* m_measure = nullptr;
     QComboBox* m_account = nullptr;
     QWidget* m_accountLabel = nullptr;
-    QToolButton* m_members = nullptr;
+    MenuButton* m_members = nullptr;
     BusySpinner* m_busy = nullptr;
-    QToolButton* m_jump = nullptr;
+    MenuButton* m_jump = nullptr;
     Popover* m_popup = nullptr;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;

@@ -138,7 +138,7 @@ EventMeasuresFields::EventMeasuresFields(MeasurementSystem system, QWidget* pare
     form->addRow(m_volumeError);
 
     m_note = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), this);
-    m_note->setWordWrap(true);
+    m_note->setWrapped();
     form->addRow(m_note);
 
     connect(m_quantity, &QLineEdit::textEdited, this, [this] {
@@ -236,7 +236,7 @@ EventDiscountField::EventDiscountField(QWidget* parent)
     auto* note = new TokenLabel(tr("A percentage of the price before the discount, or the amount taken off. The amount "
                                    "above is what you paid."),
         Theme::tertiaryLabel(), Typography::systemFont(10.5), this);
-    note->setWordWrap(true);
+    note->setWrapped();
     form->addRow(note);
     connect(m_text, &QLineEdit::textEdited, this, [this] {
         filtered(m_text, DetailsInput::decimal);

@@ -120,7 +120,7 @@ void EventEditorView::build()
     hint->addWidget(new SymbolView(QStringLiteral("lightbulb"), Theme::warning(), 10, m_hintRow), 0, Qt::AlignTop);
     auto* hintText = new TokenLabel(tr("Reads like an item list — short names group better in charts and suggestions."),
         Theme::secondaryLabel(), Typography::systemFont(10.5), m_hintRow);
-    hintText->setWordWrap(true);
+    hintText->setWrapped();
     hint->addWidget(hintText, 1);
     auto* move = new QPushButton(Symbols::icon(QStringLiteral("text.alignleft")), tr("Move to Notes"), m_hintRow);
     auto* dismiss = new BorderlessButton(QStringLiteral("xmark"), m_hintRow);
@@ -196,6 +196,7 @@ void EventEditorView::build()
     detailsRow->addStretch(1);
     m_detailsSummary = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), details);
     m_detailsSummary->setObjectName(QStringLiteral("event-details-summary"));
+    m_detailsSummary->setElided(true);
     detailsRow->addWidget(m_detailsSummary);
     details->rows()->addLayout(detailsRow);
 

@@ -2,6 +2,7 @@
 
 #include "design/kit/BorderlessButton.h"
 #include "design/kit/Popover.h"
+#include "design/kit/TokenLabel.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 
@@ -58,9 +59,8 @@ void HiddenToggle::flipInfo()
     popup->setAccessibleDescription(m_info); // it holds the keyboard itself: what it says is read
     auto* column = new QVBoxLayout(popup);
     column->setContentsMargins(14, 14, 14, 14);
-    auto* text = new QLabel(m_info, popup);
-    text->setWordWrap(true);
-    text->setFont(Typography::systemFont(12));
+    auto* text = new TokenLabel(m_info, Theme::label(), Typography::systemFont(12), popup);
+    text->setWrapped();
     text->setFixedWidth(300);
     column->addWidget(text);
     m_popup = popup;

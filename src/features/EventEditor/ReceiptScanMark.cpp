@@ -51,7 +51,7 @@ void ReceiptScanMark::flip()
     auto* column = new QVBoxLayout(popup);
     column->setContentsMargins(14, 14, 14, 14);
     auto* text = new TokenLabel(sentence(), Theme::label(), Typography::systemFont(12), popup);
-    text->setWordWrap(true);
+    text->setWrapped();
     text->setFixedWidth(260);
     column->addWidget(text);
     m_popup = popup;

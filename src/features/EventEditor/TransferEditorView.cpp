@@ -155,7 +155,7 @@ void TransferEditorView::build()
     bar->addWidget(arrows, 0, Qt::AlignVCenter);
     auto* caption = new TokenLabel(tr("Moves money between accounts — day totals aren't affected."),
         Theme::tertiaryLabel(), Typography::systemFont(10), this);
-    caption->setWordWrap(true);
+    caption->setWrapped();
     bar->addWidget(caption, 1, Qt::AlignVCenter);
     m_cancel = new DiscardGuardButton([this] { return m_model->hasChanges(); }, nullptr, [this] { reject(); }, this);
     bar->addWidget(m_cancel);

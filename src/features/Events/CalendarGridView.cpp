@@ -5,6 +5,7 @@
 #include "core/events/CalendarStore.h"
 #include "design/keyboard/Announcement.h"
 #include "design/kit/FocusRing.h"
+#include "design/theme/FigureFit.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 #include "features/Events/CalendarGridAccessible.h"
@@ -296,15 +297,14 @@ void CalendarGridView::paintCells(QPainter& p, const QRect& dirty, const QList<C
         p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, cell.label);
 
         if (cell.amount) {
-            QFont font = Typography::systemFont(cell.amount->fontSize, QFont::DemiBold);
-            // Shrink further (to 80 %) when the estimate was too kind.
-            const QFontMetricsF metrics(font);
-            const double needed = metrics.horizontalAdvance(cell.amount->text);
-            if (needed > inner.width())
-                font.setPixelSize(std::max(1, int(cell.amount->fontSize * std::max(0.8, inner.width() / needed))));
-            p.setFont(font);
+            // Shrunk further (to 80 %) when the estimate was too kind, and cut
+            // with "…" only where even that is too wide.
+            const FigureFit fit(0.8);
+            const FigureFit::Shown amount = fit.shown(
+                cell.amount->text, Typography::systemFont(cell.amount->fontSize, QFont::DemiBold), inner.width());
+            p.setFont(amount.font);
             p.setPen(ink);
-            p.drawText(inner, Qt::AlignCenter, cell.amount->text);
+            p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, amount.text);
         }
 
         // Today is outlined in the accent already: the focused cell in the label

@@ -73,9 +73,11 @@ public:
             style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, &m_table);
             if (const auto edge = m_table.feedModel().store().receiptEdgeAt(index.row()))
                 EventRowPainter::paintReceiptPiece(*painter, option.rect, *edge, column, selected, widget);
-            if (column == EventRowPainter::Column::Subject && m_table.flashLevel() > 0
-                && m_table.flashPaintedID() == index.data(EventsFeedModel::RowIDRole).toString())
-                paintFlash(*painter, option.rect, m_table.flashLevel());
+            if (column == EventRowPainter::Column::Subject) {
+                const qreal flash = m_table.flashLevel(index.data(EventsFeedModel::RowIDRole).toString());
+                if (flash > 0)
+                    paintFlash(*painter, option.rect, flash);
+            }
         }
         const QString eventID = kind == Kind::Event ? index.data(EventsFeedModel::RowIDRole).toString() : QString();
         EventRowPainter::paint(*painter, m_table.cell(index, option.rect), option.rect, widget, selected,
@@ -702,25 +704,47 @@ void EventsTable::setFlashedEventID(const std::optional<QString>& id)
     m_flashed = id;
     if (!m_flashFade) {
         m_flashFade = new QVariantAnimation(this);
+        m_flashFade->setStartValue(0.0);
+        m_flashFade->setEndValue(1.0);
         m_flashFade->setEasingCurve(QEasingCurve::OutCubic);
         connect(m_flashFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            m_flashLevel = value.toReal();
+            const qreal progress = value.toReal();
+            for (FlashCell* cell : { &m_flashLit, &m_flashLeaving })
+                cell->level = cell->from + (cell->to - cell->from) * progress;
             viewport()->update();
         });
     }
     m_flashFade->stop();
     if (id) {
-        // A new highlight moves at once and eases in.
-        m_flashPainted = *id;
-        m_flashFade->setStartValue(0.0);
-        m_flashFade->setEndValue(1.0);
+        // A new highlight moves at once and eases in; the cell that had it
+        // lets go of it over the same half second.
+        if (*id != m_flashLit.id) {
+            // Back to the cell still letting go: it eases in from where it is.
+            const qreal resumed = *id == m_flashLeaving.id ? m_flashLeaving.level : 0;
+            m_flashLeaving = { m_flashLit.id, m_flashLit.level, m_flashLit.level, 0 };
+            m_flashLit = { *id, resumed, resumed, 1 };
+        } else {
+            m_flashLit = { *id, m_flashLit.level, m_flashLit.level, 1 };
+        }
         m_flashFade->setDuration(flashInMs);
     } else {
-        m_flashFade->setStartValue(m_flashLevel);
-        m_flashFade->setEndValue(0.0);
+        m_flashLit = { m_flashLit.id, m_flashLit.level, m_flashLit.level, 0 };
+        m_flashLeaving.from = m_flashLeaving.level;
         m_flashFade->setDuration(flashOutMs);
     }
+    m_flashFade->setCurrentTime(0);
     m_flashFade->start();
+}
+
+qreal EventsTable::flashLevel(const QString& eventID) const
+{
+    if (eventID.isEmpty())
+        return 0;
+    if (eventID == m_flashLit.id)
+        return m_flashLit.level;
+    if (eventID == m_flashLeaving.id)
+        return m_flashLeaving.level;
+    return 0;
 }
 
 void EventsTable::rememberPlace()

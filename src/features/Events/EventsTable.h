@@ -87,13 +87,13 @@ public:
     std::optional<int> rowOf(const RowKey& key) const;
 
     std::optional<QString> flashedEventID() const { return m_flashed; }
-    /// Highlights the event's Subject cell, easing in; none fades the
-    /// highlight out.
+    /// Highlights the event's Subject cell, easing in while the cell that
+    /// had the highlight eases out; none fades the highlight out.
     void setFlashedEventID(const std::optional<QString>& id);
-    /// The highlighted row (also while it fades out) and how strong the
-    /// highlight is now, 0...1.
-    const QString& flashPaintedID() const { return m_flashPainted; }
-    qreal flashLevel() const { return m_flashLevel; }
+    /// How strong the highlight of the event's Subject cell is now, 0...1:
+    /// the highlighted one's, also while it fades out, and the one it moved
+    /// from, while that eases out.
+    qreal flashLevel(const QString& eventID) const;
     static constexpr int flashInMs = 500;
     static constexpr int flashOutMs = 800;
 
@@ -160,8 +160,17 @@ private:
     QHash<int, int> m_preferredWidths;
     bool m_fitting = false;
     std::optional<QString> m_flashed;
-    QString m_flashPainted;
-    qreal m_flashLevel = 0;
+    /// The cell drawn highlighted (the flashed event's, or the last one's as
+    /// it fades) and the cell it took the highlight from, each with its level
+    /// now and where its easing set off.
+    struct FlashCell {
+        QString id;
+        qreal level = 0;
+        qreal from = 0;
+        qreal to = 0;
+    };
+    FlashCell m_flashLit;
+    FlashCell m_flashLeaving;
     QVariantAnimation* m_flashFade = nullptr;
     AttachmentImages* m_images = nullptr;
     /// Thumbnails by attachment id, scaled for the cell; a null image: asked, not arrived.

@@ -35,7 +35,7 @@ QWidget* row(const QString& label, QWidget* value, QWidget* parent)
 QLabel* note(const QString& text, const ThemeColor& color, qreal size, QWidget* parent)
 {
     auto* label = new TokenLabel(text, color, Typography::systemFont(size), parent);
-    label->setWordWrap(true);
+    label->setWrapped();
     return label;
 }
 

@@ -5,6 +5,7 @@
 #include "design/kit/AmountButton.h"
 #include "design/kit/BorderlessButton.h"
 #include "design/kit/BusySpinner.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/kit/LinearProgress.h"
 #include "design/kit/RowButton.h"
 #include "design/kit/StatusBadge.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -61,10 +61,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.fillPath(path, Theme::subtleFill().resolve(this));
+        CapsuleShape::paint(p, QRectF(rect()), Theme::subtleFill().resolve(this));
         p.setPen(Theme::tertiaryLabel().resolve(this));
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());

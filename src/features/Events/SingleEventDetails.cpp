@@ -100,7 +100,7 @@ SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, Eve
     m_uploadHolder = new BusyHolder(this, tr("Uploading the photo…"), m_addImage);
     m_uploadError = new TokenLabel(QString(), Theme::amountNegative(), Typography::systemFont(11), this);
     m_uploadError->setObjectName(QStringLiteral("uploadError"));
-    m_uploadError->setWordWrap(true);
+    m_uploadError->setWrapped();
     rows->addWidget(m_uploadError);
 
     // Edit
@@ -154,7 +154,7 @@ void SingleEventDetails::rebuild()
 
     auto value = [](const QString& text) {
         auto* label = new TokenLabel(text, Theme::secondaryLabel(), Typography::systemFont(12));
-        label->setWordWrap(true);
+        label->setWrapped();
         label->setAlignment(Qt::AlignRight);
         return label;
     };

@@ -2,6 +2,7 @@
 
 #include "core/events/EventOverviewModel.h"
 #include "core/models/EventDTO.h"
+#include "design/kit/TokenLabel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -73,7 +74,7 @@ private:
     QList<AttachmentDTO> m_shownAttachments;
     QPushButton* m_addImage = nullptr;
     BusyHolder* m_uploadHolder = nullptr; ///< where the keyboard waits while a photo uploads
-    QLabel* m_uploadError = nullptr;
+    TokenLabel* m_uploadError = nullptr;
     QPushButton* m_edit = nullptr;
     EventOverviewPanel* m_overview = nullptr;
     int m_previewRun = 0; ///< the photo preview asked for last

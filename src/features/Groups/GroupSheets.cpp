@@ -132,7 +132,7 @@ CreateGroupSheet::CreateGroupSheet(Session& session, QWidget* parent)
     m_form->addRow(tr("Group name"), m_name);
     auto* note = new TokenLabel(tr("A group is a shared ledger — its own accounts, tags and members."),
         Theme::tertiaryLabel(), Typography::systemFont(11), m_nameSection);
-    note->setWordWrap(true);
+    note->setWrapped();
     m_form->addRow(note);
     // While the group is created, the keyboard waits on the form.
     m_busy = new BusyHolder(m_sections, tr("Creating the group…"));

@@ -94,7 +94,7 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     auto* note = new TokenLabel(
         tr("Works for any address — if they don't have an account yet, the invitation attaches when they register."),
         Theme::tertiaryLabel(), Typography::systemFont(11), formHost);
-    note->setWordWrap(true);
+    note->setWrapped();
     form->addRow(note);
     m_failure = new InlineFailure(formHost);
     form->addRow(m_failure);
@@ -125,13 +125,13 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     titleRow->addWidget(new SymbolView(QStringLiteral("envelope.badge"), Theme::label(), 14, nudgeHost));
     m_nudgeTitle = new TokenLabel(QString(), Theme::label(), Typography::systemFont(12, QFont::Medium), nudgeHost);
     m_nudgeTitle->setTextFormat(Qt::PlainText);
-    m_nudgeTitle->setWordWrap(true);
+    m_nudgeTitle->setWrapped();
     titleRow->addWidget(m_nudgeTitle, 1);
     nudge->addLayout(titleRow);
     auto* explain = new TokenLabel(tr("The invitation is saved and attaches the moment they register with that "
                                       "address. Send them a nudge:"),
         Theme::secondaryLabel(), Typography::systemFont(11), nudgeHost);
-    explain->setWordWrap(true);
+    explain->setWrapped();
     nudge->addWidget(explain);
     m_copy = new QPushButton(nudgeHost);
     // Return stays with Done while the keyboard is on Copy.

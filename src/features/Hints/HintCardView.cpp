@@ -10,6 +10,7 @@
 #include "design/kit/FocusRing.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/TokenLabel.h"
+#include "design/layout/HeightReveal.h"
 #include "design/symbols/SymbolView.h"
 #include "design/theme/ControlSize.h"
 #include "design/theme/Theme.h"
@@ -102,7 +103,7 @@ private:
 TokenLabel* wrapping(const QString& text, ThemeColor color, const QFont& font, QWidget* parent)
 {
     auto* label = new TokenLabel(text, std::move(color), font, parent);
-    label->setWordWrap(true);
+    label->setWrapped();
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -125,6 +126,8 @@ HintCardView::HintCardView(const ShellEnvironment& env, QWidget* parent, APIClie
         m_reveal = value.toReal();
         if (m_fade)
             m_fade->setOpacity(m_reveal);
+        if (m_detailsReveal)
+            m_detailsReveal->setLevel(m_reveal);
     });
     connect(m_store, &HintsStore::changed, this, &HintCardView::rebuild);
     if (env.appSession)
@@ -162,6 +165,7 @@ void HintCardView::rebuild()
     m_headline = nullptr;
     m_chevron = nullptr;
     m_details = nullptr;
+    m_detailsReveal = nullptr;
     m_fade = nullptr;
     m_dismiss = nullptr;
     m_cta = nullptr;
@@ -248,8 +252,11 @@ void HintCardView::rebuild()
         connect(cta, &QPushButton::clicked, this, &HintCardView::takeCTA);
         m_cta = cta;
         details->addWidget(cta, 0, Qt::AlignLeft);
-        m_column->addWidget(m_details);
-        // The details fade in over 0.18 s the first time they show.
+        // The details fade in over 0.18 s the first time they show, as the
+        // card grows to hold them.
+        m_detailsReveal = new HeightReveal(m_details, m_card);
+        m_detailsReveal->setLevel(m_reveal);
+        m_column->addWidget(m_detailsReveal);
         m_fade = new QGraphicsOpacityEffect(m_details);
         m_fade->setOpacity(m_reveal);
         m_details->setGraphicsEffect(m_fade);

@@ -17,6 +17,7 @@ class QVariantAnimation;
 namespace pennafor {
 
 class APIClient;
+class HeightReveal;
 class TokenLabel;
 
 /// The "Did you know?" card at the foot of the sidebar: the store's card on
@@ -66,6 +67,7 @@ private:
     TokenLabel* m_headline = nullptr;
     QWidget* m_chevron = nullptr;
     QWidget* m_details = nullptr;
+    HeightReveal* m_detailsReveal = nullptr;
     QToolButton* m_dismiss = nullptr;
     QPushButton* m_cta = nullptr;
     QVariantAnimation* m_expanding = nullptr;

@@ -6,6 +6,7 @@
 #include "core/info/InfoText.h"
 #include "core/info/ItemInfoStore.h"
 #include "design/kit/BusySpinner.h"
+#include "design/kit/InsetListRow.h"
 #include "design/kit/LoadMoreFailed.h"
 #include "design/kit/Placard.h"
 #include "design/kit/TokenLabel.h"
@@ -46,7 +47,7 @@ QString trN(const char* text, qint64 n)
 /// An event row drawn as the feed draws a search result, for a row rectangle.
 EventRowPainter::ListRow eventRow(const EventDTO& event, const FeedSession* session, const QRect& rect)
 {
-    const QRect inset = rect.adjusted(14, 0, -14, 0);
+    const QRect inset = InsetListRow::content(rect);
     EventRowPainter::ListRow row = EventRowPainter::listRow(EventRowModel::make(event, session),
         EventRowPainter::ListFlavor::search(), QPointF(inset.topLeft()), inset.width(), true, session);
     // Centred in the row's height.
@@ -57,7 +58,8 @@ EventRowPainter::ListRow eventRow(const EventDTO& event, const FeedSession* sess
 }
 
 /// Day headers, event rows (the shared event row in its search flavour) and
-/// the spinner row at the end, drawn with the theme's colours.
+/// the spinner row at the end, drawn with the theme's colours as rows of an
+/// inset list: a separator runs between two event rows, none beside a header.
 class RowDelegate : public QStyledItemDelegate {
 public:
     RowDelegate(const ItemInfoStore& store, FeedSession* session, EventRowPainter::PhotoSource photos, QObject* parent)
@@ -89,9 +91,10 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QWidget* w = option.widget;
-        const QRect r = option.rect.adjusted(14, 0, -14, 0);
+        const QRect r = InsetListRow::content(option.rect);
         p->save();
         const auto kind = InfoEventList::RowKind(index.data(InfoEventList::KindRole).toInt());
+        std::optional<int> separator;
         if (kind == InfoEventList::RowKind::Header) {
             p->setFont(Typography::systemFont(13, QFont::DemiBold));
             p->setPen(Theme::secondaryLabel().resolve(w));
@@ -100,12 +103,16 @@ public:
         } else if (kind == InfoEventList::RowKind::Event) {
             const qsizetype row = index.data(InfoEventList::RowRole).toLongLong();
             if (row >= 0 && row < m_store.events().size()) {
-                if (option.state & QStyle::State_MouseOver)
-                    p->fillRect(option.rect, Theme::subtleFill().resolve(w));
+                InsetListRow::paintUnder(*p, option, InsetListRow::Wash::UnderPointer);
                 EventRowPainter::paint(
                     *p, eventRow(m_store.events()[row], m_session, option.rect).cell, option.rect, w, false, m_photos);
             }
+            const QModelIndex next = index.siblingAtRow(index.row() + 1);
+            if (next.isValid()
+                && InfoEventList::RowKind(next.data(InfoEventList::KindRole).toInt()) == InfoEventList::RowKind::Event)
+                separator = r.left();
         }
+        InsetListRow::paintOver(*p, option, separator);
         p->restore();
     }
 

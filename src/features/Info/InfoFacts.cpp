@@ -174,7 +174,7 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
         = [this](const QString& id) { return m_session ? m_session->memberName(id) : QStringLiteral("—"); };
     auto secondary = [this](const QString& text) {
         auto* label = new TokenLabel(text, Theme::secondaryLabel(), Typography::systemFont(11), this);
-        label->setWordWrap(true);
+        label->setWrapped();
         return label;
     };
     if (const auto line = InfoTexts::createdLine(target, member)) {
@@ -266,7 +266,7 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
         stack->setSpacing(4);
         stack->addWidget(new TokenLabel(infoTr("Notes"), Theme::label(), Typography::systemFont(12), notes));
         auto* text = new TokenLabel(*note, Theme::secondaryLabel(), Typography::systemFont(12), notes);
-        text->setWordWrap(true);
+        text->setWrapped();
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         stack->addWidget(text);
         lines->addWidget(notes);

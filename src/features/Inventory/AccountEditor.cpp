@@ -55,7 +55,7 @@ AccountEditor::AccountEditor(Target target, Session* session, std::optional<QStr
         m_archived->setEnabled(!m_model->archiveLocked());
         m_archiveNote = new TokenLabel(
             m_model->archiveExplanation(), Theme::secondaryLabel(), Typography::systemFont(11), formBox);
-        m_archiveNote->setWordWrap(true);
+        m_archiveNote->setWrapped();
         auto* archiveBox = new QWidget(formBox);
         auto* archiveColumn = new QVBoxLayout(archiveBox);
         archiveColumn->setContentsMargins(0, 0, 0, 0);

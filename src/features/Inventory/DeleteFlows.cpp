@@ -11,6 +11,7 @@
 #include "design/kit/SheetButtonRow.h"
 #include "design/kit/TokenLabel.h"
 #include "design/records/TagView.h"
+#include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 #include "features/Inventory/SheetParts.h"
 
@@ -60,10 +61,8 @@ DeleteFlowSheet::DeleteFlowSheet(const QString& section, const QString& moveTitl
     content->addWidget(m_refusal);
     m_lock = new SymbolTextRow(QStringLiteral("lock"), QString(), 12, false, box);
     content->addWidget(m_lock);
-    m_statusText = new QLabel(box);
-    m_statusText->setTextFormat(Qt::PlainText);
-    m_statusText->setWordWrap(true);
-    m_statusText->setFont(Typography::systemFont(12));
+    m_statusText = new TokenLabel(QString(), Theme::label(), Typography::systemFont(12), box);
+    m_statusText->setWrapped();
     content->addWidget(m_statusText);
 
     m_choice = new QWidget(box);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/kit/TokenLabel.h"
 #include "features/Inventory/AccountDeleteModel.h"
 
 #include <QDialog>
@@ -13,7 +14,6 @@ namespace pennafor {
 
 class InlineFailure;
 class SymbolTextRow;
-class TokenLabel;
 
 /// What both delete sheets show: a "Checking…" row, a status text, the
 /// strategy choice with its target picker or warning, the error line, and
@@ -58,7 +58,7 @@ protected:
 
 private:
     QWidget* m_checking = nullptr;
-    QLabel* m_statusText = nullptr;
+    TokenLabel* m_statusText = nullptr;
     SymbolTextRow* m_refusal = nullptr;
     SymbolTextRow* m_lock = nullptr;
     QWidget* m_choice = nullptr;

@@ -216,7 +216,7 @@ QWidget* InventoryView::makeAccountsPane()
                                    "appearing when you pick an account for a new event, a transfer or a budget. "
                                    "Archive one, or bring it back, from its right-click menu."),
         Theme::secondaryLabel(), Typography::systemFont(11), m_archivedNote);
-    note->setWordWrap(true);
+    note->setWrapped();
     noteRow->addWidget(note, 1);
     noteColumn->addLayout(noteRow);
     column->addWidget(m_archivedNote);

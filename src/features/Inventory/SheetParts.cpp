@@ -34,7 +34,7 @@ SymbolTextRow::SymbolTextRow(
         new SymbolView(symbol, negative ? Theme::amountNegative() : Theme::secondaryLabel(), pointSize + 1, this), 0,
         Qt::AlignTop);
     m_text = new TokenLabel(text, colour, Typography::systemFont(pointSize), this);
-    m_text->setWordWrap(true);
+    m_text->setWrapped();
     row->addWidget(m_text, 1);
 }
 

@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace pennafor {
 
+class TokenLabel;
 class DiscardGuardButton;
 class GroupedForm;
 class InlineFailure;
@@ -29,7 +30,7 @@ public:
     QString text() const;
 
 private:
-    QLabel* m_text = nullptr;
+    TokenLabel* m_text = nullptr;
 };
 
 namespace SheetParts {

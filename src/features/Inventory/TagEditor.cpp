@@ -109,7 +109,7 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
     priorityRow->addWidget(m_priority);
     priorityColumn->addLayout(priorityRow);
     m_note = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), priorityBox);
-    m_note->setWordWrap(true);
+    m_note->setWrapped();
     priorityColumn->addWidget(m_note);
     form->addRow(priorityBox);
 
@@ -132,9 +132,8 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
         popup->setAccessibleDescription(priorityExplanation()); // it holds the keyboard itself
         auto* column = new QVBoxLayout(popup);
         column->setContentsMargins(14, 14, 14, 14);
-        auto* text = new QLabel(priorityExplanation(), popup);
-        text->setWordWrap(true);
-        text->setFont(Typography::systemFont(12));
+        auto* text = new TokenLabel(priorityExplanation(), Theme::label(), Typography::systemFont(12), popup);
+        text->setWrapped();
         text->setFixedWidth(300);
         column->addWidget(text);
         m_priorityExplanation = popup;

@@ -1,5 +1,6 @@
 #include "features/Inventory/TagIconPicker.h"
 
+#include "design/kit/InsetListRow.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/records/TagIconGlyphs.h"
 #include "design/symbols/Symbols.h"
@@ -18,8 +19,15 @@ namespace pennafor {
 namespace {
 enum Role { IconRole = Qt::UserRole + 1, HasIconRole, SelectedRole, HeaderRole, NoMatchesRole };
 
-/// Paints a row: the glyph (fill weight when selected) or the "No icon"
-/// symbol, the label, and the check mark; headers and "No matches" as text.
+bool isRow(const QModelIndex& index)
+{
+    return index.isValid() && !index.data(HeaderRole).toBool() && !index.data(NoMatchesRole).toBool();
+}
+
+/// Paints a row of the inset list: the glyph (fill weight when selected) or
+/// the "No icon" symbol, the label, and the check mark, with a separator from
+/// the label on when another row follows; headers and "No matches" as text.
+/// The rows are plain buttons: nothing lies under the pointer.
 class IconRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -36,17 +44,16 @@ public:
         const QWidget* widget = option.widget;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRect r = option.rect.adjusted(10, 0, -10, 0);
-        if (index.data(HeaderRole).toBool() || index.data(NoMatchesRole).toBool()) {
+        const QRect r = InsetListRow::content(option.rect);
+        if (!isRow(index)) {
             const bool header = index.data(HeaderRole).toBool();
             painter->setFont(Typography::systemFont(header ? 11 : 12, header ? QFont::DemiBold : QFont::Normal));
             painter->setPen((header ? Theme::secondaryLabel() : Theme::tertiaryLabel()).resolve(widget));
             painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::DisplayRole).toString());
+            InsetListRow::paintOver(*painter, option, std::nullopt);
             painter->restore();
             return;
         }
-        if (option.state & QStyle::State_MouseOver)
-            painter->fillRect(option.rect, Theme::subtleFill().resolve(widget));
         const bool selected = index.data(SelectedRole).toBool();
         const QRectF cell(r.left(), r.top(), 20, r.height());
         if (index.data(HasIconRole).toBool()) {
@@ -67,6 +74,8 @@ public:
             Symbols::paint(*painter, QStringLiteral("checkmark"), QRectF(r.right() - 14, r.center().y() - 7, 14, 14),
                 Theme::accent().resolve(widget));
         }
+        const bool rowFollows = isRow(index.siblingAtRow(index.row() + 1));
+        InsetListRow::paintOver(*painter, option, rowFollows ? std::optional<int>(text.left()) : std::nullopt);
         painter->restore();
     }
 };
@@ -95,7 +104,6 @@ TagIconPicker::TagIconPicker(std::optional<QString> selected, QWidget* parent)
     showPanelThrough(m_list);
     m_list->setAccessibleName(tr("Icon")); // what the rows are picked for
     m_list->setItemDelegate(new IconRowDelegate(m_list));
-    m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

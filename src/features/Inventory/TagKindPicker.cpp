@@ -43,7 +43,7 @@ TagKindPicker::TagKindPicker(TagKind kind, QWidget* parent)
     row->addStretch();
     column->addLayout(row);
     m_note = new TokenLabel(footnote(), Theme::tertiaryLabel(), Typography::systemFont(10.5), this);
-    m_note->setWordWrap(true);
+    m_note->setWrapped();
     column->addWidget(m_note);
 
     connect(m_segments, &IconSegmentedPicker::valueChanged, this, [this](const QVariant& value) {

@@ -128,7 +128,7 @@ QWidget* MenuBarPanel::buildGate()
     m_gateMessage = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), gate);
     m_gateMessage->setObjectName(QStringLiteral("gateMessage"));
     m_gateMessage->setAlignment(Qt::AlignCenter);
-    m_gateMessage->setWordWrap(true);
+    m_gateMessage->setWrapped();
     column->addWidget(m_gateMessage);
     auto* open = new ProminentButton(tr("Open Pennafor²"), Theme::accent(), gate);
     open->setObjectName(QStringLiteral("gateOpen"));
@@ -244,7 +244,7 @@ QWidget* MenuBarPanel::buildOverview()
     m_quickAddNote = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), quick);
     m_quickAddNote->setObjectName(QStringLiteral("quickAddNote"));
     m_quickAddNote->setTextFormat(Qt::PlainText);
-    m_quickAddNote->setWordWrap(true);
+    m_quickAddNote->setWrapped();
     m_quickAddNote->setContentsMargins(6, 4, 6, 4);
     quickColumn->addWidget(m_quickAddNote);
     // The spinner is centred across the full width, padded by 6 above and below.

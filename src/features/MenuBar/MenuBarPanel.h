@@ -116,7 +116,7 @@ private:
     QElapsedTimer m_hiddenByDeactivation;
 
     QList<QWidget*> m_pages;
-    QLabel* m_gateMessage = nullptr;
+    TokenLabel* m_gateMessage = nullptr;
     QWidget* m_overview = nullptr;
     QWidget* m_editorPage = nullptr;
     QPointer<EventEditorView> m_editor;

@@ -2,6 +2,7 @@
 
 #include "design/kit/BorderlessButton.h"
 #include "design/kit/FocusRing.h"
+#include "design/kit/InsetListRow.h"
 #include "design/kit/TokenLabel.h"
 #include "design/records/CellClip.h"
 #include "design/symbols/Symbols.h"
@@ -23,7 +24,7 @@ namespace pennafor {
 
 namespace {
 
-constexpr int kPadX = 14;
+constexpr int kPadX = InsetListRow::kInset;
 // A row keeps 2 above and below its content, inside the 4 the list itself
 // leaves around each of its rows.
 constexpr int kListInsetY = 4;
@@ -121,8 +122,7 @@ void NotificationRowDelegate::paint(
         painter->setOpacity(DisabledLook::kOpacity);
     const QPalette& palette = option.palette;
     const QRect row = option.rect;
-    if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(row, Theme::subtleFill().resolve(palette));
+    InsetListRow::paintUnder(*painter, option, InsetListRow::Wash::UnderPointer);
 
     const qint64 action = index.data(NotificationsModel::ActionRole).toLongLong();
     const QRectF icon(row.left() + kPadX + 4, row.center().y() - 7, 14, 14);
@@ -161,11 +161,8 @@ void NotificationRowDelegate::paint(
             Theme::secondaryLabel().resolve(palette));
     }
     painter->setOpacity(1.0);
-    painter->setPen(Theme::separator().resolve(palette));
-    painter->drawLine(text.left(), row.bottom(), row.right() - kPadX, row.bottom());
-    // The row the keyboard is on, once the keyboard moved there.
-    if (option.widget && FocusRing::shows(option))
-        FocusRing::paint(*painter, QRectF(row).adjusted(2, 1, -2, -1), 6, option.widget);
+    // The separator starts under the sentence, past the symbol.
+    InsetListRow::paintOver(*painter, option, text.left());
 }
 
 void NotificationRowDelegate::repaint(const QStyleOptionViewItem& option)

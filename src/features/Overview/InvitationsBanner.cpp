@@ -69,7 +69,6 @@ QPushButton* bannerButton(const QString& name, const QString& text, const QStrin
     // Named alike in every item: answering one hands the keyboard to the same button of the next.
     button->setObjectName(name);
     setSmallControlSize(button);
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 

@@ -223,6 +223,7 @@ ReceiptEventSection::ReceiptEventSection(ReceiptReviewForm& form, QString eventI
     detailsRow->addStretch(1);
     m_detailsSummary = parts::text(QString(), Theme::secondaryLabel(), 11, QFont::Normal, false, card);
     m_detailsSummary->setObjectName(QStringLiteral("receipt-edit-details-summary-") + n);
+    m_detailsSummary->setElided(true);
     detailsRow->addWidget(m_detailsSummary);
     rows->addLayout(detailsRow);
     connect(m_detailsToggle, &QToolButton::clicked, this, [this](bool open) { m_form.setDetailsOpen(m_id, open); });

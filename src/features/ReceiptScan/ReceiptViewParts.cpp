@@ -25,7 +25,7 @@ SymbolLabel::SymbolLabel(
     row->addWidget(m_symbol, 0, Qt::AlignTop);
     m_text = new TokenLabel(text, color, font, this);
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
+    m_text->setWrapped();
     row->addWidget(m_text, 1);
 }
 
@@ -68,7 +68,8 @@ TokenLabel* text(const QString& text, ThemeColor color, qreal size, QFont::Weigh
 {
     auto* label = new TokenLabel(text, std::move(color), Typography::systemFont(size, weight), parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
+    if (wrap)
+        label->setWrapped();
     return label;
 }
 

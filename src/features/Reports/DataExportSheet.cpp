@@ -88,7 +88,7 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
     auto* emptyText = new TokenLabel(tr("No exportable groups — export is a contributor privilege."),
         Theme::secondaryLabel(), Typography::systemFont(11), m_empty);
     emptyText->setObjectName(QStringLiteral("noGroups"));
-    emptyText->setWordWrap(true);
+    emptyText->setWrapped();
     emptyRow->addWidget(emptyText, 1);
     column->addWidget(m_empty);
     m_groupsHost = new QWidget(form);

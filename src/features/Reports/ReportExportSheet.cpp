@@ -10,6 +10,7 @@
 #include "design/kit/InlineFailure.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/TokenLabel.h"
+#include "design/layout/HeightReveal.h"
 #include "design/records/TagView.h"
 #include "design/symbols/Symbols.h"
 #include "design/theme/Theme.h"
@@ -84,10 +85,10 @@ ReportExportSheet::ReportExportSheet(
 
     m_tagPicker = new QComboBox(form);
     m_tagPicker->setObjectName(QStringLiteral("tagPicker"));
-    m_tagRow = labelled(tr("Tag"), m_tagPicker, form);
+    m_tagRow = new HeightReveal(labelled(tr("Tag"), m_tagPicker, form), form);
     column->addWidget(m_tagRow);
     m_hint = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), form);
-    m_hint->setWordWrap(true);
+    m_hint->setWrapped();
     column->addWidget(m_hint);
 
     // Headed by the kind of report, which changes with the choice above.
@@ -112,10 +113,10 @@ ReportExportSheet::ReportExportSheet(
 
     m_accountPicker = new QComboBox(form);
     m_accountPicker->setObjectName(QStringLiteral("accountPicker"));
-    m_accountRow = labelled(tr("Account"), m_accountPicker, form);
+    m_accountRow = new HeightReveal(labelled(tr("Account"), m_accountPicker, form), form);
     column->addWidget(m_accountRow);
     m_accountsPicker = new AccountsPicker({}, {}, form);
-    m_accountsRow = labelled(tr("Accounts"), m_accountsPicker, form, Qt::AlignTop);
+    m_accountsRow = new HeightReveal(labelled(tr("Accounts"), m_accountsPicker, form, Qt::AlignTop), form);
     column->addWidget(m_accountsRow);
     m_hidden = new QCheckBox(tr("Include hidden events"), form);
     column->addWidget(m_hidden);
@@ -187,7 +188,7 @@ void ReportExportSheet::sync()
     m_reportPicker->setValue(int(model.reportType()));
     m_rangePicker->setValue(int(model.rangePreset()));
 
-    m_tagRow->setVisible(tagReport);
+    m_tagRow->setShown(tagReport);
     const QList<TagDTO> tags = model.sortedTags();
     QList<QString> tagIDs;
     for (const auto& tag : tags)
@@ -240,8 +241,8 @@ void ReportExportSheet::sync()
     m_accountsPicker->blockSignals(true);
     m_accountsPicker->setSelected(model.tagAccountIDs());
     m_accountsPicker->blockSignals(false);
-    m_accountRow->setVisible(kind.type == ReportExport::ReportType::Insights);
-    m_accountsRow->setVisible(kind.type == ReportExport::ReportType::Tag);
+    m_accountRow->setShown(kind.type == ReportExport::ReportType::Insights);
+    m_accountsRow->setShown(kind.type == ReportExport::ReportType::Tag);
     {
         const QSignalBlocker blocker(m_hidden);
         m_hidden->setChecked(model.includeHidden());

@@ -14,10 +14,12 @@ class QWidget;
 
 namespace pennafor {
 
+class TokenLabel;
 class AccountsPicker;
 class APIClient;
 class BusyHolder;
 class GroupedSection;
+class HeightReveal;
 class IconSegmentedPicker;
 class InlineFailure;
 class Session;
@@ -41,15 +43,16 @@ private:
     ReportExport* m_model;
     IconSegmentedPicker* m_reportPicker;
     IconSegmentedPicker* m_rangePicker;
-    QWidget* m_tagRow;
+    /// The rows the report chosen brings: they ease in and out as it changes.
+    HeightReveal* m_tagRow;
     QComboBox* m_tagPicker;
-    QLabel* m_hint;
+    TokenLabel* m_hint;
     GroupedSection* m_range; ///< headed by the kind of report
     QDateEdit* m_from;
     QDateEdit* m_to;
-    QWidget* m_accountRow;
+    HeightReveal* m_accountRow;
     QComboBox* m_accountPicker;
-    QWidget* m_accountsRow;
+    HeightReveal* m_accountsRow;
     AccountsPicker* m_accountsPicker;
     QCheckBox* m_hidden;
     InlineFailure* m_failure;

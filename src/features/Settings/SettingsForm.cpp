@@ -15,7 +15,7 @@ QLabel* caption(const QString& text, qreal size, QWidget* parent)
 {
     auto* label = new TokenLabel(text, Theme::tertiaryLabel(), Typography::systemFont(size), parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    label->setWrapped();
     return label;
 }
 

@@ -64,7 +64,7 @@ SupportSheet::SupportSheet(Session* session, APIClient& api, QWidget* parent)
     m_confirmation = new TokenLabel(QString(), Theme::amountPositive(), Typography::systemFont(13), sent);
     m_confirmation->setObjectName(QStringLiteral("sentConfirmation"));
     m_confirmation->setTextFormat(Qt::PlainText);
-    m_confirmation->setWordWrap(true);
+    m_confirmation->setWrapped();
     sentRow->addWidget(m_confirmation, 1);
     sent->rows()->addLayout(sentRow);
     m_pages->addWidget(sentPage);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/UserDTO.h"
+#include "design/kit/TokenLabel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -73,7 +74,7 @@ private:
     QLineEdit* m_subject;
     QPlainTextEdit* m_message;
     InlineFailure* m_failure;
-    QLabel* m_confirmation;
+    TokenLabel* m_confirmation;
     QPushButton* m_cancel;
     QPushButton* m_send;
     QPushButton* m_done;

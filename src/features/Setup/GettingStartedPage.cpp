@@ -81,7 +81,7 @@ GettingStartedPage::GettingStartedPage(SetupModel* model, QWidget* parent)
         tr("Log everything, big or small"), Theme::label(), Typography::systemFont(12.5, QFont::DemiBold), first));
     auto* howTo = new TokenLabel(tr("Spending goes in as a minus, money received as a plus. Press Ctrl+N anywhere."),
         Theme::secondaryLabel(), Typography::systemFont(11.5), first);
-    howTo->setWordWrap(true);
+    howTo->setWrapped();
     firstText->addWidget(howTo);
     column->addWidget(lesson(QStringLiteral("plus.circle.fill"), Theme::accent(), 18, first, body));
 
@@ -109,7 +109,7 @@ GettingStartedPage::GettingStartedPage(SetupModel* model, QWidget* parent)
 
     auto* tagsText = new TokenLabel(tr("Tags tell you later where it all went — every chart is built from them."),
         Theme::secondaryLabel(), Typography::systemFont(11.5), body);
-    tagsText->setWordWrap(true);
+    tagsText->setWrapped();
     column->addWidget(lesson(QStringLiteral("tag.fill"), Theme::seriesSlots().first(), 14, tagsText, body));
     column->addStretch();
     page->addWidget(body, 1);

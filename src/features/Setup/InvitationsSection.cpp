@@ -29,7 +29,7 @@ InvitationsSection::InvitationsSection(SetupModel* model, QWidget* parent)
     auto* footnote
         = new TokenLabel(tr("Joining puts you straight into their shared ledger — or set up your own below."),
             Theme::tertiaryLabel(), Typography::systemFont(10.5), this);
-    footnote->setWordWrap(true);
+    footnote->setWrapped();
     column->addWidget(footnote);
     connect(m_model, &SetupModel::changed, this, &InvitationsSection::refresh);
     refresh();

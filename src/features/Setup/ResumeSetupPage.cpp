@@ -3,6 +3,7 @@
 #include "core/session/Session.h"
 #include "design/keyboard/BusyHolder.h"
 #include "design/kit/BorderlessButton.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/InlineFailure.h"
@@ -62,11 +63,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::subtleFill().resolve(this));
-        const qreal radius = height() / 2.0;
-        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        CapsuleShape::paint(painter, QRectF(rect()), Theme::subtleFill().resolve(this));
     }
 };
 
@@ -96,7 +93,7 @@ ResumeSetupPage::ResumeSetupPage(SetupModel* model, QWidget* parent)
     tags->rows()->addWidget(m_chips);
     m_noTags = new TokenLabel(tr("No tags yet — add a few below, or keep none and tag later."), Theme::tertiaryLabel(),
         Typography::systemFont(11), tags);
-    m_noTags->setWordWrap(true);
+    m_noTags->setWrapped();
     tags->rows()->addWidget(m_noTags);
     m_custom = new CustomTagRow(
         model, [this] { m_model->submitResumeCustomTag(); }, tags);

@@ -22,6 +22,7 @@
 #include "design/kit/AmountButton.h"
 #include "design/kit/BusySpinner.h"
 #include "design/kit/PlainButton.h"
+#include "design/kit/Popover.h"
 #include "design/kit/TokenLabel.h"
 #include "design/records/TagView.h"
 #include "design/theme/FigureFit.h"
@@ -684,29 +685,22 @@ TEST_F(LayoutTable, TheSearchSuggestionsHangUnderTheFieldWithTheWindowInViewArou
             EXPECT_EQ(panelRect.top(), fieldRect.bottom() + 1 + 4);
             EXPECT_EQ(panelRect.left(), 8);
             EXPECT_EQ(panelRect.width(), std::max(root.width() - 16, 460));
-            // Around it the window shows as it does without the panel: beside it and
-            // under it down to the window's bottom, nothing is blanked. The picture
+            // Under it, past the soft shadow it casts, the window shows down to its
+            // bottom as it does without the panel: nothing is blanked. The picture
             // without it is taken at once, the event loop standing still in between,
             // so what a late reply (a photo, say) changes meanwhile is not held against it.
             panel->hide();
             const QImage without = root.grab().toImage();
             panel->show();
-            const struct {
-                const char* what;
-                QRect strip;
-            } strips[] = {
-                { "beside the panel", QRect(0, panelRect.top(), panelRect.left(), panelRect.height()) },
-                { "under the panel",
-                    QRect(0, panelRect.bottom() + 1, root.width(), root.height() - panelRect.bottom() - 1) },
-            };
-            for (const auto& [what, strip] : strips) {
-                int differ = 0;
-                for (int y = strip.top(); y <= strip.bottom(); ++y)
-                    for (int x = strip.left(); x <= strip.right(); ++x)
-                        differ += shot.pixel(x, y) != without.pixel(x, y);
-                EXPECT_EQ(differ, 0) << "the window changed " << what << " the suggestions";
-            }
-            // The sidebar's rows are there beside the panel, not one blank colour.
+            const QPoint inShadow(panelRect.center().x(), panelRect.bottom() + 3);
+            EXPECT_NE(shot.pixel(inShadow), without.pixel(inShadow)) << "a shadow under the panel";
+            const int pastShadow = panelRect.bottom() + 1 + Popover::kShadow;
+            int differ = 0;
+            for (int y = pastShadow; y < root.height(); ++y)
+                for (int x = 0; x < root.width(); ++x)
+                    differ += shot.pixel(x, y) != without.pixel(x, y);
+            EXPECT_EQ(differ, 0) << "the window changed under the suggestions";
+            // The sidebar's rows are there beside the panel, under its shadow, not one blank colour.
             QSet<QRgb> colours;
             for (int y = panelRect.top(); y <= panelRect.bottom(); ++y)
                 for (int x = 0; x < panelRect.left(); ++x)

@@ -14,6 +14,7 @@
 #include "design/charts/Sparkline.h"
 #include "design/charts/StatTile.h"
 #include "design/kit/AmountButton.h"
+#include "design/kit/MenuButton.h"
 #include "design/kit/PlainButton.h"
 #include "design/kit/TokenLabel.h"
 #include "design/lists/LazyRows.h"
@@ -130,6 +131,10 @@ TEST_F(ChartsScreen, CanvasStatesInPrecedence)
     auto* categories = qobject_cast<CategoriesSection*>(view->anchorWidget(ChartsCommandBar::Anchor::Categories));
     ASSERT_TRUE(categories);
     EXPECT_TRUE(pennafor::testing::isSmallControl(categories->findChild<QToolButton*>("findTag"))) << "Find tag";
+    // The screen's menus are the kit's menu, with its own chevron.
+    EXPECT_TRUE(categories->findChild<MenuButton*>("findTag")) << "Find tag";
+    EXPECT_TRUE(view->commandBar()->findChild<MenuButton*>("jumpTo")) << "Jump to";
+    EXPECT_TRUE(view->commandBar()->findChild<MenuButton*>("exportMenu")) << "Export";
     EXPECT_TRUE(pennafor::testing::isSmallControl(categories->findChild<IconSegmentedPicker*>("categoriesMode")))
         << "Bars or Donut";
 }

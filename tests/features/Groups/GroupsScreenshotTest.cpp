@@ -54,6 +54,21 @@ TEST(Screenshots, GroupScreenAndInviteNudgeInLightAndDark)
         ASSERT_TRUE(test::waitUntil([&] { return sheet.page() == 1; }));
         test::waitUntil([] { return false; }, 50);
         EXPECT_TRUE(sheet.grab().toImage().save(dir.filePath(QStringLiteral("invite-nudge-") + suffix + ".png")));
+
+        // An address with nowhere to end a line: broken inside the sheet, not widening it.
+        const QString address = QStringLiteral("maximiliane.wolkensteinrabenhorst@haushaltsbuch.example.org");
+        f.service.routes["POST /groups/g1/invitations"] = json(
+            200, QByteArray(R"({"id":"i10","inviteeEmail":")") + address.toUtf8() + R"(","inviteeRegistered":false})");
+        InviteSheet longer(f.session(), [] {});
+        longer.show();
+        const int width = longer.width();
+        longer.emailField()->setText(address);
+        longer.sendButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return longer.page() == 1; }));
+        test::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(longer.width(), width);
+        EXPECT_TRUE(
+            longer.grab().toImage().save(dir.filePath(QStringLiteral("invite-nudge-long-address-") + suffix + ".png")));
     }
 }
 

@@ -213,6 +213,25 @@ TEST(EventEditorView, SymbolsOnTheHintAndButtonsAndNotesGrowWithTheirText)
     EXPECT_FALSE(edit.saveButton()->icon().isNull()); // "checkmark" on Save
 }
 
+TEST(EventEditorView, TheDetailsSummaryStaysOnOneLineCutWithAnEllipsis)
+{
+    SignedInService s;
+    EventEditorView view(*s.session, EventEditorTarget::edit(coffee()), [](const EventDTO&) {});
+    view.show();
+    auto* summary = view.findChild<TokenLabel*>(QStringLiteral("event-details-summary"));
+    ASSERT_NE(summary, nullptr);
+    ASSERT_TRUE(summary->isVisible());
+    const int oneLine = summary->sizeHint().height();
+    const QString longer
+        = summary->text() + QStringLiteral("\n") + summary->text() + QStringLiteral(" · ") + summary->text();
+    summary->setText(longer);
+    EXPECT_EQ(summary->sizeHint().height(), oneLine);
+    EXPECT_LT(summary->minimumSizeHint().width(), 40) << "it gives way rather than widen the form";
+    summary->resize(80, oneLine);
+    EXPECT_TRUE(summary->shownText().endsWith(QChar(0x2026))) << summary->shownText().toStdString();
+    EXPECT_FALSE(summary->shownText().contains(u'\n'));
+}
+
 TEST(EventEditorView, ControlsTakeTheirSizeAndStyle)
 {
     SignedInService s;

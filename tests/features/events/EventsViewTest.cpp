@@ -685,15 +685,40 @@ TEST(EventsView, TheHighlightEasesInAndFadesOut)
     auto view = t.screen();
     EventsTable* table = view->table();
     table->setFlashedEventID(QString("e0003"));
-    EXPECT_EQ(table->flashPaintedID(), "e0003");
-    EXPECT_LT(table->flashLevel(), 1.0); // eases in, not at once
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->flashLevel() == 1.0; }, test::kWaitLimitMs));
+    EXPECT_LT(table->flashLevel("e0003"), 1.0); // eases in, not at once
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->flashLevel("e0003") == 1.0; }, test::kWaitLimitMs));
     table->setFlashedEventID(std::nullopt);
     EXPECT_FALSE(table->flashedEventID());
     // Still drawn while it fades.
-    EXPECT_EQ(table->flashPaintedID(), "e0003");
-    EXPECT_GT(table->flashLevel(), 0.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return table->flashLevel() == 0.0; }, test::kWaitLimitMs));
+    EXPECT_GT(table->flashLevel("e0003"), 0.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->flashLevel("e0003") == 0.0; }, test::kWaitLimitMs));
+}
+
+TEST(EventsView, AHighlightMovedToAnotherEventFadesFromTheFirst)
+{
+    EventsTestEnv t;
+    t.server.events = feedEvents(30);
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    table->setFlashedEventID(QString("e0003"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->flashLevel("e0003") == 1.0; }, test::kWaitLimitMs));
+
+    // The highlight moves at once; the first cell lets go of it as the
+    // second takes it, over the same half second.
+    table->setFlashedEventID(QString("e0005"));
+    EXPECT_EQ(table->flashedEventID(), QString("e0005"));
+    EXPECT_EQ(table->flashLevel("e0003"), 1.0);
+    EXPECT_EQ(table->flashLevel("e0005"), 0.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->flashLevel("e0003") == 0.0; }, test::kWaitLimitMs));
+    EXPECT_EQ(table->flashLevel("e0005"), 1.0);
+
+    // And back: the first takes it again as the second lets go.
+    table->setFlashedEventID(QString("e0003"));
+    EXPECT_EQ(table->flashLevel("e0005"), 1.0);
+    EXPECT_EQ(table->flashLevel("e0003"), 0.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->flashLevel("e0003") == 1.0; }, test::kWaitLimitMs));
+    EXPECT_EQ(table->flashLevel("e0005"), 0.0);
+    EXPECT_EQ(table->flashLevel("e0007"), 0.0);
 }
 
 TEST(EventsView, ColumnWidthsAndTheirMinimums)

@@ -1,6 +1,7 @@
 #include "features/Hints/HintCardView.h"
 
 #include "design/kit/ProminentButton.h"
+#include "design/layout/HeightReveal.h"
 #include "support/FeatureEnv.h"
 #include "support/FocusOrder.h"
 #include "support/ProminentControl.h"
@@ -8,6 +9,7 @@
 #include "support/SmallControl.h"
 
 #include <QAccessible>
+#include <QGraphicsOpacityEffect>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -177,6 +179,29 @@ TEST_F(HintCardViewTest, CallsToAction)
     }
 }
 
+TEST_F(HintCardViewTest, TheCardGrowsToItsDetailsAsTheyFadeIn)
+{
+    auto view = shown("insights");
+    const int width = view->width();
+    const int collapsed = view->heightForWidth(width);
+    view->expand();
+    auto* reveal = view->findChild<HeightReveal*>();
+    ASSERT_NE(reveal, nullptr);
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(reveal->content()->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    // The details take no room yet: the card grows to them rather than jumping.
+    EXPECT_EQ(reveal->level(), 0.0);
+    EXPECT_EQ(fade->opacity(), 0.0);
+    // Its height and the details' fade move as one.
+    ASSERT_TRUE(waitUntil([&] {
+        EXPECT_EQ(reveal->level(), fade->opacity());
+        return reveal->level() == 1.0;
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reveal->height(), reveal->content()->height()) << "the details show whole";
+    EXPECT_GE(view->heightForWidth(width), collapsed + reveal->content()->height());
+}
+
 TEST_F(HintCardViewTest, DismissHidesTheCardForGood)
 {
     auto view = shown("insights");
@@ -205,7 +230,11 @@ TEST_F(HintCardViewTest, Screenshots)
         waitUntil([] { return false; }, 50);
         EXPECT_TRUE(frame.grab().toImage().save(shots.dir().filePath("hint-collapsed-" + suffix + ".png")));
         view->store().expand();
-        waitUntil([] { return false; }, 300);
+        waitUntil([&] {
+            const auto* reveal = view->findChild<HeightReveal*>();
+            return reveal && reveal->level() == 1.0;
+        });
+        QCoreApplication::processEvents();
         EXPECT_TRUE(frame.grab().toImage().save(shots.dir().filePath("hint-expanded-" + suffix + ".png")));
         column->removeWidget(view.get());
         view->setParent(nullptr);

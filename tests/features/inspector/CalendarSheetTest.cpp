@@ -541,12 +541,19 @@ TEST(CalendarScreenshots, MonthAndYearInLightAndDark)
         t.replies.answer(0, march());
         QApplication::processEvents();
         EXPECT_TRUE(t.sheet->grab().save(shots.dir().filePath("calendar-month-" + suffix + ".png")));
+        // A day whose sum is far too long for its cell: shrunk, then cut with "…".
+        CalendarDTO huge = march();
+        huge.cells[3].balance = -1.234e25;
+        t.sheet->store().realtimeTick();
+        t.replies.answer(t.replies.count() - 1, huge);
+        QApplication::processEvents();
+        EXPECT_TRUE(t.sheet->grab().save(shots.dir().filePath("calendar-month-long-amount-" + suffix + ".png")));
         t.sheet->store().setView("year");
-        t.replies.answer(1, year2024());
+        t.replies.answer(t.replies.count() - 1, year2024());
         QApplication::processEvents();
         EXPECT_TRUE(t.sheet->grab().save(shots.dir().filePath("calendar-year-" + suffix + ".png")));
         t.sheet->store().load(true);
-        t.replies.fail(2);
+        t.replies.fail(t.replies.count() - 1);
         QApplication::processEvents();
         ASSERT_TRUE(t.sheet->failureShown());
         EXPECT_TRUE(t.sheet->grab().save(shots.dir().filePath("calendar-failure-" + suffix + ".png")));

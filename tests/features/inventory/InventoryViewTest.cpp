@@ -7,6 +7,7 @@
 #include "design/kit/AmountButton.h"
 #include "design/kit/InlineFailure.h"
 #include "design/kit/Popover.h"
+#include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 #include "features/Inventory/AccountEditor.h"
 #include "features/Inventory/DeleteFlows.h"
@@ -36,6 +37,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -683,6 +685,38 @@ TEST_F(InventoryViewTest, TabLeavesEachTableWhileTheArrowsMoveWithinIt)
     view->accountsTable()->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(press(Qt::Key_Tab), view->addTagButton());
     EXPECT_EQ(press(Qt::Key_Tab), view->tagsTable());
+}
+
+TEST(TagIconPickerRows, ArePlainButtonsOfAnInsetListNothingUnderThePointerASeparatorBetweenTwoRows)
+{
+    TagIconPicker picker(std::nullopt);
+    QListWidget* list = picker.list();
+    ASSERT_EQ(picker.content().mode, TagIconPickerContent::Mode::Browse);
+    // Browsing: "No icon", a category's header, then its icons.
+    ASSERT_TRUE(list->item(1)->flags() == Qt::NoItemFlags) << "a header second";
+    const QColor ground = Theme::contentBackground().resolve(list);
+    const auto painted = [&](int row, QStyle::State extra) {
+        QImage image(280, 28, QImage::Format_RGB32);
+        image.fill(ground);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.widget = list;
+        option.rect = image.rect();
+        option.state |= extra;
+        QPainter painter(&image);
+        list->itemDelegate()->paint(&painter, option, list->model()->index(row, 0));
+        return image;
+    };
+    for (const int row : { 0, 2 }) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(painted(row, QStyle::State_MouseOver), painted(row, QStyle::State_None)) << "no wash";
+    }
+    const auto footInk = [&](int row) {
+        const QImage image = painted(row, QStyle::State_None);
+        return QColor(image.pixel(image.width() / 2, image.height() - 1)) != ground;
+    };
+    EXPECT_FALSE(footInk(0)) << "no separator above a header";
+    EXPECT_TRUE(footInk(2)) << "a separator between two icons";
 }
 
 } // namespace

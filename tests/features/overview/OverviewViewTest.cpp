@@ -939,6 +939,20 @@ TEST_F(OverviewViewTest, AHostileGroupNameShowsAsTypedInTheSubtitle)
     }
 }
 
+TEST(OverviewParts, TheBannersBorderedButtonsKeepThePointerOfEveryBorderedButton)
+{
+    InvitationDTO invitation;
+    invitation.id = QStringLiteral("i1");
+    invitation.groupName = QStringLiteral("Trip");
+    InvitationsBanner banner({ invitation }, [](const InvitationDTO&, bool, bool) {});
+    ASSERT_EQ(banner.items().size(), 1);
+    const auto& item = banner.items().first();
+    for (const QPushButton* button : { item.decline, item.block }) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_FALSE(button->testAttribute(Qt::WA_SetCursor)) << "the window's own pointer, no pointing hand";
+    }
+}
+
 TEST(OverviewParts, HostileGroupAndMemberNamesShowAsTyped)
 {
     for (const QString& hostile : kHostileTexts) {

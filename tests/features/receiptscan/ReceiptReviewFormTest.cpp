@@ -437,6 +437,21 @@ TEST(ReceiptReviewForm, NotesGrowFromOneLineToFour)
     }
 }
 
+TEST(ReceiptReviewForm, TheDetailsSummaryStaysOnOneLineCutWithAnEllipsis)
+{
+    SignedInService s;
+    Harness h(*s.session, scanDraft());
+    auto* summary = h.find<TokenLabel>("receipt-edit-details-summary-1");
+    ASSERT_NE(summary, nullptr);
+    summary->setText(QStringLiteral("2 × 500 g\n1.5 l · 12 % off · 2 × 500 g · 1.5 l"));
+    const int oneLine = summary->fontMetrics().height();
+    EXPECT_LE(summary->sizeHint().height(), oneLine + 2);
+    EXPECT_LT(summary->minimumSizeHint().width(), 40) << "it gives way rather than widen the entry";
+    summary->resize(80, summary->sizeHint().height());
+    EXPECT_TRUE(summary->shownText().endsWith(QChar(0x2026))) << summary->shownText().toStdString();
+    EXPECT_FALSE(summary->shownText().contains(u'\n'));
+}
+
 TEST(ReceiptReviewForm, AnInvalidMeasureKeepsMoreDetailsOpen)
 {
     SignedInService s;

@@ -4,6 +4,8 @@
 #include "design/keyboard/FocusKeeper.h"
 #include "design/kit/InlineFailure.h"
 #include "design/kit/OpenAsSheet.h"
+#include "design/layout/HeightReveal.h"
+#include "design/theme/DefaultMotion.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/FocusOrder.h"
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -229,6 +232,38 @@ TEST_F(ReportSheetTest, TagReportWithoutATagCannotExport)
     sheet->model()->choosePreset(ReportExport::RangePreset::Custom);
     sheet->model()->setFrom(QDate(2026, 2, 10));
     EXPECT_EQ(sheet->findChild<QDateEdit*>("to")->minimumDate(), QDate(2026, 2, 10));
+}
+
+TEST_F(ReportSheetTest, TheRowsOfTheChosenReportEaseInAndOut)
+{
+    auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+    // Each field's row, inside the reveal that shows it.
+    const auto reveal = [&sheet](const char* field) {
+        auto* widget = sheet->findChild<QWidget*>(QString::fromLatin1(field));
+        return widget ? qobject_cast<HeightReveal*>(widget->parentWidget()->parentWidget()) : nullptr;
+    };
+    HeightReveal* tag = reveal("tagPicker");
+    HeightReveal* account = reveal("accountPicker");
+    ASSERT_TRUE(tag && account);
+    EXPECT_TRUE(tag->isHidden());
+    EXPECT_TRUE(account->isHidden());
+    EXPECT_EQ(account->motion()->duration(), DefaultMotion::kDurationMs);
+    EXPECT_EQ(account->motion()->easingCurve().type(), DefaultMotion::kCurve);
+
+    // Insights brings the account's row: it grows in rather than popping up.
+    sheet->model()->setReportType(ReportExport::ReportType::Insights);
+    EXPECT_EQ(account->motion()->state(), QAbstractAnimation::Running);
+    EXPECT_LT(account->level(), 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return account->level() == 1.0; }, test::kWaitLimitMs));
+    EXPECT_TRUE(sheet->findChild<QWidget*>("accountPicker")->isVisible());
+
+    // Tag takes it away again, still seen as it goes, and brings the tag's.
+    sheet->model()->setReportType(ReportExport::ReportType::Tag);
+    EXPECT_TRUE(sheet->findChild<QWidget*>("accountPicker")->isVisible());
+    EXPECT_FALSE(account->isShownOrShowing());
+    EXPECT_TRUE(tag->isShownOrShowing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return account->isHidden() && tag->level() == 1.0; }, test::kWaitLimitMs));
+    EXPECT_TRUE(sheet->findChild<QWidget*>("tagPicker")->isVisible());
 }
 
 TEST_F(ReportSheetTest, RowTitlesStandLevelWithTheirFields)

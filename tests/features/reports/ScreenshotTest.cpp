@@ -1,4 +1,5 @@
 #include "ReportsTestSupport.h"
+#include "design/layout/HeightReveal.h"
 #include "design/theme/BrandFonts.h"
 #include "design/theme/DesignResources.h"
 #include "design/theme/Theme.h"
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QStyleFactory>
 #include <QTest>
+#include <QVariantAnimation>
+
+#include <algorithm>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -51,6 +55,30 @@ TEST_F(ExportScreenshots, SheetsInLightAndDark)
         report.show();
         QCoreApplication::processEvents();
         EXPECT_TRUE(report.grab().toImage().save(dir.filePath(QStringLiteral("report-export-") + suffix + ".png")));
+        // Halfway from the tag report to the insights: the tag's rows easing
+        // out as the account's eases in.
+        report.model()->setReportType(ReportExport::ReportType::Insights);
+        const QList<HeightReveal*> reveals = report.findChildren<HeightReveal*>();
+        for (HeightReveal* reveal : reveals) {
+            if (reveal->motion()->state() == QAbstractAnimation::Running) {
+                reveal->motion()->pause();
+                reveal->motion()->setCurrentTime(reveal->motion()->duration() / 2);
+            }
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(
+            report.grab().toImage().save(dir.filePath(QStringLiteral("report-export-switching-") + suffix + ".png")));
+        for (HeightReveal* reveal : reveals) {
+            if (reveal->motion()->state() == QAbstractAnimation::Paused)
+                reveal->motion()->resume();
+        }
+        ASSERT_TRUE(test::waitUntil([&] {
+            return std::all_of(reveals.begin(), reveals.end(),
+                [](HeightReveal* r) { return r->motion()->state() == QAbstractAnimation::Stopped; });
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(
+            report.grab().toImage().save(dir.filePath(QStringLiteral("report-export-insights-") + suffix + ".png")));
 
         DataExportSheet data(*api);
         data.show();

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QEasingCurve>
+
+namespace pennafor::DefaultMotion {
+
+/// How long the app's own motions take where nothing asks for another: a
+/// scroll it makes itself, a row it shows or hides.
+inline constexpr int kDurationMs = 350;
+/// How they move: easing in and out.
+inline constexpr QEasingCurve::Type kCurve = QEasingCurve::InOutQuad;
+
+} // namespace pennafor::DefaultMotion
