@@ -2,6 +2,7 @@
 
 #include "core/FuzzySearch.h"
 #include "design/ControlSize.h"
+#include "design/FocusRing.h"
 #include "design/Popover.h"
 #include "design/SymbolView.h"
 #include "design/Symbols.h"
@@ -69,6 +70,8 @@ protected:
             Symbols::paint(painter, QStringLiteral("checkmark"),
                 QRectF(area.right() - 10, area.center().y() - 5, 10, 10), Theme::label().resolve(this));
         }
+        if (FocusRing::shows(this))
+            FocusRing::paint(painter, QRectF(rect()), 4, this);
     }
 
 private:

@@ -11,10 +11,12 @@
 #include "design/EventRowView.h"
 #include "design/FlowLayout.h"
 #include "design/FocusKeeper.h"
+#include "design/FocusRing.h"
 #include "design/PhotoPicker.h"
 #include "design/PhotoViewer.h"
 #include "design/Symbols.h"
 #include "design/TagChips.h"
+#include "design/TagView.h"
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/TypedText.h"
@@ -28,10 +30,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
 
 #include <QCoro/QCoroFuture>
 
@@ -39,25 +44,36 @@ namespace pennafor {
 
 namespace {
 
-/// A plain button showing one tag's chip.
+/// Room around a tag button's chip for its focus ring, which goes round the
+/// chip: inside it, the ring would cross the chip's name.
+constexpr int kTagRingRoom = 3;
+
+/// A plain button showing one tag's chip, ringed while it has keyboard focus.
 class TagButton : public QAbstractButton {
 public:
     TagButton(const QString& name, QWidget* parent)
         : QAbstractButton(parent)
-        , m_chips(new TagChips({ name }, 1, this))
+        , m_name(name)
     {
         setCursor(Qt::PointingHandCursor);
         setToolTip(tr("Tag insights"));
         setAccessibleName(name);
-        m_chips->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(m_chips->sizeHint());
+        const QSizeF chip = TagChips::size({ m_name }, 1);
+        setFixedSize(QSize(int(std::ceil(chip.width())), int(std::ceil(chip.height())))
+                         .grownBy(QMargins(kTagRingRoom, kTagRingRoom, kTagRingRoom, kTagRingRoom)));
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        TagChips::paint(painter, { m_name }, 1, QPointF(kTagRingRoom, kTagRingRoom), this);
+        if (FocusRing::shows(this))
+            FocusRing::paint(painter, QRectF(rect()), TagView::kChipRadius + kTagRingRoom, this);
+    }
 
 private:
-    TagChips* m_chips;
+    QString m_name;
 };
 
 } // namespace
@@ -191,7 +207,11 @@ void SingleEventDetails::rebuild()
         QWidget* tags = InspectorParts::section(tr("Tags"), &tagRows, this);
         tags->setObjectName(QStringLiteral("tagsSection"));
         auto* holder = new QWidget(tags);
-        auto* flow = new FlowLayout(6, holder);
+        // The chips stand 6 apart, and where the card's other rows would stand:
+        // each button's room for its ring makes up the gap and lies in the card's padding.
+        tagRows->setContentsMargins(
+            tagRows->contentsMargins() - QMargins(kTagRingRoom, kTagRingRoom, kTagRingRoom, kTagRingRoom));
+        auto* flow = new FlowLayout(6 - 2 * kTagRingRoom, holder);
         for (const QString& id : e.tags) {
             const auto tag = m_session.tag(id);
             if (!tag)
