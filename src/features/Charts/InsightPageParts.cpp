@@ -6,6 +6,7 @@
 #include "design/Theme.h"
 #include "design/ViewportWidth.h"
 #include "design/WindowBackdrop.h"
+#include "design/kit/FocusRingOverlay.h"
 #include "support/Navigator.h"
 #include "support/SectionFrame.h"
 
@@ -37,8 +38,10 @@ Frame frame(SectionFrame& page)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The keyboard scrolls the page past its charts, which take no focus.
+    // The keyboard scrolls the page past its charts, which take no focus; it
+    // is ringed while it does, over the charts.
     page.nameAfterTitle(scroll);
+    FocusRingOverlay::attach(scroll);
     auto* column = new WindowBackdrop;
     holdToViewportWidth(column);
     auto* blocks = new QVBoxLayout(column);

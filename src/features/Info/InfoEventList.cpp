@@ -7,6 +7,7 @@
 #include "core/info/ItemInfoStore.h"
 #include "design/BusySpinner.h"
 #include "design/EventRowPainter.h"
+#include "design/FocusRing.h"
 #include "design/LoadMoreFailed.h"
 #include "design/Placard.h"
 #include "design/Theme.h"
@@ -106,6 +107,9 @@ public:
                     *p, eventRow(m_store.events()[row], m_session, option.rect).cell, option.rect, w, false, m_photos);
             }
         }
+        // The row the keyboard is on, a day's header or an event, once the keyboard moved there.
+        if (kind != InfoEventList::RowKind::Trailing && w && FocusRing::shows(option))
+            FocusRing::paint(*p, QRectF(option.rect).adjusted(2, 1, -2, -1), 6, w);
         p->restore();
     }
 

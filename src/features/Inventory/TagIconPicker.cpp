@@ -1,5 +1,6 @@
 #include "features/Inventory/TagIconPicker.h"
 
+#include "design/FocusRing.h"
 #include "design/SeparatorLine.h"
 #include "design/Symbols.h"
 #include "design/TagIconGlyphs.h"
@@ -67,6 +68,9 @@ public:
             Symbols::paint(*painter, QStringLiteral("checkmark"), QRectF(r.right() - 14, r.center().y() - 7, 14, 14),
                 Theme::accent().resolve(widget));
         }
+        // The row the keyboard is on, once the keyboard moved there.
+        if (widget && FocusRing::shows(option))
+            FocusRing::paint(*painter, QRectF(option.rect).adjusted(2, 1, -2, -1), 6, widget);
         painter->restore();
     }
 };

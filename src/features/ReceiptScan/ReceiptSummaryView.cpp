@@ -12,6 +12,7 @@
 #include "design/Theme.h"
 #include "design/TokenLabel.h"
 #include "design/Typography.h"
+#include "design/kit/FocusRingOverlay.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
 #include <QHBoxLayout>
@@ -49,6 +50,8 @@ ReceiptSummaryView::ReceiptSummaryView(
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keyboard scrolls what was read: ringed while it does, over the page.
+    FocusRingOverlay::attach(this);
     auto* page = new QWidget(this);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 14, 16, 14);
