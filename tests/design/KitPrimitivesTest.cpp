@@ -425,9 +425,10 @@ TEST(KitPrimitives, EveryOwnerAndExceptionStillNamesAPlaceThatHoldsItsPrimitive)
         EXPECT_TRUE(held) << e.file << ": " << e.what << " is no longer there";
     }
     for (const Primitive& primitive : primitives()) {
-        if (primitive.owner)
-            EXPECT_TRUE(QFile::exists(sourceRoot() + u'/' + QLatin1String(primitive.owner)))
-                << primitive.owner << ", the owner of " << primitive.what << ", is gone";
+        if (!primitive.owner)
+            continue;
+        EXPECT_TRUE(QFile::exists(sourceRoot() + u'/' + QLatin1String(primitive.owner)))
+            << primitive.owner << ", the owner of " << primitive.what << ", is gone";
     }
 }
 

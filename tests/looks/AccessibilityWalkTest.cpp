@@ -7,7 +7,9 @@
 // label's, a question's) carry the directional isolates that only keep a
 // member's text apart on screen. The table opens each screen in the states a
 // user reaches: sheets mid-way, menus and pop-ups open, an admin's view, a
-// question asked.
+// question asked. On each of them Tab goes from the first stop to the last and
+// Shift+Tab back, and every stop it comes to shows in its window and looks
+// other with the keyboard than without.
 
 #include "core/Format.h"
 #include "core/events/CalendarStore.h"
@@ -1042,6 +1044,30 @@ QStringList tabPass(QWidget* window)
     return problems;
 }
 
+/// Walks Tab down a menu's items and Shift+Tab back up, as the menu moves
+/// over them: each item the keyboard comes to looks other than before.
+QStringList tabPassOverMenu(QMenu* menu)
+{
+    QStringList problems;
+    const QList<QAction*> actions = menu->actions();
+    const auto items = std::count_if(actions.begin(), actions.end(),
+        [](const QAction* a) { return a->isVisible() && a->isEnabled() && !a->isSeparator(); });
+    for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+        for (qsizetype i = 0; i < items; ++i) {
+            const QImage before = menu->grab().toImage();
+            QTest::keyClick(menu, key);
+            const QAction* active = menu->activeAction();
+            if (!active) {
+                problems << QStringLiteral("Tab leaves the menu's items");
+                return problems;
+            }
+            if (menu->grab().toImage() == before)
+                problems << active->text() + QStringLiteral(": looks the same with the keyboard as without");
+        }
+    }
+    return problems;
+}
+
 /// Brings `window` to the front, its keyboard its own: a pop-up as the
 /// active pop-up, any other window as the active window.
 bool tabFront(QWidget* window)
@@ -1070,9 +1096,6 @@ TEST_P(AccessibilityTabPass, TabGoesFromTheFirstStopToTheLastAndBackAndEachStopS
     WalkScene scene;
     c.open(env, scene);
     ASSERT_TRUE(scene.window);
-    // A menu's items are no widgets: the keyboard moves over them by the menu's own rules.
-    if (qobject_cast<QMenu*>(scene.window))
-        GTEST_SKIP() << "a menu";
     scene.window->show();
     if (!scene.ready)
         scene.ready = [&] { return !walkStillLoading(scene.window); };
@@ -1080,7 +1103,9 @@ TEST_P(AccessibilityTabPass, TabGoesFromTheFirstStopToTheLastAndBackAndEachStopS
     ASSERT_TRUE(tabFront(scene.window));
     QApplication::processEvents();
 
-    const QStringList problems = tabPass(scene.window);
+    // A menu's items are no widgets: the keyboard moves over them by the menu's own rules.
+    auto* menu = qobject_cast<QMenu*>(scene.window);
+    const QStringList problems = menu ? tabPassOverMenu(menu) : tabPass(scene.window);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     scene.window->hide();
 }
