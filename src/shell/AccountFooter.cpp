@@ -119,13 +119,15 @@ void AccountFooter::refresh()
 
 namespace pennafor {
 
-void AccountFooter::paintEvent(QPaintEvent*)
+void AccountFooter::paintEvent(QPaintEvent* event)
 {
-    // No button chrome: the row's children are the whole look.
-    if (!isDown())
-        return;
-    QPainter painter(this);
-    painter.fillRect(rect(), Theme::subtleFill().resolve(this));
+    // No button chrome: the row's children are the whole look, on a wash while pressed.
+    if (isDown()) {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::subtleFill().resolve(this));
+    }
+    // The plain button's own: its ring under keyboard focus.
+    PlainButton::paintEvent(event);
 }
 
 } // namespace pennafor

@@ -153,6 +153,23 @@ std::vector<Piece> controls()
     };
 }
 
+/// Whether a piece has `state`: every piece rests, dims and takes the
+/// keyboard; only some are pressed or checked.
+bool applies(const Piece& piece, State state)
+{
+    switch (state) {
+    case State::Pressed:
+        return piece.pressable;
+    case State::Checked:
+        return piece.checkable;
+    case State::Enabled:
+    case State::Disabled:
+    case State::Focused:
+        return true;
+    }
+    return false;
+}
+
 /// One piece drawn in one state, on the window's ground: made in a window of
 /// its own, so that the keyboard's focus is its alone.
 QImage drawn(const Piece& piece, State state)
@@ -341,18 +358,17 @@ TEST(KitGallery, EveryPieceInEachOfItsStatesInLightAndDark)
         for (const Piece& piece : pieces) {
             SCOPED_TRACE(piece.name.toStdString());
             std::vector<QImage> row;
-            for (const State state : kStates) {
-                const bool shown
-                    = (state != State::Pressed || piece.pressable) && (state != State::Checked || piece.checkable);
-                row.push_back(shown ? drawn(piece, state) : QImage());
-            }
+            for (const State state : kStates)
+                row.push_back(applies(piece, state) ? drawn(piece, state) : QImage());
             const QImage& enabled = row[0];
-            ASSERT_FALSE(enabled.isNull());
-            // Every state a piece has looks other than its resting look.
+            ASSERT_FALSE(enabled.isNull() || enabled.size().isEmpty()) << "no picture at rest";
+            // Every state a piece has is drawn, and looks other than its resting look.
             for (std::size_t i = 1; i < row.size(); ++i) {
-                if (!row[i].isNull()) {
-                    EXPECT_NE(row[i], enabled) << titleOf(kStates[i]).toStdString() << " looks as it rests";
-                }
+                if (!applies(piece, kStates[i]))
+                    continue;
+                const std::string state = titleOf(kStates[i]).toStdString();
+                EXPECT_FALSE(row[i].isNull() || row[i].size().isEmpty()) << "no picture " << state;
+                EXPECT_NE(row[i], enabled) << state << " looks as it rests";
             }
             cells.push_back(std::move(row));
         }

@@ -1,14 +1,18 @@
 // The kit in src/design owns a handful of Qt primitives: the alert, the popover, the progress bar, the
-// borderless and plain buttons, the grouped form, the keyboard's focus ring and the wrapping of a label. Everywhere
-// else they are reached through the kit, so one look holds on every screen. This test reads the sources and names each
-// place that builds one of those primitives itself.
+// borderless and plain buttons, the grouped form, the keyboard's focus ring and the wrapping of a label.
+// Everywhere else they are reached through the kit, so one look holds on every screen. This test reads the
+// sources and names each place that builds one of those primitives itself: a window of a frameless or pop-up kind, a progress bar
+// however it is made, paint code that draws its own focus look (in a class body as well as out of it), and a
+// button painted by hand that leaves out the focus ring.
 
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
-#include <QTextStream>
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +21,8 @@ namespace {
 struct Primitive {
     const char* what;
     QRegularExpression pattern;
-    // The kit's files that own the primitive, relative to src/.
-    QStringList owners;
+    /// The kit's one file that owns the primitive, relative to src/; none where nothing may build it.
+    const char* owner;
 };
 
 struct Exception {
@@ -26,6 +30,22 @@ struct Exception {
     const char* what;
     const char* reason;
 };
+
+/// A source file: its path relative to src/ and its text.
+struct Source {
+    QString file;
+    QString text;
+};
+
+struct Hit {
+    QString file;
+    int line = 0;
+    QString place;
+    QString what;
+};
+
+const QString kOwnFocusLook = QStringLiteral("its own focus look");
+const QString kButtonWithoutRing = QStringLiteral("a hand-painted button without the focus ring");
 
 QString sourceRoot()
 {
@@ -37,101 +57,352 @@ const QList<Primitive>& primitives()
     static const QList<Primitive> list {
         { "a message box",
             QRegularExpression(QStringLiteral(R"(\bnew\s+QMessageBox\b|\bQMessageBox\s+[A-Za-z_]\w*\s*[({;])")),
-            { QStringLiteral("design/kit/Alert.cpp") } },
+            "design/kit/Alert.cpp" },
         { "a static message box",
             QRegularExpression(QStringLiteral(R"(\bQMessageBox::(information|warning|critical|question|about)\s*\()")),
-            { QStringLiteral("design/kit/Alert.cpp") } },
-        { "a popup window", QRegularExpression(QStringLiteral(R"(\bQt::Popup\b)")),
-            { QStringLiteral("design/kit/Popover.cpp") } },
-        { "a progress bar", QRegularExpression(QStringLiteral(R"(\bnew\s+QProgressBar\b)")),
-            { QStringLiteral("design/kit/LinearProgress.cpp") } },
+            "design/kit/Alert.cpp" },
+        // Any window that leaves the window manager's frame off or pops up over the others. A `case` label
+        // reads a window's kind, it makes none.
+        { "a frameless or pop-up window",
+            QRegularExpression(QStringLiteral(R"((?<!case )\bQt::(Popup|Tool|ToolTip|SplashScreen|)"
+                                              R"(FramelessWindowHint|X11BypassWindowManagerHint|)"
+                                              R"(BypassWindowManagerHint)\b)")),
+            "design/kit/Popover.cpp" },
+        // Made by `new`, as a member or a local, by a factory, or as a base class: every mention but a
+        // pointer, a reference or a name inside the class.
+        { "a progress bar",
+            QRegularExpression(QStringLiteral(R"(^(?!\s*#).*\bQProgress(Bar|Dialog)\b(?!\s*[*&])(?!\s*::))")),
+            "design/kit/LinearProgress.cpp" },
         { "a flat button", QRegularExpression(QStringLiteral(R"(\bsetFlat\s*\(\s*true\s*\))")),
-            { QStringLiteral("design/kit/PlainButton.cpp"), QStringLiteral("design/kit/BorderlessButton.cpp") } },
+            "design/kit/PlainButton.cpp" },
         { "an auto-raised button", QRegularExpression(QStringLiteral(R"(\bsetAutoRaise\s*\(\s*true\s*\))")),
-            { QStringLiteral("design/kit/BorderlessButton.cpp") } },
-        { "a group box", QRegularExpression(QStringLiteral(R"(\bQGroupBox\b)")), {} },
+            "design/kit/BorderlessButton.cpp" },
+        { "a group box", QRegularExpression(QStringLiteral(R"(\bQGroupBox\b)")), nullptr },
         // Qt's own wrapping lets a word longer than the line widen its label or run out of it.
         { "a label wrapped by Qt",
             QRegularExpression(QStringLiteral(R"(\bsetWordWrap\s*\(\s*(true|(?!false\b)[a-z]\w*)\s*\))")),
-            { QStringLiteral("design/kit/TokenLabel.cpp") } },
+            "design/kit/TokenLabel.cpp" },
         { "the keyboard-focus flag", QRegularExpression(QStringLiteral(R"(\bWA_KeyboardFocusChange\b)")),
-            { QStringLiteral("design/kit/FocusRing.cpp"), QStringLiteral("design/kit/FocusRing.h") } },
+            "design/kit/FocusRing.cpp" },
     };
     return list;
 }
 
-// Places that keep a primitive on purpose, each with its reason.
+/// Places that keep a primitive on purpose, each with its reason.
 const QList<Exception>& exceptions()
 {
     static const QList<Exception> list {
         { "design/kit/BorderlessButton.cpp", "its own focus look",
             "takes the style's own focus look off the option it draws, so that only the ring shows" },
+        { "features/MenuBar/MenuBarPanel.cpp", "a frameless or pop-up window",
+            "the tray's panel: a window of its own beside the tray icon that stays open over the others while the "
+            "user works elsewhere, where a popover would close at the first click outside it" },
     };
     return list;
 }
 
-bool excepted(const QString& file, const QString& what)
+bool excepted(const Hit& hit)
 {
-    for (const Exception& e : exceptions()) {
-        if (file == QLatin1String(e.file) && what == QLatin1String(e.what))
-            return true;
+    return std::any_of(exceptions().begin(), exceptions().end(),
+        [&hit](const Exception& e) { return hit.file == QLatin1String(e.file) && hit.what == QLatin1String(e.what); });
+}
+
+/// The text with every comment and the inside of every string and character literal blanked out, so that
+/// words in them are not read as code; lines and columns stay where they were.
+QString codeOnly(const QString& text)
+{
+    enum class In { Code, LineComment, BlockComment, String, Char, RawString };
+    QString code = text;
+    In in = In::Code;
+    QString rawEnd;
+    const auto blank = [&code](qsizetype i) {
+        if (code[i] != u'\n')
+            code[i] = u' ';
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        switch (in) {
+        case In::Code:
+            if (c == u'/' && next == u'/') {
+                in = In::LineComment;
+                blank(i);
+            } else if (c == u'/' && next == u'*') {
+                in = In::BlockComment;
+                blank(i);
+                blank(++i);
+            } else if (c == u'"' && i > 0 && text[i - 1] == u'R') {
+                const qsizetype open = text.indexOf(u'(', i);
+                rawEnd = u')' + text.mid(i + 1, open - i - 1) + u'"';
+                in = In::RawString;
+                for (qsizetype j = i + 1; j <= open; ++j)
+                    blank(j);
+                i = open;
+            } else if (c == u'"') {
+                in = In::String;
+            } else if (c == u'\'') {
+                // A digit separator (1'000) stands inside a number; a character literal anywhere else.
+                qsizetype start = i;
+                while (start > 0 && (text[start - 1].isLetterOrNumber() || text[start - 1] == u'_'))
+                    --start;
+                if (start == i || !text[start].isDigit())
+                    in = In::Char;
+            }
+            break;
+        case In::LineComment:
+            if (c == u'\n')
+                in = In::Code;
+            else
+                blank(i);
+            break;
+        case In::BlockComment:
+            blank(i);
+            if (c == u'*' && next == u'/') {
+                blank(++i);
+                in = In::Code;
+            }
+            break;
+        case In::String:
+        case In::Char:
+            if (c == u'\\') {
+                blank(i);
+                if (i + 1 < text.size())
+                    blank(++i);
+            } else if (c == (in == In::String ? u'"' : u'\'')) {
+                in = In::Code;
+            } else {
+                blank(i);
+            }
+            break;
+        case In::RawString:
+            if (text.mid(i, rawEnd.size()) == rawEnd) {
+                for (qsizetype j = i; j < i + rawEnd.size() - 1; ++j)
+                    blank(j);
+                i += rawEnd.size() - 1;
+                in = In::Code;
+            } else {
+                blank(i);
+            }
+            break;
+        }
     }
-    return false;
+    return code;
 }
 
-// The code of a line without its comment; a line that is all comment reads empty.
-QString codeOf(const QString& line)
+/// Where the bracket opened at `open` closes, counting the brackets between; -1 when it never does.
+qsizetype closing(const QString& code, qsizetype open)
 {
-    const QString trimmed = line.trimmed();
-    if (trimmed.startsWith(QLatin1String("//")) || trimmed.startsWith(QLatin1Char('*'))
-        || trimmed.startsWith(QLatin1String("/*")))
-        return {};
-    const qsizetype comment = line.indexOf(QLatin1String("//"));
-    return comment < 0 ? line : line.left(comment);
+    const QChar opener = code[open];
+    const QChar closer = opener == u'{' ? u'}' : u')';
+    int depth = 0;
+    for (qsizetype i = open; i < code.size(); ++i) {
+        if (code[i] == opener)
+            ++depth;
+        else if (code[i] == closer && --depth == 0)
+            return i;
+    }
+    return -1;
 }
 
-struct Hit {
-    QString file;
-    QString place;
-    QString what;
+int lineAt(const QString& code, qsizetype position)
+{
+    return int(code.left(position).count(u'\n')) + 1;
+}
+
+/// A class or struct defined in a source: its name, the names of its bases, where its body runs and
+/// whether it keeps the keyboard off itself.
+struct ClassBody {
+    QString name;
+    QStringList bases;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool noFocus = false;
 };
 
-QList<Hit> scan()
-{
-    static const QRegularExpression paintStart(
-        QStringLiteral(R"(^\S.*::(paintEvent|paint|drawControl|drawPrimitive)\s*\()"));
-    static const QRegularExpression focusRead(QStringLiteral(R"(\bhasFocus\s*\(\s*\)|\bState_HasFocus\b)"));
+/// A paint function defined in a source (`paintEvent`, `paint`, a style's `draw…`), in a class body or
+/// out of it: the class it belongs to, if any, and where its body runs.
+struct PaintBody {
+    QString owner;
+    int line = 0; ///< where its name stands
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
 
-    QList<Hit> hits;
+QList<ClassBody> classBodies(const QString& code)
+{
+    static const QRegularExpression head(QStringLiteral(
+        R"((\benum\s+)?\b(?:class|struct)\s+(?:\w+_EXPORT\s+)?(?:\w+\s*::\s*)*(\w+)\s*(?:final\s*)?(?::([^{;()]*))?\{)"));
+    QList<ClassBody> found;
+    for (auto it = head.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(1) > 0)
+            continue;
+        ClassBody body;
+        body.name = m.captured(2);
+        for (QString base : m.captured(3).split(u',', Qt::SkipEmptyParts)) {
+            base.remove(QRegularExpression(QStringLiteral(R"(<.*>)")));
+            const QStringList words = base.split(QRegularExpression(QStringLiteral(R"([\s:]+)")), Qt::SkipEmptyParts);
+            if (!words.isEmpty())
+                body.bases.append(words.last());
+        }
+        body.begin = m.capturedEnd(0) - 1;
+        body.end = closing(code, body.begin);
+        static const QRegularExpression noFocus(QStringLiteral(R"(\bsetFocusPolicy\s*\(\s*Qt::NoFocus\s*\))"));
+        body.noFocus = noFocus.match(code.mid(body.begin, body.end - body.begin)).hasMatch();
+        found.append(body);
+    }
+    return found;
+}
+
+QList<PaintBody> paintBodies(const QString& code, const QList<ClassBody>& classes)
+{
+    static const QRegularExpression name(
+        QStringLiteral(R"(\b(?:(\w+)\s*::\s*)?(paintEvent|paint|drawControl|drawPrimitive|drawComplexControl)\s*\()"));
+    static const QRegularExpression afterParameters(
+        QStringLiteral(R"(^\s*(?:(?:const|override|final|noexcept)\s*)*\{)"));
+    QList<PaintBody> found;
+    for (auto it = name.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype parameters = closing(code, m.capturedEnd(0) - 1);
+        if (parameters < 0)
+            continue;
+        // A definition has its body next; a declaration or a call has not.
+        const QRegularExpressionMatch body = afterParameters.match(code.mid(parameters + 1, 200));
+        if (!body.hasMatch())
+            continue;
+        PaintBody paint;
+        paint.begin = parameters + body.capturedEnd(0);
+        paint.end = closing(code, paint.begin);
+        paint.owner = m.captured(1);
+        paint.line = lineAt(code, m.capturedStart(2));
+        if (paint.owner.isEmpty()) {
+            // Defined in a class body: the innermost class around it.
+            qsizetype innermost = -1;
+            for (const ClassBody& c : classes) {
+                if (c.begin < m.capturedStart(0) && m.capturedStart(0) < c.end && c.begin > innermost) {
+                    innermost = c.begin;
+                    paint.owner = c.name;
+                }
+            }
+        }
+        if (paint.end > paint.begin)
+            found.append(paint);
+    }
+    return found;
+}
+
+/// The button classes Qt gives, which every hand-painted button descends from.
+const QSet<QString>& qtButtons()
+{
+    static const QSet<QString> names { QStringLiteral("QAbstractButton"), QStringLiteral("QPushButton"),
+        QStringLiteral("QToolButton"), QStringLiteral("QCheckBox"), QStringLiteral("QRadioButton"),
+        QStringLiteral("QCommandLinkButton") };
+    return names;
+}
+
+QList<Source> sourcesUnder(const QString& root)
+{
+    QList<Source> sources;
     QDirIterator it(
-        sourceRoot(), { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files, QDirIterator::Subdirectories);
+        root, { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QString file = QDir(sourceRoot()).relativeFilePath(path);
-        QFile source(path);
-        if (!source.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        QTextStream in(&source);
-        int lineNumber = 0;
-        bool inPaint = false;
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            ++lineNumber;
-            const QString code = codeOf(line);
-            if (paintStart.match(line).hasMatch())
-                inPaint = true;
-            else if (line.startsWith(QLatin1Char('}')))
-                inPaint = false;
-            if (code.isEmpty())
-                continue;
-            const QString place = QStringLiteral("src/%1:%2: %3").arg(file).arg(lineNumber).arg(line.trimmed());
-            for (const Primitive& primitive : primitives()) {
-                if (!primitive.owners.contains(file) && primitive.pattern.match(code).hasMatch())
-                    hits.append({ file, place, QString::fromLatin1(primitive.what) });
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            sources.append({ QDir(root).relativeFilePath(path), QString::fromUtf8(file.readAll()) });
+    }
+    return sources;
+}
+
+QList<Hit> scan(const QList<Source>& sources)
+{
+    static const QRegularExpression focusRead(QStringLiteral(R"(\bhasFocus\s*\(\s*\)|\bState_HasFocus\b)"));
+    static const QRegularExpression basePaint(QStringLiteral(R"(\b\w+\s*::\s*paintEvent\s*\()"));
+
+    struct Read {
+        const Source* source;
+        QString code;
+        QList<ClassBody> classes;
+        QList<PaintBody> paints;
+    };
+    QList<Read> reads;
+    QHash<QString, QList<ClassBody>> classesIn; // by file
+    QHash<QString, QList<ClassBody>> classesNamed;
+    for (const Source& source : sources) {
+        Read read { &source, codeOnly(source.text), {}, {} };
+        read.classes = classBodies(read.code);
+        read.paints = paintBodies(read.code, read.classes);
+        for (const ClassBody& c : std::as_const(read.classes)) {
+            classesIn[source.file].append(c);
+            classesNamed[c.name].append(c);
+        }
+        reads.append(read);
+    }
+    // The class a name stands for in `file`: a file-local class may share its name with another file's,
+    // so the file's own, then its header's, then any of that name.
+    const auto classNamed = [&](const QString& name, const QString& file) -> QList<ClassBody> {
+        QString header = file;
+        header.replace(QRegularExpression(QStringLiteral(R"(\.cpp$)")), QStringLiteral(".h"));
+        for (const QString& place : { file, header }) {
+            QList<ClassBody> here;
+            for (const ClassBody& c : classesIn.value(place)) {
+                if (c.name == name)
+                    here.append(c);
             }
-            if (inPaint && focusRead.match(code).hasMatch() && !code.contains(QLatin1String("FocusRing"))
-                && file != QLatin1String("design/kit/FocusRing.cpp"))
-                hits.append({ file, place, QStringLiteral("its own focus look") });
+            if (!here.isEmpty())
+                return here;
+        }
+        return classesNamed.value(name);
+    };
+    // Whether a class descends from one of Qt's buttons.
+    std::function<bool(const QString&, const QString&, int)> isButton
+        = [&](const QString& name, const QString& file, int depth) {
+              if (qtButtons().contains(name))
+                  return true;
+              const QList<ClassBody> named = classNamed(name, file);
+              return depth < 20 && std::any_of(named.begin(), named.end(), [&](const ClassBody& c) {
+                  return std::any_of(c.bases.begin(), c.bases.end(),
+                      [&](const QString& base) { return isButton(base, file, depth + 1); });
+              });
+          };
+    // Whether a class keeps the keyboard off itself, so it never shows keyboard focus.
+    const auto keyboardFree = [&](const QString& name, const QString& file) {
+        const QList<ClassBody> named = classNamed(name, file);
+        return !named.isEmpty()
+            && std::all_of(named.begin(), named.end(), [](const ClassBody& c) { return c.noFocus; });
+    };
+
+    QList<Hit> hits;
+    for (const Read& read : std::as_const(reads)) {
+        const QString& file = read.source->file;
+        const QStringList lines = read.source->text.split(u'\n');
+        const QStringList codeLines = read.code.split(u'\n');
+        const auto place = [&](int line) {
+            return QStringLiteral("src/%1:%2: %3").arg(file).arg(line).arg(lines.value(line - 1).trimmed());
+        };
+        QSet<int> paintLines;
+        for (const PaintBody& paint : read.paints) {
+            for (int line = lineAt(read.code, paint.begin); line <= lineAt(read.code, paint.end); ++line)
+                paintLines.insert(line);
+            const QString body = read.code.mid(paint.begin, paint.end - paint.begin);
+            // A button painted by hand draws the ring, or leaves the painting, focus and all, to the class it extends.
+            if (isButton(paint.owner, file, 0) && !keyboardFree(paint.owner, file)
+                && !body.contains(QLatin1String("FocusRing")) && !basePaint.match(body).hasMatch())
+                hits.append({ file, paint.line, place(paint.line), kButtonWithoutRing });
+        }
+        for (int i = 0; i < codeLines.size(); ++i) {
+            const QString& code = codeLines[i];
+            if (code.trimmed().isEmpty())
+                continue;
+            const int line = i + 1;
+            for (const Primitive& primitive : primitives()) {
+                if ((!primitive.owner || file != QLatin1String(primitive.owner))
+                    && primitive.pattern.match(code).hasMatch())
+                    hits.append({ file, line, place(line), QString::fromLatin1(primitive.what) });
+            }
+            if (paintLines.contains(line) && focusRead.match(code).hasMatch()
+                && !code.contains(QLatin1String("FocusRing")) && file != QLatin1String("design/kit/FocusRing.cpp"))
+                hits.append({ file, line, place(line), kOwnFocusLook });
         }
     }
     return hits;
@@ -139,23 +410,78 @@ QList<Hit> scan()
 
 TEST(KitPrimitives, FeaturesReachThePrimitivesTheKitOwnsThroughTheKit)
 {
-    ASSERT_TRUE(QFile::exists(sourceRoot() + QStringLiteral("/design/kit/FocusRing.cpp")))
+    ASSERT_TRUE(QFile::exists(sourceRoot() + QStringLiteral("/design/FocusRing.cpp")))
         << "sources not found under " << sourceRoot().toStdString();
-    for (const Hit& hit : scan()) {
-        if (!excepted(hit.file, hit.what))
+    for (const Hit& hit : scan(sourcesUnder(sourceRoot()))) {
+        if (!excepted(hit))
             ADD_FAILURE() << hit.what.toStdString() << " built outside the kit at " << hit.place.toStdString();
     }
 }
 
-TEST(KitPrimitives, EveryExceptionStillNamesAPlaceThatHoldsItsPrimitive)
+TEST(KitPrimitives, EveryOwnerAndExceptionStillNamesAPlaceThatHoldsItsPrimitive)
 {
-    // An exception left behind after its place moved to the kit would let the next such place pass unseen.
-    const QList<Hit> hits = scan();
+    // An exception left behind after its place moved to the kit would let the next such place pass unseen;
+    // an owner that moved would leave the primitive with no place allowed.
+    const QList<Hit> hits = scan(sourcesUnder(sourceRoot()));
     for (const Exception& e : exceptions()) {
         const bool held = std::any_of(hits.begin(), hits.end(),
             [&e](const Hit& hit) { return hit.file == QLatin1String(e.file) && hit.what == QLatin1String(e.what); });
         EXPECT_TRUE(held) << e.file << ": " << e.what << " is no longer there";
     }
+    for (const Primitive& primitive : primitives()) {
+        if (!primitive.owner)
+            continue;
+        EXPECT_TRUE(QFile::exists(sourceRoot() + u'/' + QLatin1String(primitive.owner)))
+            << primitive.owner << ", the owner of " << primitive.what << ", is gone";
+    }
+}
+
+TEST(KitPrimitives, APlantedCopyOfAScreenFailsTheCheckAtEachPlantedPrimitive)
+{
+    // A screen's source with primitives planted where a check that reads line by line cannot see them, each
+    // marked by a comment "planted: <what>" on its line.
+    QFile planted(QStringLiteral(PENNAFOR_TEST_DATA_DIR "/PlantedPrimitives.cpp.txt"));
+    ASSERT_TRUE(planted.open(QIODevice::ReadOnly | QIODevice::Text));
+    const Source copy { QStringLiteral("features/Converter/ConverterView.cpp"), QString::fromUtf8(planted.readAll()) };
+    QStringList wanted;
+    const QStringList lines = copy.text.split(u'\n');
+    static const QRegularExpression mark(QStringLiteral(R"(// planted: (.+)$)"));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (const QRegularExpressionMatch m = mark.match(lines[i]); m.hasMatch())
+            wanted << QStringLiteral("%1: %2").arg(i + 1).arg(m.captured(1).trimmed());
+    }
+    ASSERT_GE(wanted.size(), 3);
+
+    // Read beside the real sources, which tell which classes are buttons.
+    QList<Source> sources = sourcesUnder(sourceRoot());
+    sources.erase(
+        std::remove_if(sources.begin(), sources.end(), [&copy](const Source& s) { return s.file == copy.file; }),
+        sources.end());
+    sources.append(copy);
+    QStringList found;
+    for (const Hit& hit : scan(sources)) {
+        if (hit.file == copy.file)
+            found << QStringLiteral("%1: %2").arg(hit.line).arg(hit.what);
+    }
+    wanted.sort();
+    found.sort();
+    EXPECT_EQ(found, wanted);
+}
+
+TEST(KitPrimitives, CommentsAndTextsAreNotReadAsCode)
+{
+    const QString text = QStringLiteral("int a = 1'000; // QGroupBox\n"
+                                        "/* QGroupBox\n QGroupBox */ auto s = QStringLiteral(\"QGroupBox\");\n"
+                                        "auto r = R\"x(QGroupBox \" )\" )x\"; QChar c = u'\\''; QGroupBox* b;\n");
+    const QStringList lines = codeOnly(text).split(u'\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_FALSE(lines[0].contains(QLatin1String("QGroupBox")));
+    EXPECT_TRUE(lines[0].contains(QLatin1String("1'000")));
+    EXPECT_FALSE(lines[1].contains(QLatin1String("QGroupBox")));
+    EXPECT_FALSE(lines[2].contains(QLatin1String("QGroupBox")));
+    EXPECT_TRUE(lines[2].contains(QLatin1String("auto s")));
+    EXPECT_EQ(lines[3].count(QLatin1String("QGroupBox")), 1);
+    EXPECT_TRUE(lines[3].contains(QLatin1String("QGroupBox* b;")));
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 // label's, a question's) carry the directional isolates that only keep a
 // member's text apart on screen. The table opens each screen in the states a
 // user reaches: sheets mid-way, menus and pop-ups open, an admin's view, a
-// question asked.
+// question asked. On each of them Tab goes from the first stop to the last and
+// Shift+Tab back, and every stop it comes to shows in its window and looks
+// other with the keyboard than without.
 
 #include "core/Format.h"
 #include "core/events/CalendarStore.h"
@@ -27,6 +29,7 @@
 #include "features/Events/EventsSheets.h"
 #include "features/Events/EventsView.h"
 #include "features/Events/FilterMenu.h"
+#include "features/Events/FilterPillsRow.h"
 #include "features/Events/SingleEventDetails.h"
 #include "features/Groups/GroupSheets.h"
 #include "features/Groups/GroupsView.h"
@@ -73,8 +76,10 @@
 #include "support/FocusOrder.h"
 #include "support/ImageBytes.h"
 #include "support/PendingReplies.h"
+#include "support/PixelCounts.h"
 #include "support/ReleasedLastToFirst.h"
 #include "support/ReplyGate.h"
+#include "support/Screenshots.h"
 #include "support/ShellNotifications.h"
 #include "support/StubShellSession.h"
 
@@ -99,6 +104,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 
@@ -630,6 +636,22 @@ const std::vector<WalkCase>& walkCases()
     static const std::vector<WalkCase> cases {
         { "Overview", walkMainWindowOn(AppSection::Overview) },
         { "Events with an event in the inspector", walkEventsInspecting(QStringLiteral("e1"), false) },
+        { "Events filtered by a tag, its pill shown",
+            [](FeatureEnv& env, WalkScene& scene) {
+                walkMainWindowOn(AppSection::Events)(env, scene);
+                QWidget* window = scene.window;
+                window->show();
+                EventsView* events = nullptr;
+                ASSERT_TRUE(test::waitUntil([&] {
+                    events = window->findChild<EventsView*>();
+                    return events && events->isVisible() && !walkStillLoading(window);
+                }));
+                events->store().setTagFilter({ QStringLiteral("t1") });
+                scene.ready = [window] {
+                    auto* pill = window->findChild<FilterPill*>();
+                    return pill && pill->isVisible() && !walkStillLoading(window);
+                };
+            } },
         { "Events with predictions on and an event with photos in the inspector",
             walkEventsInspecting(QStringLiteral("e0"), true) },
         { "Events: the question to delete an event",
@@ -860,6 +882,308 @@ TEST(AccessibilityWalk, EveryFocusableControlIsNamedAndNoIdentifierIsRead)
         EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
         scene.window->hide();
     }
+}
+
+namespace {
+
+/// The most stops a window's Tab chain may hold before the pass gives up on
+/// it coming round: far more than any screen has.
+constexpr int kTabMostStops = 400;
+
+QString tabWhereIs(const QWidget* widget)
+{
+    QString where = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        where += u'#' + widget->objectName();
+    if (QAccessibleInterface* read = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget))) {
+        if (const QString name = read->text(QAccessible::Name); !name.isEmpty())
+            where += QStringLiteral(" \"") + name + u'"';
+    }
+    return where;
+}
+
+/// The part of `widget` its window shows, in its own coordinates: its
+/// rectangle cut by each widget it lies in. Whether it could show whole
+/// there is told in `fits`.
+QRect tabShownPart(const QWidget* widget, bool* fits)
+{
+    QRect shown = widget->rect();
+    *fits = true;
+    for (const QWidget* inner = widget; !inner->isWindow(); inner = inner->parentWidget()) {
+        const QWidget* outer = inner->parentWidget();
+        shown &= QRect(widget->mapFrom(outer, QPoint(0, 0)), outer->size());
+        *fits = *fits && widget->width() <= outer->width() && widget->height() <= outer->height();
+    }
+    return shown;
+}
+
+/// The stops Tab goes round in the active `window`, from the one it has
+/// first in screen order; empty, with the problem told, when it never comes round.
+QList<QWidget*> tabRound(QWidget* window, QStringList& problems)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+    }
+    if (!focus || focus->window() != window) {
+        problems << QStringLiteral("Tab gives no control the keyboard");
+        return {};
+    }
+    const bool alone = FocusOrder::stops(window).size() <= 1;
+    QList<QWidget*> seen { focus };
+    for (int i = 0; i < kTabMostStops; ++i) {
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        if (!next || next->window() != window) {
+            problems << QStringLiteral("Tab leaves the window from ") + tabWhereIs(focus);
+            return {};
+        }
+        // A control with parts of its own (a date's day, month and year) goes through them first.
+        if (next == focus && !alone)
+            continue;
+        if (const qsizetype at = seen.indexOf(next); at >= 0) {
+            QList<QWidget*> round = seen.mid(at);
+            // From the first stop on screen.
+            const QList<QWidget*> onScreen = FocusOrder::stops(window);
+            if (!onScreen.isEmpty() && round.contains(onScreen.first()))
+                std::rotate(round.begin(), round.begin() + round.indexOf(onScreen.first()), round.end());
+            return round;
+        }
+        seen << next;
+        focus = next;
+    }
+    problems << QStringLiteral("Tab never comes round, or stays on ") + tabWhereIs(focus);
+    return {};
+}
+
+/// Moves the keyboard from the control that has it with `key` and checks
+/// that it lands on `stop`, which shows whole in its window and looks other
+/// than it did without the keyboard.
+bool tabOnto(QWidget* stop, Qt::Key key, QStringList& problems)
+{
+    const QString where = tabWhereIs(stop);
+    const QImage before = stop->grab().toImage();
+    QWidget* from = QApplication::focusWidget();
+    if (from == stop) {
+        // Its window's only stop: the keyboard comes to it from nowhere.
+        from->clearFocus();
+        from = stop->window();
+    }
+    QTest::keyClick(from, key);
+    // Out of a control with parts of its own once it has gone through them.
+    for (int i = 0; i < kTabMostStops && from != stop && QApplication::focusWidget() == from; ++i)
+        QTest::keyClick(from, key);
+    if (QApplication::focusWidget() != stop) {
+        problems << QStringLiteral("%1 goes to %2, not to %3 as before")
+                        .arg(key == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab"),
+                            QApplication::focusWidget() ? tabWhereIs(QApplication::focusWidget())
+                                                        : QStringLiteral("nothing"),
+                            where);
+        return false;
+    }
+    bool fits = true;
+    const QRect shown = tabShownPart(stop, &fits);
+    if (!stop->isVisible() || shown.isEmpty()) {
+        problems << where + QStringLiteral(": has the keyboard but is not shown");
+        return true;
+    }
+    if (fits && shown != stop->rect())
+        problems << where
+                + QStringLiteral(": has the keyboard but shows only in part, at %1,%2 %3x%4 of %5x%6")
+                      .arg(shown.x())
+                      .arg(shown.y())
+                      .arg(shown.width())
+                      .arg(shown.height())
+                      .arg(stop->width())
+                      .arg(stop->height());
+    const QRect inWindow(stop->mapTo(stop->window(), QPoint(0, 0)), stop->size());
+    if (fits && !stop->window()->rect().contains(inWindow))
+        problems << where + QStringLiteral(": stands outside its window");
+    // What the keyboard's arrival draws shows in the part on screen.
+    QImage after = stop->grab().toImage();
+    const auto changed = [&] {
+        if (after.size() != before.size())
+            return true;
+        const qreal scale = after.devicePixelRatio();
+        const QRect area(shown.topLeft() * scale, shown.size() * scale);
+        return test::differences(before, after, area).inside;
+    };
+    if (!changed()) {
+        // A picture held back a moment is waited for: a page holding its
+        // paints while it settles, a look that eases in.
+        (void)test::waitUntil([&] {
+            after = stop->grab().toImage();
+            return changed();
+        });
+    }
+    if (!changed())
+        problems << where + QStringLiteral(": looks the same with the keyboard as without");
+    return true;
+}
+
+/// Walks Tab from the first stop of the active `window` to the last, and
+/// Shift+Tab back, checking every stop on the way.
+QStringList tabPass(QWidget* window)
+{
+    QStringList problems;
+    const QList<QWidget*> round = tabRound(window, problems);
+    if (round.isEmpty())
+        return problems;
+    // On to the last stop, from which Tab goes to the first.
+    for (int i = 0; i < kTabMostStops && round.size() > 1 && QApplication::focusWidget() != round.last(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (QWidget* stop : round) {
+        if (!tabOnto(stop, Qt::Key_Tab, problems))
+            return problems;
+    }
+    for (qsizetype i = round.size() - 2; i >= -1; --i) {
+        if (!tabOnto(round[(i + round.size()) % round.size()], Qt::Key_Backtab, problems))
+            return problems;
+    }
+    return problems;
+}
+
+/// Walks Tab down a menu's items and Shift+Tab back up, as the menu moves
+/// over them: each item the keyboard comes to looks other than before.
+QStringList tabPassOverMenu(QMenu* menu)
+{
+    QStringList problems;
+    const QList<QAction*> actions = menu->actions();
+    const auto items = std::count_if(actions.begin(), actions.end(),
+        [](const QAction* a) { return a->isVisible() && a->isEnabled() && !a->isSeparator(); });
+    for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+        for (qsizetype i = 0; i < items; ++i) {
+            const QImage before = menu->grab().toImage();
+            QTest::keyClick(menu, key);
+            const QAction* active = menu->activeAction();
+            if (!active) {
+                problems << QStringLiteral("Tab leaves the menu's items");
+                return problems;
+            }
+            if (menu->grab().toImage() == before)
+                problems << active->text() + QStringLiteral(": looks the same with the keyboard as without");
+        }
+    }
+    return problems;
+}
+
+/// Brings `window` to the front, its keyboard its own: a pop-up as the
+/// active pop-up, any other window as the active window.
+bool tabFront(QWidget* window)
+{
+    if (window->windowType() == Qt::Popup)
+        return test::waitUntil([window] { return QApplication::activePopupWidget() == window; });
+    return bringToFront(window);
+}
+
+} // namespace
+
+namespace {
+
+/// One screen of the walk's cases, by its place among them.
+class AccessibilityTabPass : public ::testing::TestWithParam<std::size_t> { };
+
+} // namespace
+
+TEST_P(AccessibilityTabPass, TabGoesFromTheFirstStopToTheLastAndBackAndEachStopShowsItHasTheKeyboard)
+{
+    const WalkCase& c = walkCases().at(GetParam());
+    SCOPED_TRACE(c.name);
+    FocusOrder::install(); // as the app's screens have it
+    FeatureEnv env;
+    walkAnswerEverything(env);
+    WalkScene scene;
+    c.open(env, scene);
+    ASSERT_TRUE(scene.window);
+    scene.window->show();
+    if (!scene.ready)
+        scene.ready = [&] { return !walkStillLoading(scene.window); };
+    EXPECT_TRUE(test::waitUntil(scene.ready));
+    ASSERT_TRUE(tabFront(scene.window));
+    QApplication::processEvents();
+
+    // A menu's items are no widgets: the keyboard moves over them by the menu's own rules.
+    auto* menu = qobject_cast<QMenu*>(scene.window);
+    const QStringList problems = menu ? tabPassOverMenu(menu) : tabPass(scene.window);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    scene.window->hide();
+}
+
+namespace {
+
+/// A case's name as a test's: its words run together, each capitalised.
+std::string tabPassName(const ::testing::TestParamInfo<std::size_t>& info)
+{
+    std::string name;
+    bool capital = true;
+    for (const char* c = walkCases().at(info.param).name; *c; ++c) {
+        if (!std::isalnum(static_cast<unsigned char>(*c))) {
+            capital = true;
+            continue;
+        }
+        name += capital ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        capital = false;
+    }
+    return name;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScreen, AccessibilityTabPass, ::testing::Range<std::size_t>(0, walkCases().size()), tabPassName);
+
+TEST(AccessibilityWalk, ControlsThatOnceShowedNoKeyboardFocusRingItInLightAndDark)
+{
+    struct Shot {
+        const char* screen; ///< the walk's case
+        const char* file;
+        const char* control; ///< its object name
+    };
+    const Shot shots[] {
+        { "Events filtered by a tag, its pill shown", "focus-filter-pill", "pill" },
+        { "Currency Converter: the add picker", "focus-converter-add-row", "pick-GBP" },
+        { "Events with an event in the inspector", "focus-inspector-tag", "tagButton" },
+        { "receipt scan: what was read", "focus-receipt-photo", "receipt-photo-1" },
+    };
+    Screenshots screenshots;
+    ASSERT_TRUE(screenshots.prepare());
+    FocusOrder::install(); // as the app's screens have it
+    for (const Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        for (const Shot& shot : shots) {
+            SCOPED_TRACE(shot.file);
+            const auto c = std::find_if(walkCases().begin(), walkCases().end(),
+                [&shot](const WalkCase& w) { return QLatin1String(w.name) == QLatin1String(shot.screen); });
+            ASSERT_NE(c, walkCases().end());
+            FeatureEnv env;
+            walkAnswerEverything(env);
+            WalkScene scene;
+            c->open(env, scene);
+            ASSERT_TRUE(scene.window);
+            scene.window->show();
+            if (!scene.ready)
+                scene.ready = [&] { return !walkStillLoading(scene.window); };
+            ASSERT_TRUE(test::waitUntil(scene.ready));
+            ASSERT_TRUE(tabFront(scene.window));
+            QWidget* control = nullptr;
+            for (QWidget* named : scene.window->findChildren<QWidget*>(QString::fromLatin1(shot.control))) {
+                if (!control && named->isVisible())
+                    control = named;
+            }
+            ASSERT_TRUE(control);
+            for (int i = 0; i < kTabMostStops && QApplication::focusWidget() != control; ++i)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : scene.window, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), control);
+            const QRect around = QRect(control->mapTo(scene.window, QPoint(0, 0)), control->size())
+                                     .adjusted(-40, -24, 40, 24)
+                                     .intersected(scene.window->rect());
+            EXPECT_TRUE(scene.window->grab(around).save(
+                screenshots.dir().filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(shot.file), suffix))));
+            scene.window->hide();
+        }
+    }
+    Screenshots::use(Appearance::Light);
 }
 
 TEST(AccessibilityWalk, AContextMenuFromTheKeyboardReadsAsFocusedOnItsFirstItem)

@@ -2,6 +2,7 @@
 
 #include "core/FuzzySearch.h"
 #include "core/TextRules.h"
+#include "design/kit/FocusRing.h"
 #include "design/kit/Popover.h"
 #include "design/kit/TokenLabel.h"
 #include "design/symbols/SymbolView.h"
@@ -71,6 +72,8 @@ protected:
             Symbols::paint(painter, QStringLiteral("checkmark"),
                 QRectF(area.right() - 10, area.center().y() - 5, 10, 10), Theme::label().resolve(this));
         }
+        if (FocusRing::shows(this))
+            FocusRing::paint(painter, QRectF(rect()), 4, this);
     }
 
 private:

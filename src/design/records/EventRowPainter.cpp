@@ -443,10 +443,17 @@ const Piece* Cell::find(Piece::Kind kind, const QString& text) const
     return nullptr;
 }
 
+QRectF Piece::hitArea() const
+{
+    if (!isButton())
+        return rect;
+    return rect.adjusted(-kButtonFaceMargin, -kButtonFaceMargin, kButtonFaceMargin, kButtonFaceMargin);
+}
+
 const Piece* Cell::hit(const QPointF& point) const
 {
     for (const Piece& p : pieces) {
-        if (p.action != Piece::Action::None && p.rect.contains(point))
+        if (p.action != Piece::Action::None && p.hitArea().contains(point))
             return &p;
     }
     return nullptr;

@@ -46,7 +46,17 @@ struct Piece {
     Action action = Action::None;
     QString target; ///< the tag or account id of an insights action
     ConverterHandoff::Seed seed; ///< what a converter action hands over
+
+    /// A day header's add or download button: a borderless button round its symbol.
+    bool isButton() const { return action == Action::AddForDay || action == Action::ExportDay; }
+    /// Where the piece takes the pointer: a button's face, else the piece itself.
+    QRectF hitArea() const;
 };
+
+/// How far a day header button's face reaches round its symbol: the wash under
+/// the pointer and while pressed, and where it takes the click. Within half the
+/// gap between the header's items, so neighbouring faces never meet.
+constexpr qreal kButtonFaceMargin = 3;
 
 struct Cell {
     QList<Piece> pieces;

@@ -141,7 +141,7 @@ void TagView::paintEvent(QPaintEvent*)
     case Flavor::Chip:
         painter.setPen(Qt::NoPen);
         painter.setBrush(variant.background.resolve(this));
-        painter.drawRoundedRect(QRectF(QPointF(0, 0), l.size), 4, 4);
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), l.size), kChipRadius, kChipRadius);
         textColor = variant.foreground.resolve(this);
         [[fallthrough]];
     case Flavor::Label:
@@ -263,7 +263,7 @@ void TagView::paintChip(QPainter& painter, const QString& name, const std::optio
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(variant.background.resolve(widget));
-    painter.drawRoundedRect(QRectF(origin, size), 4, 4);
+    painter.drawRoundedRect(QRectF(origin, size), kChipRadius, kChipRadius);
     qreal x = origin.x() + chipPadX;
     if (iconID) {
         const QRectF glyph(x, origin.y() + (size.height() - chipGlyph) / 2, chipGlyph, chipGlyph);

@@ -57,6 +57,9 @@ public:
     /// screen's scale (2 when there is none) and kept.
     static QPixmap menuIcon(const QString& iconID);
 
+    /// The corner radius of a chip.
+    static constexpr qreal kChipRadius = 4;
+
     /// A chip drawn without a widget (table cells): its size, and the chip with its
     /// top-left corner at `origin`, colours resolved against `widget`. A `width`
     /// below the chip's own narrows it, its name ending in an ellipsis.

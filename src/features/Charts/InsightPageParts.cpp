@@ -2,6 +2,7 @@
 
 #include "design/keyboard/FocusKeeper.h"
 #include "design/kit/BusySpinner.h"
+#include "design/kit/FocusRingOverlay.h"
 #include "design/kit/PlainButton.h"
 #include "design/kit/WindowBackdrop.h"
 #include "design/layout/ViewportWidth.h"
@@ -37,8 +38,10 @@ Frame frame(SectionFrame& page)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The keyboard scrolls the page past its charts, which take no focus.
+    // The keyboard scrolls the page past its charts, which take no focus; it
+    // is ringed while it does, over the charts.
     page.nameAfterTitle(scroll);
+    FocusRingOverlay::attach(scroll);
     auto* column = new WindowBackdrop;
     holdToViewportWidth(column);
     auto* blocks = new QVBoxLayout(column);

@@ -11,6 +11,7 @@
 #include "design/charts/HBarRow.h"
 #include "design/charts/StatTile.h"
 #include "design/kit/AmountButton.h"
+#include "design/kit/FocusRingOverlay.h"
 #include "design/kit/Placard.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/TokenLabel.h"
@@ -429,6 +430,8 @@ PatternsSection::PatternsSection(const PatternsReportDTO& r, bool busy, QWidget*
     m_scroller->setWidgetResizable(true);
     m_scroller->setWidget(m_heat);
     m_heat->setAutoFillBackground(false);
+    // The keyboard scrolls the calendar sideways: ringed while it does, over the calendar.
+    FocusRingOverlay::attach(m_scroller);
     fitScroller();
     calendar->content()->addWidget(m_scroller);
     row->addWidget(calendar, 1, Qt::AlignTop);

@@ -72,17 +72,16 @@ protected:
     }
 };
 
-/// One currency of the add picker: its code in a fixed column and its name on
-/// one line; the whole row takes the click.
-class PickerRow : public QAbstractButton {
+/// One currency of the add picker, a borderless button: its code in a fixed
+/// column and its name on one line; the whole row takes the click.
+class PickerRow : public BorderlessButton {
 public:
     PickerRow(const QString& code, const QString& description, QWidget* parent)
-        : QAbstractButton(parent)
+        : BorderlessButton(parent)
     {
         setObjectName(QStringLiteral("pick-") + code);
         setProperty(codeProperty, code);
         setAccessibleName(QString(code + u' ' + description).trimmed()); // as the currency picker reads its rows
-        setCursor(Qt::PointingHandCursor);
         // As wide as the list, however long the name: the name gives way.
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* line = new QHBoxLayout(this);
@@ -102,24 +101,6 @@ public:
     }
     QSize sizeHint() const override { return layout()->totalSizeHint(); }
     QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!isDown() && !underMouse())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::subtleFill().resolve(this));
-        painter.drawRoundedRect(QRectF(rect()), 4, 4);
-    }
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
-            update();
-        return QAbstractButton::event(event);
-    }
 };
 
 } // namespace

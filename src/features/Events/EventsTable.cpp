@@ -1,6 +1,8 @@
 #include "features/Events/EventsTable.h"
 
 #include "core/events/EventsFeedModel.h"
+#include "design/kit/BorderlessButton.h"
+#include "design/kit/FocusRing.h"
 #include "design/theme/Theme.h"
 #include "features/Events/EventsTableAccessible.h"
 #include "support/FocusOrder.h"
@@ -54,8 +56,19 @@ public:
     {
         const auto kind = Kind(index.data(EventsFeedModel::KindRole).toInt());
         if (kind == Kind::Header) {
-            painter->fillRect(option.rect, Theme::subtleFill().resolve(m_table.viewport()));
-            EventRowPainter::paint(*painter, m_table.cell(index, option.rect), option.rect, m_table.viewport());
+            const QWidget* viewport = m_table.viewport();
+            painter->fillRect(option.rect, Theme::subtleFill().resolve(viewport));
+            const EventRowPainter::Cell cell = m_table.cell(index, option.rect);
+            // The day's add and download buttons, borderless: a wash under the pointer and while pressed.
+            for (const EventRowPainter::Piece& piece : cell.pieces) {
+                if (piece.isButton())
+                    BorderlessButton::paintFace(*painter, piece.hitArea(),
+                        m_table.dayButtonState(piece.target, piece.action), viewport->palette());
+            }
+            EventRowPainter::paint(*painter, cell, option.rect, viewport);
+            // The day the keyboard is on: its header spans the row, so the ring goes round the row.
+            if (FocusRing::shows(&m_table) && m_table.currentIndex().row() == index.row())
+                FocusRing::paint(*painter, QRectF(option.rect).adjusted(2, 1, -2, -1), 6, viewport);
             return;
         }
         // The row background (alternation, selection) without any text: the
@@ -504,21 +517,85 @@ QList<EventRowPainter::Piece> EventsTable::controls(const QModelIndex& index) co
     return found;
 }
 
+std::optional<EventsTable::DayButton> EventsTable::dayButtonAt(const QPoint& point) const
+{
+    EventRowPainter::Cell holder;
+    const EventRowPainter::Piece* piece = pieceAt(point, holder);
+    if (!piece || !piece->isButton())
+        return std::nullopt;
+    return DayButton { piece->target, piece->action };
+}
+
+BorderlessButton::State EventsTable::dayButtonState(const QString& day, EventRowPainter::Piece::Action action) const
+{
+    const DayButton button { day, action };
+    BorderlessButton::State state;
+    state.hovered = m_pointerOn == button;
+    // Held down, it shows pressed while the pointer stays on it, as a button does.
+    state.pressed = m_pressedOn == button && m_pointerOn == button;
+    return state;
+}
+
+void EventsTable::repaintDayButton(const std::optional<DayButton>& button)
+{
+    if (!button)
+        return;
+    if (const std::optional<int> row = rowOf(RowKey { button->day, true }))
+        viewport()->update(visualRect(m_model.index(*row, 0)));
+}
+
+void EventsTable::setPointerOn(const std::optional<DayButton>& button)
+{
+    if (m_pointerOn == button)
+        return;
+    repaintDayButton(std::exchange(m_pointerOn, button));
+    repaintDayButton(m_pointerOn);
+}
+
 void EventsTable::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
-        && actAt(event->position().toPoint())) {
-        event->accept();
-        return;
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier) {
+        const QPoint point = event->position().toPoint();
+        // A day's button acts when it is let go over it, as a button does.
+        if (const std::optional<DayButton> button = dayButtonAt(point)) {
+            m_pressedOn = button;
+            setPointerOn(button);
+            repaintDayButton(button);
+            event->accept();
+            return;
+        }
+        if (actAt(point)) {
+            event->accept();
+            return;
+        }
     }
     QTableView::mousePressEvent(event);
+}
+
+void EventsTable::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressedOn) {
+        QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    const DayButton pressed = *std::exchange(m_pressedOn, std::nullopt);
+    repaintDayButton(pressed);
+    event->accept();
+    if (event->button() == Qt::LeftButton && dayButtonAt(event->position().toPoint()) == pressed)
+        actAt(event->position().toPoint());
 }
 
 void EventsTable::mouseMoveEvent(QMouseEvent* event)
 {
     EventRowPainter::Cell holder;
-    const bool link = pieceAt(event->position().toPoint(), holder) != nullptr;
+    const QPoint point = event->position().toPoint();
+    const bool link = pieceAt(point, holder) != nullptr;
     viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setPointerOn(dayButtonAt(point));
+    if (m_pressedOn) {
+        event->accept();
+        return;
+    }
     QTableView::mouseMoveEvent(event);
 }
 
@@ -530,7 +607,7 @@ bool EventsTable::viewportEvent(QEvent* event)
         if (index.isValid()) {
             const EventRowPainter::Cell c = cell(index);
             for (const auto& piece : c.pieces) {
-                if (!piece.help.isEmpty() && piece.rect.contains(help->pos())) {
+                if (!piece.help.isEmpty() && piece.hitArea().contains(help->pos())) {
                     QToolTip::showText(help->globalPos(), piece.help, viewport());
                     return true;
                 }
@@ -540,6 +617,8 @@ bool EventsTable::viewportEvent(QEvent* event)
         event->ignore();
         return true;
     }
+    if (event->type() == QEvent::Leave)
+        setPointerOn(std::nullopt);
     const bool handled = QTableView::viewportEvent(event);
     if (event->type() == QEvent::Resize) // also when a scroll bar comes or goes
         fitColumns();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/events/EventsStore.h"
+#include "design/kit/BorderlessButton.h"
 #include "design/lists/QuietTableView.h"
 #include "design/records/EventRowPainter.h"
 
@@ -113,6 +114,8 @@ public:
     bool act(const EventRowPainter::Piece& piece);
     /// How many event cells have been laid out so far.
     quint64 cellLayouts() const { return m_cellLayouts; }
+    /// How a day's add or download button shows now: under the pointer, held down.
+    BorderlessButton::State dayButtonState(const QString& day, EventRowPainter::Piece::Action action) const;
 
 Q_SIGNALS:
     /// The user changed the selection.
@@ -131,6 +134,7 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -152,8 +156,19 @@ private:
     EventRowPainter::Cell eventCell(const EventDTO& event, EventRowPainter::Column column,
         std::optional<ReceiptEdge> edge, const QRectF& rect) const;
     const EventRowPainter::Piece* pieceAt(const QPoint& point, EventRowPainter::Cell& holder) const;
+    /// A day header's button, by its day and what it does.
+    struct DayButton {
+        QString day;
+        EventRowPainter::Piece::Action action;
+        bool operator==(const DayButton&) const = default;
+    };
+    std::optional<DayButton> dayButtonAt(const QPoint& point) const;
+    void setPointerOn(const std::optional<DayButton>& button);
+    void repaintDayButton(const std::optional<DayButton>& button);
 
     EventsFeedModel& m_model;
+    std::optional<DayButton> m_pointerOn; ///< the day button under the pointer
+    std::optional<DayButton> m_pressedOn; ///< the day button held down
     TableScroller* m_scroller = nullptr;
     PaintPacer* m_livePace = nullptr;
     /// The columns other than Subject, at their set or dragged widths.

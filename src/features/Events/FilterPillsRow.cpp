@@ -4,6 +4,7 @@
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
 #include "design/keyboard/FocusKeeper.h"
+#include "design/kit/FocusRing.h"
 #include "design/kit/LinkButton.h"
 #include "design/records/TagIconGlyphs.h"
 #include "design/symbols/Symbols.h"
@@ -76,6 +77,8 @@ void FilterPill::paintEvent(QPaintEvent*)
     const int textWidth = QFontMetrics(font()).horizontalAdvance(m_label);
     p.drawText(QRect(textLeft, 0, textWidth, h), Qt::AlignVCenter | Qt::AlignLeft, m_label);
     Symbols::paint(p, QStringLiteral("xmark"), QRectF(textLeft + textWidth + 4, (h - 7) / 2.0, 7, 7), tone);
+    if (FocusRing::shows(this))
+        FocusRing::paint(p, QRectF(rect()), height() / 2.0, this);
 }
 
 FilterPillsRow::FilterPillsRow(EventsStore& store, FeedSession* session, QWidget* parent)

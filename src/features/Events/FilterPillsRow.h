@@ -16,7 +16,8 @@ class FeedSession;
 class ThemeColor;
 
 /// One active filter: its symbol (a tag's own icon when it has one) and name on a
-/// capsule tinted with its colour; only its "xmark" removes it.
+/// capsule tinted with its colour; only its "xmark" removes it. Keyboard focus
+/// rings the capsule, and Space removes the filter as the "xmark" does.
 class FilterPill : public QAbstractButton {
     Q_OBJECT
 public:

@@ -9,12 +9,14 @@
 #include "design/keyboard/BusyHolder.h"
 #include "design/keyboard/FocusKeeper.h"
 #include "design/kit/AmountButton.h"
+#include "design/kit/FocusRing.h"
 #include "design/kit/TokenLabel.h"
 #include "design/layout/FlowLayout.h"
 #include "design/records/EventRowView.h"
 #include "design/records/PhotoPicker.h"
 #include "design/records/PhotoViewer.h"
 #include "design/records/TagChips.h"
+#include "design/records/TagView.h"
 #include "design/symbols/Symbols.h"
 #include "design/theme/Theme.h"
 #include "design/theme/TypedText.h"
@@ -28,10 +30,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
 
 #include <QCoro/QCoroFuture>
 
@@ -39,25 +44,36 @@ namespace pennafor {
 
 namespace {
 
-/// A plain button showing one tag's chip.
+/// Room around a tag button's chip for its focus ring, which goes round the
+/// chip: inside it, the ring would cross the chip's name.
+constexpr int kTagRingRoom = 3;
+
+/// A plain button showing one tag's chip, ringed while it has keyboard focus.
 class TagButton : public QAbstractButton {
 public:
     TagButton(const QString& name, QWidget* parent)
         : QAbstractButton(parent)
-        , m_chips(new TagChips({ name }, 1, this))
+        , m_name(name)
     {
         setCursor(Qt::PointingHandCursor);
         setToolTip(tr("Tag insights"));
         setAccessibleName(name);
-        m_chips->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(m_chips->sizeHint());
+        const QSizeF chip = TagChips::size({ m_name }, 1);
+        setFixedSize(QSize(int(std::ceil(chip.width())), int(std::ceil(chip.height())))
+                         .grownBy(QMargins(kTagRingRoom, kTagRingRoom, kTagRingRoom, kTagRingRoom)));
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        TagChips::paint(painter, { m_name }, 1, QPointF(kTagRingRoom, kTagRingRoom), this);
+        if (FocusRing::shows(this))
+            FocusRing::paint(painter, QRectF(rect()), TagView::kChipRadius + kTagRingRoom, this);
+    }
 
 private:
-    TagChips* m_chips;
+    QString m_name;
 };
 
 } // namespace
@@ -191,7 +207,11 @@ void SingleEventDetails::rebuild()
         QWidget* tags = InspectorParts::section(tr("Tags"), &tagRows, this);
         tags->setObjectName(QStringLiteral("tagsSection"));
         auto* holder = new QWidget(tags);
-        auto* flow = new FlowLayout(6, holder);
+        // The chips stand 6 apart, and where the card's other rows would stand:
+        // each button's room for its ring makes up the gap and lies in the card's padding.
+        tagRows->setContentsMargins(
+            tagRows->contentsMargins() - QMargins(kTagRingRoom, kTagRingRoom, kTagRingRoom, kTagRingRoom));
+        auto* flow = new FlowLayout(6 - 2 * kTagRingRoom, holder);
         for (const QString& id : e.tags) {
             const auto tag = m_session.tag(id);
             if (!tag)

@@ -1,5 +1,7 @@
 #include "features/ReceiptScan/ReceiptPhotoPane.h"
 
+#include "design/kit/FocusRing.h"
+
 #include <QAbstractButton>
 #include <QPainter>
 #include <QScrollArea>
@@ -11,7 +13,11 @@ namespace pennafor {
 
 namespace {
 
-/// One photo of the pane: the picture scaled to the button's width.
+/// The corners of the ring over a focused photo, whose own corners are square.
+constexpr qreal kPhotoRingRadius = 3;
+
+/// One photo of the pane: the picture scaled to the button's width, ringed
+/// while it has keyboard focus.
 class PhotoButton : public QAbstractButton {
 public:
     PhotoButton(QImage image, QWidget* parent)
@@ -48,6 +54,8 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (!m_image.isNull())
             p.drawImage(QRectF(rect()), m_image);
+        if (FocusRing::shows(this))
+            FocusRing::paint(p, QRectF(rect()), kPhotoRingRadius, this);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "core/TextRules.h"
 #include "core/receipts/ReceiptAllocation.h"
 #include "core/receipts/ReceiptReviewFlags.h"
+#include "design/kit/FocusRingOverlay.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/TokenLabel.h"
@@ -49,6 +50,8 @@ ReceiptSummaryView::ReceiptSummaryView(
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keyboard scrolls what was read: ringed while it does, over the page.
+    FocusRingOverlay::attach(this);
     auto* page = new QWidget(this);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 14, 16, 14);

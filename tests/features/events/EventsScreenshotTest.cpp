@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -102,9 +103,53 @@ TEST(EventsScreenshots, TableRowsInLightAndDark)
         auto view = t.screen({ 1100, 520 });
         view->table()->setAttachmentImages(&photos.images);
         view->table()->grab();
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return !view->table()->photo("p1", pictured.attachments->at(1)).isNull(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !view->table()->photo("p1", pictured.attachments->at(1)).isNull(); }));
         view->setSelection({ "r1" });
         EXPECT_TRUE(view->table()->grab().toImage().save(dir.filePath("events-table-" + suffix + ".png")));
+    }
+}
+
+/// Saves a day's header at rest, with the pointer on its download button and
+/// with its add button held down, one under the other, in light and dark.
+TEST(EventsScreenshots, TheDayButtonsUnderThePointerAndHeldDownInLightAndDark)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        EventsTestEnv t;
+        t.server.events = { makeEvent("p1", "2025-03-31", "12:00:00", -20, "acc-1", "u-1") };
+        auto view = t.screen({ 900, 300 });
+        EventsTable* table = view->table();
+        QWidget* viewport = table->viewport();
+        QPoint add;
+        QPoint download;
+        for (const EventRowPainter::Piece& p : table->cell(view->model().index(0, 0)).pieces) {
+            if (p.action == EventRowPainter::Piece::Action::AddForDay)
+                add = p.rect.center().toPoint();
+            if (p.action == EventRowPainter::Piece::Action::ExportDay)
+                download = p.rect.center().toPoint();
+        }
+        ASSERT_FALSE(add.isNull() || download.isNull());
+        const QRect header(0, table->rowViewportPosition(0), 420, table->rowHeight(0));
+        QList<QImage> states { viewport->grab(header).toImage() };
+        // In from elsewhere, as the pointer comes.
+        QTest::mouseMove(viewport, download + QPoint(0, 60));
+        QTest::mouseMove(viewport, download);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return table->dayButtonState("2025-03-31", EventRowPainter::Piece::Action::ExportDay).hovered; }));
+        states << viewport->grab(header).toImage();
+        // Held down, without letting go: letting go would open the editor.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, add);
+        states << viewport->grab(header).toImage();
+        QTest::mouseMove(viewport, add + QPoint(0, 80));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, add + QPoint(0, 80));
+
+        QImage sheet(header.width(), header.height() * int(states.size()), QImage::Format_ARGB32);
+        QPainter painter(&sheet);
+        for (int i = 0; i < states.size(); ++i)
+            painter.drawImage(0, i * header.height(), states[i]);
+        painter.end();
+        EXPECT_TRUE(sheet.save(shots.dir().filePath("events-day-buttons-" + suffix + ".png")));
     }
 }

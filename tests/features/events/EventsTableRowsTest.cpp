@@ -427,6 +427,62 @@ TEST(EventsTableRows, TheDayButtonsAndTheAccountLinkAreControlsOfTheirCells)
     EXPECT_EQ(read->tableInterface()->cellAt(0, EventsFeedModel::Account)->childCount(), 0);
 }
 
+TEST(EventsTableRows, TheDayButtonsAreBorderlessWashedUnderThePointerAndWhileHeldAndActWhenLetGoOverThem)
+{
+    EventsTestEnv t;
+    t.server.events = { makeEvent("p1", "2025-03-31", "12:00:00", -20, "acc-1", "u-1") };
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    QWidget* viewport = table->viewport();
+    QStringList pressed;
+    QObject::connect(table, &EventsTable::addForDayRequested, [&](const QString& day) { pressed << "add " + day; });
+    QObject::connect(table, &EventsTable::exportDayRequested, [&](const QString& day) { pressed << "export " + day; });
+    const EventRowPainter::Cell header = table->cell(view->model().index(0, 0));
+    QRectF add;
+    QRectF download;
+    for (const Piece& p : header.pieces) {
+        if (p.action == Piece::Action::AddForDay)
+            add = p.hitArea();
+        if (p.action == Piece::Action::ExportDay)
+            download = p.hitArea();
+    }
+    ASSERT_FALSE(add.isEmpty() || download.isEmpty());
+    // The face reaches round the symbol, short of its neighbour's.
+    EXPECT_FALSE(add.intersects(download));
+    const auto face = [&](const QRectF& area) { return viewport->grab(area.toAlignedRect()).toImage(); };
+    const auto state = [&](Piece::Action action) { return table->dayButtonState("2025-03-31", action); };
+    const QImage addAtRest = face(add);
+    const QImage downloadAtRest = face(download);
+
+    const QPoint onDownload = download.center().toPoint();
+    QTest::mouseMove(viewport, onDownload);
+    ASSERT_TRUE(test::waitUntil([&] { return state(Piece::Action::ExportDay).hovered; }));
+    const QImage hovered = face(download);
+    EXPECT_NE(hovered, downloadAtRest) << "no wash under the pointer";
+    EXPECT_EQ(face(add), addAtRest) << "the other button washed";
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, onDownload);
+    EXPECT_TRUE(state(Piece::Action::ExportDay).pressed);
+    const QImage held = face(download);
+    EXPECT_NE(held, hovered) << "held down, it looks as under the pointer";
+    EXPECT_TRUE(pressed.isEmpty()) << "acted before it was let go";
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onDownload);
+    EXPECT_EQ(pressed, QStringList { "export 2025-03-31" });
+    EXPECT_FALSE(state(Piece::Action::ExportDay).pressed);
+    EXPECT_EQ(face(download), hovered);
+
+    // Let go elsewhere, it does nothing and rests again.
+    pressed.clear();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, add.center().toPoint());
+    const QPoint away = add.center().toPoint() + QPoint(0, 40);
+    QTest::mouseMove(viewport, away);
+    EXPECT_FALSE(state(Piece::Action::AddForDay).pressed);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, away);
+    EXPECT_TRUE(pressed.isEmpty());
+    EXPECT_EQ(face(add), addAtRest);
+    EXPECT_EQ(face(download), downloadAtRest);
+}
+
 TEST(EventsTableRows, ADayHeadersTotalsFollowItsEvents)
 {
     EventsTestEnv t;
