@@ -1,9 +1,9 @@
 // The kit in src/design owns a handful of Qt primitives: the alert, the popover, the progress bar, the
 // borderless and plain buttons, the grouped form, the keyboard's focus ring and the wrapping of a label.
 // Everywhere else they are reached through the kit, so one look holds on every screen. This test reads the
-// sources and names each place that builds one of those primitives itself: a window of a frameless or pop-up kind, a progress bar
-// however it is made, paint code that draws its own focus look (in a class body as well as out of it), and a
-// button painted by hand that leaves out the focus ring.
+// sources and names each place that builds one of those primitives itself: a window of a frameless or pop-up
+// kind, a progress bar however it is made, paint code that draws its own focus look (in a class body as well
+// as out of it), and a button painted by hand that leaves out the focus ring.
 
 #include <QDirIterator>
 #include <QFile>
