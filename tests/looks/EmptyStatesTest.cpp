@@ -4,6 +4,7 @@
 
 #include "design/BusySpinner.h"
 #include "design/Placard.h"
+#include "design/SpokenRow.h"
 #include "features/Budgets/LimitsView.h"
 #include "features/Events/EventsView.h"
 #include "features/Info/ItemInfoSheet.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,13 @@ TEST(EmptyStates, EachScreenShowsThePlacardWithItsOwnSymbolTitleAndDescription)
         EXPECT_EQ(placard->descriptionView()->isVisibleTo(placard), !c.description.isEmpty());
         if (!c.description.isEmpty()) {
             EXPECT_EQ(placard->descriptionView()->text(), c.description);
+        }
+        // A reader coming to an action hears the placard's title and its
+        // description: the title names the part it enters, in plain words.
+        EXPECT_EQ(placard->accessibleName(), spokenText(c.title));
+        for (QPushButton* action : placard->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+            SCOPED_TRACE(action->text().toStdString());
+            EXPECT_EQ(action->accessibleDescription(), spokenText(c.description));
         }
         for (Appearance appearance : kLightAndDark) {
             const QString suffix = Screenshots::use(appearance);
