@@ -9,6 +9,7 @@
 #include "design/AmountButton.h"
 #include "design/BusySpinner.h"
 #include "design/ControlSize.h"
+#include "design/DisclosureAccessible.h"
 #include "design/EventIconTile.h"
 #include "design/EventRowView.h"
 #include "design/FocusKeeper.h"
@@ -89,6 +90,9 @@ public:
         if (m_many)
             shown << count;
         setAccessibleName(spokenRow(shown << percent << amount->text()));
+        // A group of several events opens its rows under it; one event opens in Events.
+        if (m_many)
+            setDisclosed(this, m_expanded);
         connect(this, &QAbstractButton::clicked, this, [this] {
             if (onClick)
                 onClick();
@@ -101,6 +105,8 @@ public:
             return;
         m_expanded = expanded;
         update(); // the chevron turns
+        if (m_many)
+            setDisclosed(this, expanded);
     }
     std::function<void()> onClick;
 

@@ -5,6 +5,7 @@
 #include "design/AmountButton.h"
 #include "design/ColorDot.h"
 #include "design/CutText.h"
+#include "design/DisclosureAccessible.h"
 #include "design/EventIconTile.h"
 #include "design/SpokenRow.h"
 #include "design/SymbolView.h"
@@ -125,6 +126,8 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
     }
     row->addLayout(amounts);
     setAccessibleName(spokenRow(shown));
+    // Built anew as it opens or closes: the row the keyboard comes to reads its state.
+    setDisclosed(this, expanded);
 }
 
 void TopEventGroupRow::paintRow(QPainter& p)
