@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "design/AmountButton.h"
 #include "design/FocusRing.h"
+#include "design/SpokenRow.h"
 #include "design/StaticTextAccessible.h"
 #include "design/SymbolView.h"
 #include "design/TagChips.h"
@@ -150,7 +151,6 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     setObjectName(QStringLiteral("limit-") + limit.id);
     // Reached with Tab, so its context menu opens from the keyboard too.
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(limit.name);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
     column->setSpacing(8);
@@ -205,6 +205,7 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     fillScope();
     column->addLayout(m_scope);
     setMinimumWidth(260);
+    nameByFigures();
 }
 
 void LimitCard::setContext(Context context)
@@ -213,6 +214,19 @@ void LimitCard::setContext(Context context)
     m_spent->setAmount(m_spent->amount(), m_context.currency);
     m_limitButton->setAmount(m_limitButton->amount(), m_context.currency);
     fillScope();
+    nameByFigures();
+}
+
+void LimitCard::nameByFigures()
+{
+    // A reader hears the card's figures with its name, as the keyboard comes
+    // to it and as a change reads it again: "Groceries" alone says nothing of
+    // how much is left. Words that stay the same are not set again, as Qt
+    // tells the bus of every setting.
+    const QString name = spokenRow({ m_limit.name,
+        m_spent->text() + QLatin1Char(' ') + tr("of") + QLatin1Char(' ') + m_limitButton->text(), usedText() });
+    if (accessibleName() != name)
+        setAccessibleName(name);
 }
 
 void LimitCard::fillScope()
