@@ -91,6 +91,10 @@ SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, Eve
     rows->addLayout(m_attachmentRows);
     m_addImage = new QPushButton(Symbols::icon(QStringLiteral("paperclip")), tr("Add Image…"), this);
     m_addImage->setObjectName(QStringLiteral("addImage"));
+    // Read by what it does whatever it shows: while a photo uploads the
+    // keyboard waits on the details, read as the upload, and a name flipped to
+    // "Uploading…" and back would be told again as the keyboard returns to it.
+    m_addImage->setAccessibleName(tr("Add Image…"));
     rows->addWidget(m_addImage, 0, Qt::AlignLeft);
     // While a photo uploads the button is disabled, and Qt would hand its
     // keyboard to Edit Event…: the details hold it meanwhile, also when the
