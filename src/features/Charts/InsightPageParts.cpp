@@ -37,7 +37,9 @@ Frame frame(SectionFrame& page)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The keyboard scrolls the page past its charts, which take no focus.
+    // No Tab stop of its own: Tab scrolls each control it reaches into view,
+    // and the page keys pressed on one scroll the page past the charts.
+    scroll->setFocusPolicy(Qt::NoFocus);
     page.nameAfterTitle(scroll);
     auto* column = new WindowBackdrop;
     holdToViewportWidth(column);
@@ -48,7 +50,7 @@ Frame frame(SectionFrame& page)
     stack->addWidget(scroll);
     page.contentLayout()->addWidget(canvas, 1);
     // Opened, the page takes the keyboard to its content: the canvas holds
-    // it while the page loads, and hands it to the page's scroller then.
+    // it while the page loads, and hands it to the page's first control then.
     page.nameAfterTitle(canvas);
     page.setContentEntry(canvas);
     return { stack, blocks };
