@@ -293,7 +293,13 @@ protected:
             || !watched->isWidgetType())
             return false;
         const auto* window = static_cast<QWidget*>(watched);
-        return window->isWindow() && (!window->isVisible() || windowHoldOf(window));
+        if (!window->isWindow())
+            return false;
+        // Ahead again of a watch set up since (the bridge's, once a reader
+        // listens), for the windows that come next.
+        QMetaObject::invokeMethod(
+            this, [] { putFirst(); }, Qt::QueuedConnection);
+        return !window->isVisible() || windowHoldOf(window);
     }
 };
 

@@ -91,7 +91,7 @@ private:
 };
 
 /// The save dialog, whose disk refuses every file.
-class FullDisk : public FileDialogSaveLocation {
+class RefusingDisk : public FileDialogSaveLocation {
 public:
     std::optional<QString> store(const QString&, const QByteArray&) override
     {
@@ -174,8 +174,8 @@ TEST(SaveFromSheet, AWrittenFileClosesTheSheetAndTheKeyboardMovesOnceToTheWindow
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         FeatureEnv env;
-        FullDisk fullDisk;
-        SaveLocation::setShared(c.answer == Answer::Refused ? &fullDisk : nullptr);
+        RefusingDisk refusingDisk;
+        SaveLocation::setShared(c.answer == Answer::Refused ? &refusingDisk : nullptr);
         const std::shared_ptr<void> restore(nullptr, [](void*) { SaveLocation::setShared(nullptr); });
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
