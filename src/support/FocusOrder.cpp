@@ -128,12 +128,12 @@ private:
 
 /// Whether Qt tells of `widget` taking the keyboard as it does of others: a
 /// pop-up gives the keyboard back to the window below with a focus-in alone,
-/// and menus tell of their items themselves. A control inside a pop-up (a
-/// popover's first control as it opens) is given the keyboard as any other,
-/// and told so.
+/// and menus tell of their items themselves. A control inside the pop-up that
+/// shows (a popover's first control as it opens) is given the keyboard as any
+/// other, and told so.
 bool toldByQt(const QWidget* widget, Qt::FocusReason reason)
 {
-    const bool givenBack = reason == Qt::PopupFocusReason && widget->window()->windowType() != Qt::Popup;
+    const bool givenBack = reason == Qt::PopupFocusReason && QApplication::activePopupWidget() != widget->window();
     return !givenBack && !qobject_cast<const QMenuBar*>(widget) && !qobject_cast<const QMenu*>(widget);
 }
 
