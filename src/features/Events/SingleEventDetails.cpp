@@ -7,6 +7,7 @@
 #include "core/events/SessionFeedAdapter.h"
 #include "core/session/Session.h"
 #include "design/AmountButton.h"
+#include "design/Announcement.h"
 #include "design/BusyHolder.h"
 #include "design/EventRowView.h"
 #include "design/FlowLayout.h"
@@ -232,7 +233,13 @@ void SingleEventDetails::refreshAttachments()
 {
     showAttachmentRows();
     const bool uploading = m_attachments.uploading(m_event.id);
-    m_addImage->setText(uploading ? tr("Uploading…") : tr("Add Image…"));
+    {
+        // Its words on screen change, its name does not: Qt would tell of a
+        // new name all the same, and a reader would hear "Add Image…" once
+        // more as the keyboard comes back to it.
+        const Announcement::Hush sameName;
+        m_addImage->setText(uploading ? tr("Uploading…") : tr("Add Image…"));
+    }
     m_uploadHolder->enable(m_addImage, !uploading, uploading);
     const auto error = m_attachments.error(m_event.id);
     m_uploadError->setText(error.value_or(QString()));
