@@ -1,6 +1,7 @@
 #include "ChartsFixtures.h"
 #include "core/charts/ChartsStore.h"
 #include "design/AmountButton.h"
+#include "design/BusySpinner.h"
 #include "design/Placard.h"
 #include "design/PlainButton.h"
 #include "design/charts/ChartCard.h"
@@ -11,14 +12,14 @@
 #include "features/Charts/InsightCommandBar.h"
 #include "features/Charts/PulseSection.h"
 #include "features/Charts/TagInsightsPage.h"
-#include "design/BusySpinner.h"
 #include "support/BusySpinnerCheck.h"
-#include "support/FocusOrder.h"
 #include "support/FeatureEnv.h"
+#include "support/FocusOrder.h"
 #include "support/HostileText.h"
 #include "support/NamedRecords.h"
 #include "support/Screenshots.h"
 #include "support/SegmentClicks.h"
+#include "support/WindowSearchField.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -438,7 +439,7 @@ TEST_F(InsightPagesTest, TabFromTheSearchFieldGoesToThePagesFirstControlNotToThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<SectionFrame> page(c.open());
-        page->resize(1100, 700);
+        page->resize(1100, 360); // shorter than its content
         page->show();
         page->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == page.get(); }));
@@ -462,7 +463,7 @@ TEST_F(InsightPagesTest, TabFromTheSearchFieldGoesToThePagesFirstControlNotToThe
 
         // The page keys pressed there scroll the page.
         QScrollBar* bar = scroll->verticalScrollBar();
-        ASSERT_GT(bar->maximum(), 0);
+        ASSERT_TRUE(waitUntil([bar] { return bar->maximum() > 0; }));
         bar->setValue(0);
         QTest::keyClick(next, Qt::Key_PageDown);
         EXPECT_GT(bar->value(), 0);
