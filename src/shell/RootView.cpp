@@ -90,8 +90,7 @@ QWidget* noGroupScreen(QWidget* parent)
             parent);
     screen->setObjectName(QStringLiteral("noGroup"));
     screen->labelView()->setObjectName(QStringLiteral("noGroupTitle"));
-    // Named, it holds a keyboard that was on the screen it replaces.
-    screen->setAccessibleName(QCoreApplication::translate("RootView", "No group"));
+    // Named by its title, it holds a keyboard that was on the screen it replaces.
     return screen;
 }
 

@@ -127,12 +127,14 @@ private:
 };
 
 /// Whether Qt tells of `widget` taking the keyboard as it does of others: a
-/// pop-up gives the keyboard back with a focus-in alone, and menus tell of
-/// their items themselves.
+/// pop-up gives the keyboard back to the window below with a focus-in alone,
+/// and menus tell of their items themselves. A control inside the pop-up that
+/// shows (a popover's first control as it opens) is given the keyboard as any
+/// other, and told so.
 bool toldByQt(const QWidget* widget, Qt::FocusReason reason)
 {
-    return reason != Qt::PopupFocusReason && !qobject_cast<const QMenuBar*>(widget)
-        && !qobject_cast<const QMenu*>(widget);
+    const bool givenBack = reason == Qt::PopupFocusReason && QApplication::activePopupWidget() != widget->window();
+    return !givenBack && !qobject_cast<const QMenuBar*>(widget) && !qobject_cast<const QMenu*>(widget);
 }
 
 /// A widget takes the keyboard: once, what Qt tells of it is told as one

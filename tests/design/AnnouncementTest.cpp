@@ -1,10 +1,12 @@
 #include "design/keyboard/Announcement.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -169,4 +171,78 @@ TEST(Announcement, APickersNewItemIsToldAsItsNameOnceSettledOrAsTheKeyboardComes
     standing(&focused);
     EXPECT_TRUE(toldAlready()) << "the picker took the keyboard with its new item untold";
     QApplication::processEvents();
+}
+
+TEST(Announcement, AWindowOutOfSightIsNeitherEnteredNorLeft)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* picker = new QComboBox(&window);
+    picker->addItems({ QStringLiteral("Household"), QStringLiteral("Lake trip") });
+    column->addWidget(picker);
+    window.show();
+    QApplication::processEvents();
+    QWidget closed;
+    closed.show();
+    closed.hide();
+
+    const auto activated = [](QWidget* widget) {
+        QAccessible::State active;
+        active.active = true;
+        QAccessibleStateChangeEvent event(widget, active);
+        return Announcement::tells(&event);
+    };
+    // A picker's closed list: Qt tells of its row made current as focused.
+    QAccessibleEvent row(picker->view(), QAccessible::Focus);
+    row.setChild(1);
+    EXPECT_FALSE(Announcement::tells(&row));
+    EXPECT_TRUE(tellsOf(picker, QAccessible::Focus));
+    EXPECT_TRUE(activated(&window));
+    EXPECT_FALSE(activated(&closed)) << "a window closed already, activated by the desktop";
+}
+
+TEST(Announcement, AWindowHeldUnheardIsToldOnceWhereTheKeyboardStaysInIt)
+{
+    QWidget below;
+    below.show();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* control = new QPushButton(QStringLiteral("Export…"), &window);
+    column->addWidget(control);
+    window.show();
+    below.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&below));
+    QStringList heard;
+    QObject context;
+    QObject::connect(qApp, &QApplication::focusChanged, &context, [&](QWidget*, QWidget* now) {
+        if (now && Announcement::heardOn(now))
+            heard << now->objectName();
+    });
+    control->setObjectName(QStringLiteral("export"));
+    Announcement::setListener([](QAccessibleEvent*) {});
+
+    {
+        const Announcement::UnheardWindow unheard(&window);
+        // The desktop hands the window the keyboard meanwhile: no one hears it.
+        QApplication::setActiveWindow(&window);
+        control->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_FALSE(Announcement::heardOn(control));
+        EXPECT_TRUE(heard.isEmpty());
+    }
+    // It stays: the window and the keyboard in it are told once now.
+    EXPECT_EQ(heard, QStringList { QStringLiteral("export") });
+    EXPECT_TRUE(control->hasFocus());
+    EXPECT_TRUE(Announcement::heardOn(control));
+
+    // A window that closed while held tells nothing as the hold goes.
+    heard.clear();
+    {
+        const Announcement::UnheardWindow unheard(&window);
+        below.activateWindow();
+        QApplication::setActiveWindow(&below);
+        window.hide();
+    }
+    EXPECT_TRUE(heard.isEmpty());
+    Announcement::setListener(nullptr);
 }

@@ -2,6 +2,7 @@
 // symbol, title and description its screen gives it. Each case is saved in light
 // and dark under <build>/tests/screenshots as empty-<name>-<appearance>.png.
 
+#include "design/keyboard/SpokenRow.h"
 #include "design/kit/BusySpinner.h"
 #include "design/kit/Placard.h"
 #include "features/Budgets/LimitsView.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,13 @@ TEST(EmptyStates, EachScreenShowsThePlacardWithItsOwnSymbolTitleAndDescription)
         EXPECT_EQ(placard->descriptionView()->isVisibleTo(placard), !c.description.isEmpty());
         if (!c.description.isEmpty()) {
             EXPECT_EQ(placard->descriptionView()->text(), c.description);
+        }
+        // A reader coming to an action hears the placard's title and its
+        // description: the title names the part it enters, in plain words.
+        EXPECT_EQ(placard->accessibleName(), spokenText(c.title));
+        for (QPushButton* action : placard->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+            SCOPED_TRACE(action->text().toStdString());
+            EXPECT_EQ(action->accessibleDescription(), spokenText(c.description));
         }
         for (Appearance appearance : kLightAndDark) {
             const QString suffix = Screenshots::use(appearance);

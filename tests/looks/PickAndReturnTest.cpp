@@ -60,9 +60,6 @@ struct PickScene {
     QString landsOn;
     /// What that control says beside its name, where the pick failed.
     QString describedAs;
-    /// What the keyboard reads while work the pick set off runs, before it
-    /// lands (the file written); empty where it goes straight there.
-    QString waitsOn;
     ReleasedLastToFirst keep; ///< released last to first, before the members above
 };
 
@@ -159,7 +156,6 @@ void reportSavedOnAFullDisk(FeatureEnv& env, PickScene& scene)
     scene.done = [sheet] { return sheet->model()->error().has_value() && !sheet->model()->isBusy(); };
     scene.landsOn = QStringLiteral("export");
     scene.describedAs = QStringLiteral("The disk is full.");
-    scene.waitsOn = QStringLiteral("Saving…");
 }
 
 const std::vector<PickCase>& pickCases()
@@ -230,7 +226,7 @@ TEST(PickAndReturn, TheFileDialogLeavesNothingBehindAndTheKeyboardComesBackOnce)
             QStringList heard;
             QObject context;
             QObject::connect(qApp, &QApplication::focusChanged, &context, [&](QWidget*, QWidget* now) {
-                if (now && now->window() == scene.window && Announcement::heard())
+                if (now && now->window() == scene.window && Announcement::heardOn(now))
                     heard << accessibleName(now);
             });
             QAbstractItemView* completions = name->completer() ? name->completer()->popup() : nullptr;
@@ -259,13 +255,11 @@ TEST(PickAndReturn, TheFileDialogLeavesNothingBehindAndTheKeyboardComesBackOnce)
             EXPECT_FALSE(dialog->isVisible());
             EXPECT_FALSE(completions && completions->isVisible()) << "the completion list stayed up";
             EXPECT_FALSE(QApplication::activePopupWidget());
-            // One move, onto a named control the user sees; after a wait on the
-            // work it set off, where there is one.
+            // One move, onto a named control the user sees, once the work it
+            // set off has ended (the file refused): nothing is heard meanwhile.
             QWidget* focus = QApplication::focusWidget();
             ASSERT_TRUE(focus);
             QStringList moves { accessibleName(focus) };
-            if (!scene.waitsOn.isEmpty())
-                moves.prepend(scene.waitsOn);
             EXPECT_EQ(heard, moves) << "moves of the keyboard into the window";
             EXPECT_TRUE(focus->isVisible());
             EXPECT_FALSE(accessibleName(focus).trimmed().isEmpty());

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace pennafor::Announcement {
@@ -234,6 +235,12 @@ struct Unheard::Held {
     QAccessible::Id told = 0; ///< what the untold event was about (an item of the control, say)
 };
 
+struct UnheardWindow::Held {
+    QPointer<QWidget> window;
+    QPointer<QWidget> focused; ///< the control with the keyboard in it as the hold began
+    bool wasActive = false;
+};
+
 namespace {
 
 QList<Unheard::Held*>& unheard()
@@ -242,8 +249,69 @@ QList<Unheard::Held*>& unheard()
     return held;
 }
 
+QList<UnheardWindow::Held*>& unheardWindows()
+{
+    static QList<UnheardWindow::Held*> held;
+    return held;
+}
+
+/// The hold standing for the window `owner` is in, if one does.
+UnheardWindow::Held* windowHoldOf(const QObject* owner)
+{
+    const auto* widget = qobject_cast<const QWidget*>(owner);
+    const QWidget* window = widget ? widget->window() : nullptr;
+    for (UnheardWindow::Held* h : unheardWindows()) {
+        if (window && h->window == window)
+            return h;
+    }
+    return nullptr;
+}
+
+/// Keeps the desktop's bridge from telling of a window becoming active or
+/// inactive while it is held unheard, or after it has closed. The window
+/// manager hands the keyboard to the window under a panel as the panel goes,
+/// also where work the panel's answer set off closes that window a moment
+/// later, or has closed it already (a sheet a finished save closes): the
+/// bridge watches for the window system's word of it itself, past every
+/// update handler, and a reader would look for a window gone by then.
+class ClosedWindowActivations : public QObject {
+public:
+    /// Puts the watch ahead of every other the application has, the bridge's
+    /// included, which it sets up once a reader asks for window events.
+    static void putFirst()
+    {
+        static auto* watch = new ClosedWindowActivations;
+        qApp->removeEventFilter(watch);
+        qApp->installEventFilter(watch);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::WindowActivate && type != QEvent::WindowDeactivate) || !event->spontaneous()
+            || !watched->isWidgetType())
+            return false;
+        const auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow())
+            return false;
+        // Ahead again of a watch set up since (the bridge's, once a reader
+        // listens), for the windows that come next.
+        QMetaObject::invokeMethod(
+            this, [] { putFirst(); }, Qt::QueuedConnection);
+        return !window->isVisible() || windowHoldOf(window);
+    }
+};
+
+/// Whether `event` tells of a window becoming active or inactive.
+bool activates(const QAccessibleEvent* event)
+{
+    return event->type() == QAccessible::StateChanged
+        && static_cast<const QAccessibleStateChangeEvent*>(event)->changedStates().active;
+}
+
 /// The widget `event` is about, or that holds the item it is about (a list's row, a picker's segment).
-QObject* ownerOf(QAccessibleEvent* event)
+QObject* ownerOf(const QAccessibleEvent* event)
 {
     QObject* owner = event->object();
     for (QAccessibleInterface* i = owner ? nullptr : event->accessibleInterface(); i && !owner; i = i->parent())
@@ -282,8 +350,14 @@ void sift(QAccessibleEvent* event)
             SettlingRenames::instance().note(widget, event->type());
         return;
     }
+    if (activates(event) && (!tells(event) || windowHoldOf(ownerOf(event))))
+        return;
     if (event->type() == QAccessible::Focus) {
+        if (!tells(event))
+            return;
         QObject* owner = ownerOf(event);
+        if (windowHoldOf(owner))
+            return;
         if (holdFocus(event, owner))
             return;
         if (owner)
@@ -394,9 +468,43 @@ Unheard::~Unheard()
     announce(&focus);
 }
 
+UnheardWindow::UnheardWindow(QWidget* window)
+    : m_held(new Held { window, window ? window->focusWidget() : nullptr, window && window->isActiveWindow() })
+{
+    unheardWindows().append(m_held);
+    // The window may close while held, and the desktop activate it after.
+    ClosedWindowActivations::putFirst();
+}
+
+UnheardWindow::~UnheardWindow()
+{
+    const std::unique_ptr<Held> held(m_held);
+    QWidget* window = held->window;
+    QWidget* focused = QApplication::focusWidget();
+    // Told only where it stays: shown, active, the keyboard in it, having
+    // come there while the hold stood, and no other hold standing for it.
+    const bool stays = window && window->isVisible() && window->isActiveWindow() && focused
+        && focused->window() == window && !(held->wasActive && focused == held->focused)
+        && std::count_if(unheardWindows().begin(), unheardWindows().end(),
+               [window](const Held* h) { return h->window == window; })
+            == 1;
+    if (!stays) {
+        unheardWindows().removeOne(m_held);
+        return;
+    }
+    // Activated again, as the desktop would have: every listener, the
+    // bridge's own watch of the window system included, hears the window
+    // come and the keyboard in it, once. Left first while still unheard.
+    QApplication::setActiveWindow(nullptr);
+    unheardWindows().removeOne(m_held);
+    QApplication::setActiveWindow(window);
+    if (focused->isVisible() && !focused->hasFocus())
+        focused->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 bool heardOn(const QObject* control)
 {
-    if (!heard())
+    if (!heard() || windowHoldOf(control))
         return false;
     return std::none_of(
         unheard().begin(), unheard().end(), [control](const Unheard::Held* h) { return h->control == control; });
@@ -424,6 +532,7 @@ void install()
 {
     static const bool installed = [] {
         passedOn() = QAccessible::installUpdateHandler(&sift);
+        ClosedWindowActivations::putFirst();
         return true;
     }();
     Q_UNUSED(installed);
@@ -436,6 +545,22 @@ bool passes(const QAccessibleEvent* event)
 
 bool tells(const QAccessibleEvent* event)
 {
+    if (activates(event)) {
+        // A window the desktop activates or leaves after it has closed (a
+        // sheet a finished save closed as the panel over it went) is no
+        // window a reader can come to.
+        const auto* window = qobject_cast<const QWidget*>(event->object());
+        return !window || window->isVisible();
+    }
+    if (event->type() == QAccessible::Focus) {
+        // The keyboard is never in a window that does not show. A picker's
+        // closed list is one: a key typed on the picker (Ctrl+F where no
+        // command takes it, say) searches its items, and Qt tells of the
+        // list's current row as focused on the way, though the picker keeps
+        // the keyboard and nothing moves.
+        const auto* widget = qobject_cast<const QWidget*>(ownerOf(event));
+        return !widget || widget->window()->isVisible();
+    }
     if (!renames(event))
         return true;
     // A widget's window system state is made when it first shows.

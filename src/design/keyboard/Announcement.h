@@ -4,6 +4,7 @@
 
 class QAccessibleEvent;
 class QObject;
+class QWidget;
 
 namespace pennafor::Announcement {
 
@@ -52,8 +53,29 @@ private:
     Held* m_held;
 };
 
+/// While one lives, nothing is told of `window` becoming active or inactive,
+/// nor of the keyboard coming to anything in it: a window the desktop hands
+/// the keyboard back to as a panel over it closes, which work set off there
+/// may close a moment later (a reader would look for a window already gone).
+/// Where the keyboard is in the window, shown and active, when the last one
+/// goes, having come there meanwhile, the window and the control are told
+/// then, once.
+class UnheardWindow {
+public:
+    explicit UnheardWindow(QWidget* window);
+    ~UnheardWindow();
+    UnheardWindow(const UnheardWindow&) = delete;
+    UnheardWindow& operator=(const UnheardWindow&) = delete;
+
+    struct Held; ///< what one holds back, as the sift sees it
+
+private:
+    Held* m_held;
+};
+
 /// Whether the keyboard coming to `control` would be heard: an announcement
-/// reaches someone and no `Unheard` stands for it.
+/// reaches someone and no `Unheard` stands for it, nor an `UnheardWindow`
+/// for its window.
 bool heardOn(const QObject* control);
 
 /// Hands `event` to assistive technology past every update handler, the one
@@ -64,8 +86,10 @@ void toBridge(QAccessibleEvent* event);
 /// assistive technology, and what would tell a reader nothing is held back
 /// (`passes`, `Unheard`). New names and descriptions, and pickers' new current
 /// items, are told once what is under way has run: once each, in words other
-/// than those last told, and not of widgets gone or out of sight by then. Call
-/// once the application object exists.
+/// than those last told, and not of widgets gone or out of sight by then. A
+/// window that does not show is told neither to become active nor inactive,
+/// also where the bridge watches the window system for it itself. Call once
+/// the application object exists.
 void install();
 
 /// Whether `event` goes on to assistive technology: it tells a reader
@@ -80,7 +104,9 @@ bool passes(const QAccessibleEvent* event);
 /// built behind another, a screen torn down before it showed, a row let go
 /// of. A reader reads what a widget says when it comes to it; told before, it
 /// would look for an object it has never met, often gone by then. (One that
-/// was on screen before is told once it shows again.)
+/// was on screen before is told once it shows again.) Nor does a focus in a
+/// window that does not show, such as a picker's closed list, nor a window
+/// that does not show becoming active or inactive.
 bool tells(const QAccessibleEvent* event);
 
 /// Runs `work` once what is under way has run: after the events posted so

@@ -1,5 +1,7 @@
 #include "design/keyboard/DisclosureAccessible.h"
 
+#include "design/keyboard/Announcement.h"
+
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 
@@ -21,7 +23,7 @@ void tellExpansion(QAbstractButton* button)
     changed.expanded = true;
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(button, changed);
-    QAccessible::updateAccessibility(&event);
+    Announcement::announce(&event);
 }
 
 class DisclosureAccessible : public QAccessibleWidget {
@@ -99,7 +101,16 @@ void setDisclosed(QAbstractButton* button, bool expanded)
     if (was.isValid() && was.toBool() == expanded)
         return;
     button->setProperty(kExpanded, expanded);
-    tellExpansion(button);
+    if (button->isVisible())
+        tellExpansion(button);
+}
+
+std::optional<bool> disclosed(const QAbstractButton* button)
+{
+    const QVariant expanded = button->property(kExpanded);
+    if (!expanded.isValid())
+        return std::nullopt;
+    return expanded.toBool();
 }
 
 } // namespace pennafor

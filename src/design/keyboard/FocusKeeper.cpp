@@ -199,6 +199,22 @@ QHash<const QWidget*, std::weak_ptr<Place>>& comebacks()
     return places;
 }
 
+/// A window's way back from a sheet, held while work the sheet's answer set off runs.
+struct HeldComeback {
+    int holds = 0;
+    QPointer<QWidget> host;
+    std::shared_ptr<Place> asked; ///< the way back the closed sheet asked for meanwhile
+    /// The desktop gives the window the keyboard back itself as the sheet
+    /// closes: unheard until the window is known to stay.
+    std::shared_ptr<Announcement::UnheardWindow> unheard;
+};
+
+QHash<const QWidget*, HeldComeback>& heldComebacks()
+{
+    static QHash<const QWidget*, HeldComeback> held;
+    return held;
+}
+
 /// The keepers standing now, the innermost last.
 QList<FocusKeeper*>& standingKeepers()
 {
@@ -445,6 +461,12 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
 
 void FocusKeeper::comeBack(QWidget* host, const std::shared_ptr<Place>& place)
 {
+    if (const auto held = heldComebacks().find(host); held != heldComebacks().end()) {
+        // Taken once the work holding it has ended; meanwhile the window keeps
+        // the place, which what hands the keyboard on (handTo) may move.
+        held->asked = place;
+        return;
+    }
     if (comebacks().value(host).lock() == place)
         comebacks().remove(host);
     const QWidget* modal = QApplication::activeModalWidget();
@@ -472,6 +494,27 @@ QWidget* FocusKeeper::comebackIn(QWidget* window)
 {
     const auto comeback = comebacks().value(window).lock();
     return comeback ? comeback->widget.data() : nullptr;
+}
+
+std::shared_ptr<void> FocusKeeper::holdComeback(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    QWidget* host = window->window();
+    HeldComeback& held = heldComebacks()[host];
+    held.host = host;
+    if (held.holds++ == 0)
+        held.unheard = std::make_shared<Announcement::UnheardWindow>(host);
+    return std::shared_ptr<void>(nullptr, [key = static_cast<const QWidget*>(host)](void*) {
+        const auto found = heldComebacks().find(key);
+        if (found == heldComebacks().end() || --found->holds > 0)
+            return;
+        HeldComeback released = heldComebacks().take(key);
+        if (released.host && released.asked)
+            comeBack(released.host, released.asked);
+        // Heard now, where the keyboard came back to and stays.
+        released.unheard.reset();
+    });
 }
 
 void FocusKeeper::handTo(QWidget* target)

@@ -83,6 +83,14 @@ public:
     /// The control the keyboard comes back to in `window` when the sheet open
     /// over it closes; null while no sheet is open, or when it comes back to none.
     static QWidget* comebackIn(QWidget* window);
+    /// While the returned hold lives, the keyboard's way back into `window`
+    /// from the sheet over it waits: work that the sheet's answer set off (a
+    /// file being written) decides whether `window` stays. As the last hold
+    /// goes, the keyboard comes back as it would have, to the control it comes
+    /// back to by then, where `window` still shows; into a window closed
+    /// meanwhile it does not go at all, and nothing of it is heard, also
+    /// where the desktop hands the window the keyboard back itself.
+    static std::shared_ptr<void> holdComeback(QWidget* window);
 
     /// Gives the keyboard to `target`, something the user's action opened
     /// (the row a search result leads to). While a sheet is open over its

@@ -1,5 +1,7 @@
 #include "design/kit/Placard.h"
 
+#include "design/keyboard/Described.h"
+#include "design/keyboard/SpokenRow.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/TokenLabel.h"
 #include "design/symbols/SymbolView.h"
@@ -57,6 +59,7 @@ Placard::Placard(Content content, QWidget* parent)
     column->addLayout(m_actions);
     column->addStretch(1);
     showAction();
+    nameForReaders();
 }
 
 QPushButton* Placard::makeButton(const QString& title, const QString& symbol, ActionStyle style)
@@ -74,6 +77,7 @@ QPushButton* Placard::makeButton(const QString& title, const QString& symbol, Ac
     }
     // Before the closing stretch: the buttons stand side by side, centred.
     m_actions->insertWidget(m_actions->count() - 1, button);
+    describeAs(button, spokenText(m_content.description));
     return button;
 }
 
@@ -110,6 +114,7 @@ void Placard::setContent(Content content)
     m_label->setText(m_content.label);
     setDescription(m_content.description);
     showAction();
+    nameForReaders();
 }
 
 void Placard::setDescription(const QString& description)
@@ -117,6 +122,22 @@ void Placard::setDescription(const QString& description)
     m_content.description = description;
     m_description->setText(description);
     m_description->setHidden(description.isEmpty());
+    nameForReaders();
+}
+
+void Placard::nameForReaders()
+{
+    // The keyboard comes to an action, never to the texts above it: a reader
+    // hears the title as the name of the part it enters and the description
+    // beside the action, or would hear "Go to Events" with no word of why.
+    // Only words that differ are set, as Qt tells the bus of every setting
+    // and a placard shown anew on each keystroke would fill it.
+    const QString name = spokenText(m_content.label);
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    const QString description = spokenText(m_content.description);
+    for (QPushButton* button : findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        describeAs(button, description);
 }
 
 QPushButton* Placard::addAction(const QString& title, const QString& symbol, ActionStyle style)

@@ -11,7 +11,9 @@ namespace pennafor {
 class SymbolView;
 
 /// The app's one empty and unavailable-content view: a symbol, a title, a
-/// description and its actions, centred in the room it is given.
+/// description and its actions, centred in the room it is given. Assistive
+/// technology reads it as a part named by its title, each action described
+/// by its description, following each change of content.
 class Placard : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +51,8 @@ Q_SIGNALS:
 private:
     QPushButton* makeButton(const QString& title, const QString& symbol, ActionStyle style);
     void showAction();
+    /// Names the placard by its title and describes its actions by its description.
+    void nameForReaders();
 
     Content m_content;
     SymbolView* m_symbol;

@@ -1,5 +1,6 @@
 #include "design/kit/RowButtonAccessible.h"
 
+#include "design/keyboard/DisclosureAccessible.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/RowButton.h"
 
@@ -54,6 +55,12 @@ QAccessible::State RowButtonAccessible::state() const
     state.pressed = row()->isDown();
     state.selectable = row()->isSelectable();
     state.selected = row()->isSelected();
+    // A row that opens rows under it reads whether they show.
+    if (const std::optional<bool> expanded = disclosed(row())) {
+        state.expandable = true;
+        state.expanded = *expanded;
+        state.collapsed = !*expanded;
+    }
     return state;
 }
 

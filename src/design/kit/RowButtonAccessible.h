@@ -7,7 +7,8 @@ namespace pennafor {
 class RowButton;
 
 /// What assistive technology reads of a list row: a button with a press
-/// action while the row acts as one, static text while it only shows.
+/// action while the row acts as one, static text while it only shows; one
+/// that opens rows under it (`setDisclosed`) reads as expanded or collapsed.
 class RowButtonAccessible : public QAccessibleWidget {
 public:
     explicit RowButtonAccessible(RowButton* row);

@@ -73,9 +73,8 @@ void PhotoDisclaimer::request(QWidget* parent, std::function<void()> proceed)
 QMessageBox* PhotoDisclaimer::present(QWidget* parent, std::function<void(bool understood)> answer)
 {
     Alert alert(parent ? parent->window() : nullptr, title(), message());
-    // The question is the dialog's text; its window is named after the action that asks it.
-    alert.named(QStringLiteral("photoDisclaimer"))
-        .windowTitle(QCoreApplication::translate("PhotoDisclaimer", "Add a photo"));
+    // Titled by its own words, shown as its bold line and read as its window's name.
+    alert.named(QStringLiteral("photoDisclaimer"));
     QPushButton* understood = alert.addButton(QCoreApplication::translate("PhotoDisclaimer", "I understand"),
         Alert::Role::Default, QStringLiteral("checkmark"));
     alert.addButton(

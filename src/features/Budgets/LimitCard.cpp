@@ -1,6 +1,7 @@
 #include "features/Budgets/LimitCard.h"
 
 #include "core/Format.h"
+#include "design/keyboard/SpokenRow.h"
 #include "design/keyboard/StaticTextAccessible.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/CapsuleShape.h"
@@ -152,7 +153,6 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     setObjectName(QStringLiteral("limit-") + limit.id);
     // Reached with Tab, so its context menu opens from the keyboard too.
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(limit.name);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
     column->setSpacing(8);
@@ -207,6 +207,7 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     fillScope();
     column->addLayout(m_scope);
     setMinimumWidth(260);
+    nameByFigures();
 }
 
 void LimitCard::setContext(Context context)
@@ -215,6 +216,19 @@ void LimitCard::setContext(Context context)
     m_spent->setAmount(m_spent->amount(), m_context.currency);
     m_limitButton->setAmount(m_limitButton->amount(), m_context.currency);
     fillScope();
+    nameByFigures();
+}
+
+void LimitCard::nameByFigures()
+{
+    // A reader hears the card's figures with its name, as the keyboard comes
+    // to it and as a change reads it again: "Groceries" alone says nothing of
+    // how much is left. Words that stay the same are not set again, as Qt
+    // tells the bus of every setting.
+    const QString name = spokenRow({ m_limit.name,
+        m_spent->text() + QLatin1Char(' ') + tr("of") + QLatin1Char(' ') + m_limitButton->text(), usedText() });
+    if (accessibleName() != name)
+        setAccessibleName(name);
 }
 
 void LimitCard::fillScope()

@@ -128,6 +128,8 @@ private:
     static QStringList layInfoLines(const QStringList& pieces, const QFont& font, int width);
     /// The accounts and tags counted, by the context's names.
     void fillScope();
+    /// Names the card by its budget's name and figures, where the words differ.
+    void nameByFigures();
 
     LimitDTO m_limit;
     Context m_context;

@@ -8,6 +8,7 @@
 #include "core/events/FeedSession.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/ChartTone.h"
+#include "design/keyboard/DisclosureAccessible.h"
 #include "design/keyboard/FocusKeeper.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/AmountButton.h"
@@ -88,6 +89,9 @@ public:
         if (m_many)
             shown << count;
         setAccessibleName(spokenRow(shown << percent << amount->text()));
+        // A group of several events opens its rows under it; one event opens in Events.
+        if (m_many)
+            setDisclosed(this, m_expanded);
         connect(this, &QAbstractButton::clicked, this, [this] {
             if (onClick)
                 onClick();
@@ -100,6 +104,8 @@ public:
             return;
         m_expanded = expanded;
         update(); // the chevron turns
+        if (m_many)
+            setDisclosed(this, expanded);
     }
     std::function<void()> onClick;
 

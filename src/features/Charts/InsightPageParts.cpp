@@ -2,7 +2,6 @@
 
 #include "design/keyboard/FocusKeeper.h"
 #include "design/kit/BusySpinner.h"
-#include "design/kit/FocusRingOverlay.h"
 #include "design/kit/PlainButton.h"
 #include "design/kit/WindowBackdrop.h"
 #include "design/layout/ViewportWidth.h"
@@ -38,10 +37,10 @@ Frame frame(SectionFrame& page)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The keyboard scrolls the page past its charts, which take no focus; it
-    // is ringed while it does, over the charts.
+    // No Tab stop of its own: Tab scrolls each control it reaches into view,
+    // and the page keys pressed on one scroll the page past the charts.
+    scroll->setFocusPolicy(Qt::NoFocus);
     page.nameAfterTitle(scroll);
-    FocusRingOverlay::attach(scroll);
     auto* column = new WindowBackdrop;
     holdToViewportWidth(column);
     auto* blocks = new QVBoxLayout(column);
@@ -51,7 +50,7 @@ Frame frame(SectionFrame& page)
     stack->addWidget(scroll);
     page.contentLayout()->addWidget(canvas, 1);
     // Opened, the page takes the keyboard to its content: the canvas holds
-    // it while the page loads, and hands it to the page's scroller then.
+    // it while the page loads, and hands it to the page's first control then.
     page.nameAfterTitle(canvas);
     page.setContentEntry(canvas);
     return { stack, blocks };

@@ -3,6 +3,7 @@
 #include "core/charts/ChartsText.h"
 #include "core/events/FeedSession.h"
 #include "design/charts/ChartTone.h"
+#include "design/keyboard/DisclosureAccessible.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/ColorDot.h"
@@ -125,6 +126,8 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
     }
     row->addLayout(amounts);
     setAccessibleName(spokenRow(shown));
+    // Built anew as it opens or closes: the row the keyboard comes to reads its state.
+    setDisclosed(this, expanded);
 }
 
 void TopEventGroupRow::paintRow(QPainter& p)

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace pennafor {
 
 namespace {
@@ -40,6 +42,18 @@ CalendarGridView::CalendarGridView(const CalendarStore& store, QWidget* parent)
         m_toldNames = cellNames();
     // Another period, view or answer gives the cells other names.
     connect(&m_store, &CalendarStore::changed, this, &CalendarGridView::tellRenamedCells);
+    connect(&m_store, &CalendarStore::changed, this, &CalendarGridView::keepFocusedCell);
+}
+
+void CalendarGridView::keepFocusedCell()
+{
+    // A cell kept in place reads its new day, told as a new name; one the
+    // period has no more is no place for the keyboard, which goes to the last
+    // day (from March 31 to April 30) and stays there, a move a reader hears
+    // as any other.
+    const auto count = int(layout(grid()).size());
+    if (hasFocus() && count > 0 && m_focusedCell >= count)
+        focusCell(count - 1);
 }
 
 QStringList CalendarGridView::cellNames() const
@@ -353,10 +367,12 @@ void CalendarGridView::focusCell(int index)
 {
     m_focusedCell = index;
     update();
-    if (QAccessible::isActive() && focusedCell() >= 0) {
+    // A move from day to day within the grid; the day the keyboard comes in
+    // at is told with the grid taking it (FocusOrder).
+    if (Announcement::heard() && focusedCell() >= 0) {
         QAccessibleEvent event(this, QAccessible::Focus);
         event.setChild(focusedCell());
-        QAccessible::updateAccessibility(&event);
+        Announcement::announce(&event);
     }
 }
 
@@ -368,8 +384,10 @@ void CalendarGridView::focusInEvent(QFocusEvent* event)
         m_focusedCell = 0;
     else if (event->reason() == Qt::BacktabFocusReason)
         m_focusedCell = std::max(0, count - 1);
+    else // back on the day it left, or the last of a shorter period
+        m_focusedCell = std::clamp(m_focusedCell, 0, std::max(0, count - 1));
     QWidget::focusInEvent(event);
-    focusCell(m_focusedCell);
+    update();
 }
 
 void CalendarGridView::focusOutEvent(QFocusEvent* event)

@@ -72,6 +72,9 @@ private:
     QStringList cellNames() const;
     /// Tells assistive technology of the cells whose names changed since it was last told.
     void tellRenamedCells();
+    /// Moves the keyboard on a cell the new period lacks (the 31st of a
+    /// shorter month) to its last cell, told as a move.
+    void keepFocusedCell();
     /// Where a cell's drawing lands in the widget, its outline included.
     QRect paintedArea(const QRect& cell) const;
     /// Draws the cells that reach into `dirty` (in the cells' own place, before the slide).

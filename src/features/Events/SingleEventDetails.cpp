@@ -6,6 +6,7 @@
 #include "core/events/EventsStore.h"
 #include "core/events/SessionFeedAdapter.h"
 #include "core/session/Session.h"
+#include "design/keyboard/Announcement.h"
 #include "design/keyboard/BusyHolder.h"
 #include "design/keyboard/FocusKeeper.h"
 #include "design/kit/AmountButton.h"
@@ -107,6 +108,10 @@ SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, Eve
     rows->addLayout(m_attachmentRows);
     m_addImage = new QPushButton(Symbols::icon(QStringLiteral("paperclip")), tr("Add Image…"), this);
     m_addImage->setObjectName(QStringLiteral("addImage"));
+    // Read by what it does whatever it shows: while a photo uploads the
+    // keyboard waits on the details, read as the upload, and a name flipped to
+    // "Uploading…" and back would be told again as the keyboard returns to it.
+    m_addImage->setAccessibleName(tr("Add Image…"));
     rows->addWidget(m_addImage, 0, Qt::AlignLeft);
     // While a photo uploads the button is disabled, and Qt would hand its
     // keyboard to Edit Event…: the details hold it meanwhile, also when the
@@ -248,7 +253,13 @@ void SingleEventDetails::refreshAttachments()
 {
     showAttachmentRows();
     const bool uploading = m_attachments.uploading(m_event.id);
-    m_addImage->setText(uploading ? tr("Uploading…") : tr("Add Image…"));
+    {
+        // Its words on screen change, its name does not: Qt would tell of a
+        // new name all the same, and a reader would hear "Add Image…" once
+        // more as the keyboard comes back to it.
+        const Announcement::Hush sameName;
+        m_addImage->setText(uploading ? tr("Uploading…") : tr("Add Image…"));
+    }
     m_uploadHolder->enable(m_addImage, !uploading, uploading);
     const auto error = m_attachments.error(m_event.id);
     m_uploadError->setText(error.value_or(QString()));

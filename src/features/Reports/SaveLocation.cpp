@@ -1,5 +1,7 @@
 #include "features/Reports/SaveLocation.h"
 
+#include "design/keyboard/Announcement.h"
+#include "design/keyboard/FocusKeeper.h"
 #include "design/kit/KeptFileDialog.h"
 #include "features/Reports/ExportRendering.h"
 
@@ -58,11 +60,17 @@ void SaveLocation::offer(QDialog* sheet, ExportRendering* model, const ExportedF
             if (!guard || !path)
                 return;
             SaveLocation& location = shared();
+            // The file written closes the sheet: the keyboard, leaving the
+            // panel, does not go back into the sheet on the way, which a
+            // reader would hear from a window gone a moment later, but once,
+            // to where it belongs once the sheet has gone. Only a failed write
+            // gives it back to the sheet, which stays.
+            auto comeback = std::make_shared<std::shared_ptr<void>>(FocusKeeper::holdComeback(guard));
             if (rendering)
                 rendering->setSaving(true);
             // Gone with the sheet: a write that ends after it closed tells no one.
             auto* writing = new QFutureWatcher<std::optional<QString>>(guard);
-            QObject::connect(writing, &QFutureWatcherBase::finished, guard, [guard, rendering, writing] {
+            QObject::connect(writing, &QFutureWatcherBase::finished, guard, [guard, rendering, writing, comeback] {
                 const std::optional<QString> reason = writing->result();
                 writing->deleteLater();
                 if (rendering) {
@@ -70,8 +78,14 @@ void SaveLocation::offer(QDialog* sheet, ExportRendering* model, const ExportedF
                     if (reason)
                         rendering->setError(*reason);
                 }
-                if (!reason)
+                if (!reason) {
                     guard->accept();
+                    comeback->reset();
+                    return;
+                }
+                // Back into the sheet once the end of the work has placed the
+                // keyboard there (on Export…, which says why it failed).
+                Announcement::afterPendingWork(guard, [comeback] { comeback->reset(); });
             });
             writing->setFuture(
                 QtConcurrent::run([&location, path = *path, data] { return location.store(path, data); }));

@@ -37,9 +37,12 @@ public:
     /// Offers `file` through the shared location, on the event loop's next
     /// turn; `model` counts as offering until then. A chosen path gets the bytes,
     /// written on a worker thread (committing a file waits for the disk) while
-    /// `model` counts as saving; once they are, `sheet` closes (accepted). A
-    /// failed write becomes `model`'s error and the sheet stays open; a cancel
-    /// changes nothing. An answer after `sheet` has gone is dropped.
+    /// `model` counts as saving; once they are, `sheet` closes (accepted), and
+    /// the keyboard goes from the panel straight to where it belongs once the
+    /// sheet has gone, never back into the sheet meanwhile. A failed write
+    /// becomes `model`'s error and the sheet, which stays open, gets the
+    /// keyboard back; a cancel changes nothing. An answer after `sheet` has
+    /// gone is dropped.
     static void offer(QDialog* sheet, ExportRendering* model, const ExportedFile& file, const QString& proposedName);
 };
 

@@ -79,8 +79,8 @@ TEST(PhotoDisclaimer, CancelStoresNothingAndTheNextRequestAsksAgain)
         "Images are stored encrypted and visible to all group members. Faces, documents and card numbers are yours "
         "to blur before adding.");
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-    // The window is named after the action that asks, not titled with the whole question.
-    EXPECT_EQ(box->windowTitle(), "Add a photo");
+    // The window reads by the disclaimer's title.
+    EXPECT_EQ(box->windowTitle(), "Photos attach to this event for everyone in the group.");
     buttonNamed(box, "Cancel")->click();
     EXPECT_EQ(proceeded, 0);
     EXPECT_FALSE(PhotoDisclaimer::isAcknowledged());

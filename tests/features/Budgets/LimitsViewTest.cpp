@@ -1,6 +1,7 @@
 #include "features/Budgets/LimitsView.h"
 #include "core/AppNotices.h"
 #include "core/realtime/DomainBroadcast.h"
+#include "design/keyboard/SpokenRow.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/InlineFailure.h"
 #include "design/kit/TokenLabel.h"
@@ -255,7 +256,10 @@ TEST(LimitsView, ABudgetCardTakesFocusAndOpensItsMenuFromTheKeyboard)
     LimitCard* card = view.card(QStringLiteral("D"));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-    EXPECT_EQ(card->accessibleName(), "Budget D");
+    // Read by its name and figures, as the Overview's budget rows are.
+    EXPECT_EQ(card->accessibleName(),
+        spokenRow({ QStringLiteral("Budget D"), card->spentButton()->text() + " of " + card->limitButton()->text(),
+            QStringLiteral("120% used") }));
     // As after a Tab: the card shows it has the keyboard.
     view.window()->setAttribute(Qt::WA_KeyboardFocusChange);
     card->setFocus(Qt::TabFocusReason);
@@ -471,6 +475,12 @@ TEST(LimitsView, CardsFollowTheSessionsNamesInPlaceAndKeepTheCurrencyTheirFigure
         EXPECT_EQ(view.scrollArea()->verticalScrollBar()->value(), scrolled);
         EXPECT_EQ(card->ringOpacity(), 1);
         EXPECT_TRUE(card->spentButton()->hasFocus());
+        // Named by its figures, in the currency they now show in.
+        EXPECT_EQ(card->accessibleName(),
+            spokenRow({ QStringLiteral("Budget 5"),
+                AmountButton::labelText(50, c.currency, false, {}) + " of "
+                    + AmountButton::labelText(100, c.currency, false, {}),
+                QStringLiteral("50% used") }));
     }
     EXPECT_EQ(f.service.count("GET /groups/g1/limits"), 1) << "names need no reload";
 }

@@ -2,15 +2,19 @@
 // itself, which the page keys scroll from any control in it.
 
 #include "ChartsScreenFixture.h"
+#include "design/keyboard/Announcement.h"
 #include "features/Charts/TopEventGroupRow.h"
 #include "support/FocusOrder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -68,4 +72,92 @@ TEST_F(ChartsScreen, TabStopsOnceOnEachGroupLineAndNeverOnThePage)
     bar->setValue(0);
     QTest::keyClick(line, Qt::Key_PageDown);
     EXPECT_GT(bar->value(), 0);
+}
+
+namespace {
+
+/// Whether `row` reads as expandable, and if so whether it reads as expanded.
+std::optional<bool> readsExpanded(QWidget* row)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row);
+    if (!accessible || !accessible->state().expandable)
+        return std::nullopt;
+    const QAccessible::State state = accessible->state();
+    EXPECT_NE(state.expanded, state.collapsed) << row->accessibleName().toStdString();
+    return state.expanded;
+}
+
+/// The rows the app tells assistive technology opened or closed while a test listens.
+class HeardExpansions {
+public:
+    HeardExpansions()
+    {
+        s_told.clear();
+        Announcement::setListener([](QAccessibleEvent* event) {
+            if (event->type() == QAccessible::StateChanged
+                && static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().expanded)
+                s_told << event->object();
+        });
+    }
+    ~HeardExpansions() { Announcement::setListener(nullptr); }
+    HeardExpansions(const HeardExpansions&) = delete;
+    HeardExpansions& operator=(const HeardExpansions&) = delete;
+    static QList<QObject*> told() { return s_told; }
+    static void clear() { s_told.clear(); }
+
+private:
+    static inline QList<QObject*> s_told;
+};
+
+} // namespace
+
+TEST_F(ChartsScreen, AGroupOfSeveralEventsReadsWhetherItsEventsShow)
+{
+    open();
+    view->show();
+    view->activateWindow();
+    view->selectTag("t0");
+    ASSERT_TRUE(waitUntil([&] { return view->store().tagsReport().has_value() && !view->store().tagLoading(); }));
+    QApplication::processEvents();
+    const HeardExpansions heard;
+
+    // By events: a group of several events opens its rows under it; a single
+    // event's line opens it in Events, and reads as no disclosure.
+    QWidget* several = nullptr;
+    QWidget* single = nullptr;
+    for (QWidget* line : view->findChildren<QWidget*>(QStringLiteral("eventGroup"))) {
+        if (line->accessibleName().startsWith(QStringLiteral("FreshMart")))
+            several = line;
+        else if (line->accessibleName().startsWith(QStringLiteral("Rent")))
+            single = line;
+    }
+    ASSERT_TRUE(several && single);
+    EXPECT_EQ(readsExpanded(single), std::nullopt);
+    EXPECT_EQ(readsExpanded(several), false);
+    several->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(several, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return readsExpanded(several) == true; }));
+    EXPECT_EQ(HeardExpansions::told(), QList<QObject*> { several }) << "the open state told once, of its line";
+    HeardExpansions::clear();
+    QTest::keyClick(several, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return readsExpanded(several) == false; }));
+    EXPECT_EQ(HeardExpansions::told(), QList<QObject*> { several });
+
+    // Top events: a subject several share is a group row, built anew as it
+    // opens or closes, each reading its state.
+    auto* group = view->findChild<TopEventGroupRow*>();
+    ASSERT_TRUE(group);
+    EXPECT_EQ(readsExpanded(group), false);
+    const QString name = group->objectName();
+    group->click();
+    TopEventGroupRow* opened = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        opened = nullptr;
+        for (TopEventGroupRow* row : view->findChildren<TopEventGroupRow*>(name)) {
+            if (row->isVisible() && row->isExpanded())
+                opened = row;
+        }
+        return opened != nullptr;
+    }));
+    EXPECT_EQ(readsExpanded(opened), true);
 }

@@ -4,6 +4,7 @@
 #include "design/charts/HBarRow.h"
 #include "design/charts/StatTile.h"
 #include "design/kit/AmountButton.h"
+#include "design/kit/BusySpinner.h"
 #include "design/kit/Placard.h"
 #include "design/kit/PlainButton.h"
 #include "features/Charts/AccountInsightsPage.h"
@@ -13,10 +14,12 @@
 #include "features/Charts/TagInsightsPage.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
+#include "support/FocusOrder.h"
 #include "support/HostileText.h"
 #include "support/NamedRecords.h"
 #include "support/Screenshots.h"
 #include "support/SegmentClicks.h"
+#include "support/WindowSearchField.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +28,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -32,6 +37,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 
 using namespace pennafor;
@@ -415,3 +422,50 @@ TEST_F(InsightPagesTest, ScreenshotsInLightAndDark)
 }
 
 } // namespace
+
+// Tab from an insight page's search field goes on to the page's first
+// control, never to the scrolled page itself, which the page keys scroll
+// from any control in it.
+TEST_F(InsightPagesTest, TabFromTheSearchFieldGoesToThePagesFirstControlNotToThePage)
+{
+    struct Case {
+        const char* name;
+        std::function<SectionFrame*()> open;
+    };
+    const Case cases[] {
+        { "a tag's page", [&] { return new TagInsightsPage("t1", f.env()); } },
+        { "an account's page", [&] { return new AccountInsightsPage("a1", f.env()); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<SectionFrame> page(c.open());
+        page->resize(1100, 360); // shorter than its content
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == page.get(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto spinners = page->findChildren<BusySpinner*>();
+            return std::none_of(spinners.begin(), spinners.end(), [&](BusySpinner* s) { return s->isVisible(); });
+        }));
+        auto* scroll = page->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(FocusOrder::stops(page.get()).contains(scroll));
+
+        page->searchField()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(page->searchField()->hasFocus());
+        QTest::keyClick(page->searchField(), Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        ASSERT_TRUE(next);
+        EXPECT_NE(next, scroll);
+        EXPECT_TRUE(scroll->isAncestorOf(next)) << next->metaObject()->className();
+        EXPECT_EQ(next->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+
+        // The page keys pressed there scroll the page.
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_TRUE(waitUntil([bar] { return bar->maximum() > 0; }));
+        bar->setValue(0);
+        QTest::keyClick(next, Qt::Key_PageDown);
+        EXPECT_GT(bar->value(), 0);
+    }
+}

@@ -560,3 +560,69 @@ TEST(CalendarScreenshots, MonthAndYearInLightAndDark)
     }
     QLocale::setDefault(QLocale::system());
 }
+
+namespace {
+
+/// The calendar days the app tells assistive technology the keyboard came to
+/// while a test listens, each read when it is told.
+class HeardDays {
+public:
+    HeardDays()
+    {
+        s_heard.clear();
+        Announcement::setListener(&record);
+    }
+    ~HeardDays() { Announcement::setListener(nullptr); }
+    HeardDays(const HeardDays&) = delete;
+    HeardDays& operator=(const HeardDays&) = delete;
+
+    static void clear() { s_heard.clear(); }
+    static const QStringList& heard() { return s_heard; }
+
+private:
+    static void record(QAccessibleEvent* event)
+    {
+        if (event->type() != QAccessible::Focus || !qobject_cast<CalendarGridView*>(event->object()))
+            return;
+        if (QAccessibleInterface* cell = event->accessibleInterface())
+            s_heard << cell->text(QAccessible::Name);
+    }
+
+    static inline QStringList s_heard;
+};
+
+} // namespace
+
+TEST(CalendarSheet, AStepFromADayTheNextMonthLacksMovesTheKeyboardToItsLastDayAndSaysSo)
+{
+    SheetEnv t;
+    openOnMarchBesideFetchedMonths(t);
+    CalendarGridView* grid = t.sheet->grid();
+    QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(grid);
+    const HeardDays heard;
+    // Reached by Tab, day by day, to the 31st.
+    t.sheet->findChild<QWidget*>(QStringLiteral("calendarTotal2"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int day = 2; day <= 31; ++day)
+        QTest::keyClick(grid, Qt::Key_Tab);
+    ASSERT_EQ(grid->focusedCell(), 30);
+    ASSERT_EQ(heard.heard().value(heard.heard().size() - 1), "Sun, March 31, 2024");
+
+    // April has no 31st: the keyboard goes to the 30th, heard once.
+    HeardDays::clear();
+    QTest::keyClick(grid, Qt::Key_Right);
+    ASSERT_EQ(t.sheet->store().month(), 4);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->focusedCell(), 29);
+    ASSERT_TRUE(cells->focusChild());
+    EXPECT_EQ(cells->focusChild()->text(QAccessible::Name), "Tue, April 30, 2024");
+    EXPECT_EQ(heard.heard(), QStringList { "Tue, April 30, 2024" });
+
+    // Back in March it stays on the 30th, whose new day it reads: no move.
+    HeardDays::clear();
+    QTest::keyClick(grid, Qt::Key_Left);
+    ASSERT_EQ(t.sheet->store().month(), 3);
+    EXPECT_EQ(grid->focusedCell(), 29);
+    EXPECT_EQ(cells->focusChild()->text(QAccessible::Name), "Sat, March 30, 2024");
+    EXPECT_TRUE(heard.heard().isEmpty()) << heard.heard().join(" | ").toStdString();
+}

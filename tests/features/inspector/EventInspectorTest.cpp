@@ -891,6 +891,10 @@ TEST(EventInspector, KeyboardWaitsOnTheDetailsWhileAPhotoUploads)
         details->addImage(png);
         EXPECT_EQ(button->text(), "Uploading…");
         EXPECT_FALSE(button->isEnabled());
+        // Read by what it does all along: no new name to tell as the keyboard comes back.
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->text(QAccessible::Name), "Add Image…");
         if (picker) {
             picker->accept();
             ASSERT_TRUE(test::waitUntil([&] { return !picker && QApplication::activeWindow() == &inspector; }));
@@ -903,6 +907,7 @@ TEST(EventInspector, KeyboardWaitsOnTheDetailsWhileAPhotoUploads)
         hold->release();
         ASSERT_TRUE(test::waitUntil([&] { return button->isEnabled() && QApplication::focusWidget() == button; }));
         EXPECT_EQ(button->text(), "Add Image…");
+        EXPECT_EQ(read->text(QAccessible::Name), "Add Image…");
         EXPECT_NE(details->accessibleName(), "Uploading the photo…");
     }
 }

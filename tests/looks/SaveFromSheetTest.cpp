@@ -1,0 +1,275 @@
+// An export's save panel, answered from the keyboard over the data export and
+// the report export sheets, as a screen reader hears it: a file written closes
+// the sheet, and the keyboard goes once, straight to the control of the window
+// below that opened the sheet, with no word from the sheet on the way (a
+// reader would look for a window already gone); a cancelled panel and a
+// refused write give the keyboard back to the sheet, which stays, once, on
+// Export…, which says why a write failed.
+
+#include "design/keyboard/Announcement.h"
+#include "design/kit/InlineFailure.h"
+#include "design/kit/KeptFileDialog.h"
+#include "design/kit/OpenAsSheet.h"
+#include "features/Reports/DataExport.h"
+#include "features/Reports/DataExportSheet.h"
+#include "features/Reports/ReportExport.h"
+#include "features/Reports/ReportExportSheet.h"
+#include "features/Reports/SaveLocation.h"
+#include "looks/HeldWork.h"
+#include "support/AwaitTask.h"
+#include "support/FeatureEnv.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace pennafor;
+using namespace pennafor::testing;
+
+namespace {
+
+/// What a reader hears while it lives of the keyboard moving and windows
+/// coming: each control the keyboard comes to where the app lets that be
+/// heard, and each window the window system's word activates, as the
+/// desktop's bridge hears it (offscreen, Qt tells assistive technology
+/// nothing itself), each with the object it is about, which may go later.
+class HeardMoves : public QObject {
+public:
+    struct Heard {
+        QPointer<QObject> about;
+        QString what;
+    };
+
+    HeardMoves()
+    {
+        // Someone listens: the app tells what it tells a reader.
+        Announcement::setListener([](QAccessibleEvent*) {});
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && Announcement::heardOn(now))
+                m_focus.append({ now, nameOf(now) });
+        });
+        qApp->installEventFilter(this);
+    }
+    ~HeardMoves() override { Announcement::setListener(nullptr); }
+    HeardMoves(const HeardMoves&) = delete;
+    HeardMoves& operator=(const HeardMoves&) = delete;
+
+    const QList<Heard>& focus() const { return m_focus; }
+    const QList<Heard>& windows() const { return m_windows; }
+
+    static QString nameOf(QObject* object)
+    {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate && event->spontaneous() && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow())
+            m_windows.append({ watched, static_cast<QWidget*>(watched)->windowTitle() });
+        return false;
+    }
+
+private:
+    QList<Heard> m_focus;
+    QList<Heard> m_windows;
+};
+
+/// The save dialog, whose disk refuses every file.
+class RefusingDisk : public FileDialogSaveLocation {
+public:
+    std::optional<QString> store(const QString&, const QByteArray&) override
+    {
+        return QStringLiteral("The disk is full.");
+    }
+};
+
+enum class Answer { Written, Cancelled, Refused };
+
+struct SaveCase {
+    const char* name;
+    std::function<QDialog*(FeatureEnv&, QWidget*)> sheet;
+    QString opener;
+    Answer answer;
+    /// The window manager hands the sheet the keyboard as the panel goes,
+    /// before the file is written, as a desktop's does.
+    bool handedBack = false;
+};
+
+QDialog* dataExport(FeatureEnv& env, QWidget* window)
+{
+    env.service.routes["GET /users/me/export/groups"]
+        = json(200, R"([{"id":"g1","name":"Household","role":"admin","canExport":true,"events":12}])");
+    env.service.routes["POST /users/me/export"] = CannedReply { 200, "PK archive", "application/zip", {} };
+    return new DataExportSheet(APIClient::shared(), window);
+}
+
+QDialog* reportExport(FeatureEnv& env, QWidget* window)
+{
+    env.service.routes["GET /groups/g1/reporting/events/pdf"]
+        = CannedReply { 200, "%PDF-1.4 x %%EOF", "application/pdf", {} };
+    return new ReportExportSheet(
+        Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events), &env.session(), APIClient::shared(), window);
+}
+
+QAbstractButton* exportButtonOf(QDialog* sheet)
+{
+    if (auto* data = qobject_cast<DataExportSheet*>(sheet))
+        return data->exportButton();
+    if (auto* report = qobject_cast<ReportExportSheet*>(sheet))
+        return report->exportButton();
+    return nullptr;
+}
+
+ExportRendering* modelOf(QDialog* sheet)
+{
+    if (auto* data = qobject_cast<DataExportSheet*>(sheet))
+        return data->model();
+    if (auto* report = qobject_cast<ReportExportSheet*>(sheet))
+        return report->model();
+    return nullptr;
+}
+
+/// Whether what was set off so far, and what it set off in turn, has run.
+bool settled(QObject* context)
+{
+    auto ran = std::make_shared<bool>(false);
+    Announcement::afterPendingWork(context, [ran] { *ran = true; });
+    return test::waitUntil([ran] { return *ran; });
+}
+
+} // namespace
+
+TEST(SaveFromSheet, AWrittenFileClosesTheSheetAndTheKeyboardMovesOnceToTheWindowBelow)
+{
+    const SaveCase cases[] {
+        { "All Data…, written", dataExport, QStringLiteral("All Data…"), Answer::Written },
+        { "All Data…, written, the sheet handed the keyboard meanwhile", dataExport, QStringLiteral("All Data…"),
+            Answer::Written, true },
+        { "All Data…, cancelled", dataExport, QStringLiteral("All Data…"), Answer::Cancelled },
+        { "All Data…, refused", dataExport, QStringLiteral("All Data…"), Answer::Refused },
+        { "All Data…, refused, the sheet handed the keyboard meanwhile", dataExport, QStringLiteral("All Data…"),
+            Answer::Refused, true },
+        { "Events Report (PDF)…, written", reportExport, QStringLiteral("Events Report (PDF)…"), Answer::Written },
+        { "Events Report (PDF)…, written, the sheet handed the keyboard meanwhile", reportExport,
+            QStringLiteral("Events Report (PDF)…"), Answer::Written, true },
+        { "Events Report (PDF)…, cancelled", reportExport, QStringLiteral("Events Report (PDF)…"), Answer::Cancelled },
+        { "Events Report (PDF)…, refused", reportExport, QStringLiteral("Events Report (PDF)…"), Answer::Refused },
+    };
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeatureEnv env;
+        RefusingDisk refusingDisk;
+        SaveLocation::setShared(c.answer == Answer::Refused ? &refusingDisk : nullptr);
+        const std::shared_ptr<void> restore(nullptr, [](void*) { SaveLocation::setShared(nullptr); });
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+
+        // The window below, the keyboard on the control that opens the sheet.
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* opener = new QPushButton(c.opener, &window);
+        opener->setObjectName(QStringLiteral("opener"));
+        column->addWidget(opener);
+        column->addWidget(new QPushButton(QStringLiteral("Refresh"), &window));
+        window.resize(700, 560);
+        ASSERT_TRUE(bringToFront(&window));
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
+        ASSERT_TRUE(keyboardOn<QWidget>([opener]() -> QWidget* { return opener; }));
+
+        QPointer<QDialog> sheet = c.sheet(env, &window);
+        openAsSheet(sheet);
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+        QAbstractButton* exportButton = exportButtonOf(sheet);
+        ExportRendering* model = modelOf(sheet);
+        ASSERT_TRUE(exportButton && model);
+        sheet->setAttribute(Qt::WA_KeyboardFocusChange);
+        ASSERT_TRUE(keyboardOn<QAbstractButton>([exportButton] { return exportButton; }));
+        QTest::keyClick(exportButton, Qt::Key_Space);
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (dialog = KeptFileDialog::shown()) != nullptr; }));
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+
+        // From the answer on.
+        HeardMoves heard;
+        const QString typed = dir.filePath(QStringLiteral("export"));
+        if (c.answer == Answer::Cancelled) {
+            QTest::keyClick(name, Qt::Key_Escape);
+        } else {
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+        if (c.handedBack) {
+            // The panel has gone; the file is still being written.
+            ASSERT_TRUE(model->isSaving());
+            QApplication::setActiveWindow(sheet);
+        }
+        QWidget* lands = c.answer == Answer::Written ? static_cast<QWidget*>(opener) : exportButton;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !KeptFileDialog::shown() && QApplication::focusWidget() == lands && !model->isBusy();
+        })) << "the keyboard is on "
+            << (QApplication::focusWidget() ? HeardMoves::nameOf(QApplication::focusWidget()).toStdString()
+                                            : "nothing");
+        ASSERT_TRUE(settled(&window));
+
+        // One move, to a named control of a window that stays.
+        QStringList names;
+        for (const HeardMoves::Heard& h : heard.focus())
+            names << h.what;
+        ASSERT_EQ(heard.focus().size(), 1) << names.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(heard.focus().first().about, lands);
+        EXPECT_EQ(heard.focus().first().what, HeardMoves::nameOf(lands));
+        EXPECT_FALSE(heard.focus().first().what.trimmed().isEmpty());
+        // Nothing heard of an object gone since: the sheet, its controls, its window.
+        EXPECT_TRUE(test::waitUntil([&] { return c.answer != Answer::Written || sheet.isNull(); }))
+            << "the sheet stayed";
+        for (const QList<HeardMoves::Heard>* moves : { &heard.focus(), &heard.windows() }) {
+            for (const HeardMoves::Heard& h : *moves)
+                EXPECT_TRUE(h.about) << h.what.toStdString() << " was heard, and has gone since";
+        }
+
+        if (c.answer == Answer::Written) {
+            // Under the name typed, with the suffix of its type.
+            const QStringList files = QDir(dir.path()).entryList({ QStringLiteral("export.*") }, QDir::Files);
+            ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+            QFile written(dir.filePath(files.first()));
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(written.readAll().isEmpty());
+            continue;
+        }
+        // The sheet stays, with every choice, and Export… again.
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_TRUE(exportButton->isEnabled());
+        auto* failure = sheet->findChild<InlineFailure*>(QStringLiteral("exportFailure"));
+        ASSERT_TRUE(failure);
+        if (c.answer == Answer::Refused) {
+            EXPECT_EQ(model->error(), QStringLiteral("The disk is full."));
+            EXPECT_TRUE(failure->isVisible());
+            EXPECT_EQ(failure->text(), QStringLiteral("The disk is full."));
+            EXPECT_EQ(exportButton->accessibleDescription(), QStringLiteral("The disk is full."));
+        } else {
+            EXPECT_FALSE(model->error().has_value());
+            EXPECT_FALSE(failure->isVisible());
+        }
+        sheet->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
+    }
+}
