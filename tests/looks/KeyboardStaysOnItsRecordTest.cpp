@@ -601,9 +601,14 @@ private:
 };
 
 struct ListCase {
-    const char* list;
+    const char* name;
     std::function<std::unique_ptr<KeptList>()> make;
 };
+
+void PrintTo(const ListCase& list, std::ostream* out)
+{
+    *out << list.name;
+}
 
 /// What another member's change makes of the list, the keyboard on r04.
 struct Change {
@@ -647,15 +652,18 @@ QStringList idsOf(const QList<Rec>& records)
     return ids;
 }
 
-/// From `start`, the keyboard on r04, another member's `change`.
-void walk(KeptList& list, const QList<Rec>& start, const Change& change)
+/// On a list freshly shown as `start`, the keyboard on r04, another member's `change`.
+void walk(const ListCase& listCase, const Change& change)
 {
     using Focused = Change::Focused;
+    const std::unique_ptr<KeptList> made = listCase.make();
+    KeptList& list = *made;
+    const QList<Rec> start = startingList(list.size());
     list.change(start);
     ASSERT_TRUE(test::waitUntil([&] { return list.heldIds() == idsOf(start); }));
-    settle();
     list.focus(QStringLiteral("r04"));
     ASSERT_TRUE(test::waitUntil([&] { return list.focusedId() == "r04"; }));
+    settle();
     QList<Rec> after = start;
     change.apply(after);
     sortByRank(after);
@@ -690,25 +698,30 @@ void walk(KeptList& list, const QList<Rec>& start, const Change& change)
     }
 }
 
+const ListCase kLists[] = {
+    { "SearchEvents", [] { return std::make_unique<SearchColumn>(Column::Events); } },
+    { "SearchBudgets", [] { return std::make_unique<SearchColumn>(Column::Budgets); } },
+    { "SearchTags", [] { return std::make_unique<SearchColumn>(Column::Tags); } },
+    { "SearchAccounts", [] { return std::make_unique<SearchColumn>(Column::Accounts); } },
+    { "ChartsOpenedGroup", [] { return std::make_unique<ChartsGroupRows>(); } },
+    { "BudgetCards", [] { return std::make_unique<BudgetCards>(); } },
+    { "OverviewInvitations", [] { return std::make_unique<InvitationItems>(); } },
+    { "InventoryAccountsTable", [] { return std::make_unique<InventoryTable>(false); } },
+    { "InventoryTagsTable", [] { return std::make_unique<InventoryTable>(true); } },
+};
+
+class KeyboardStaysOnItsRecord : public ::testing::TestWithParam<ListCase> { };
+
 } // namespace keptrows
 
-TEST(KeyboardStaysOnItsRecord, InEveryListThatKeepsRows)
+using keptrows::KeyboardStaysOnItsRecord;
+
+// Each list freshly shown for each change, as a user meets it.
+TEST_P(KeyboardStaysOnItsRecord, WhateverAnotherMembersChangeDoesToTheList)
 {
     using namespace keptrows;
     using Focused = Change::Focused;
     FocusOrder::install(); // as the app's screens have it
-    const ListCase lists[] = {
-        { "search: events", [] { return std::make_unique<SearchColumn>(Column::Events); } },
-        { "search: budgets", [] { return std::make_unique<SearchColumn>(Column::Budgets); } },
-        { "search: tags", [] { return std::make_unique<SearchColumn>(Column::Tags); } },
-        { "search: accounts", [] { return std::make_unique<SearchColumn>(Column::Accounts); } },
-        { "Charts: an opened group's events", [] { return std::make_unique<ChartsGroupRows>(); } },
-        { "Budgets: the cards", [] { return std::make_unique<BudgetCards>(); } },
-        { "Overview: the invitations", [] { return std::make_unique<InvitationItems>(); } },
-        { "Accounts & Tags: the accounts table", [] { return std::make_unique<InventoryTable>(false); } },
-        { "Accounts & Tags: the tags table", [] { return std::make_unique<InventoryTable>(true); } },
-    };
-    // First the move to where no row is built yet: checking a list's rows builds them all.
     const Change changes[] = {
         { "the focused one moved outside the built range",
             [](QList<Rec>& l) { record(l, QStringLiteral("r04")).rank = 10 * int(l.size()) + 5; }, Focused::MovesFar,
@@ -729,15 +742,11 @@ TEST(KeyboardStaysOnItsRecord, InEveryListThatKeepsRows)
             Focused::Edited, "r04" },
         { "the same list again", [](QList<Rec>&) {}, Focused::Stays, "r04" },
     };
-    for (const ListCase& listCase : lists) {
-        SCOPED_TRACE(listCase.list);
-        const std::unique_ptr<KeptList> list = listCase.make();
-        const QList<Rec> start = startingList(list->size());
-        list->change(start);
-        ASSERT_TRUE(test::waitUntil([&] { return list->heldIds() == idsOf(start); }));
-        for (const Change& change : changes) {
-            SCOPED_TRACE(change.what);
-            walk(*list, start, change);
-        }
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        walk(GetParam(), change);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryListThatKeepsRows, KeyboardStaysOnItsRecord, ::testing::ValuesIn(keptrows::kLists),
+    [](const ::testing::TestParamInfo<keptrows::ListCase>& info) { return std::string(info.param.name); });
