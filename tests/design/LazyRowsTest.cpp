@@ -527,61 +527,51 @@ TEST(LazyRows, BuildsAFramesWorthEachPassAndTheRestAFrameLater)
     ASSERT_TRUE(test::waitUntil(viewBuilt));
 }
 
-// A list started afresh, or one row built again, with the keyboard on a row:
-// the keyboard moves once, straight to a row standing in its place, rather
-// than down the list to whatever follows it or to nowhere.
+// A list of rows known by their place alone started afresh, with the
+// keyboard on a row: the keyboard moves once, straight to the row standing in
+// its place, rather than down the list to whatever follows it or to nowhere.
 TEST(LazyRows, TheKeyboardOnARowMovesOnceToTheRowInItsPlace)
 {
-    struct Case {
-        const char* name;
-        std::function<void(LazyRows&, const LazyRows::Build&)> act;
+    QScrollArea scroll;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* sidebar = new QPushButton(QStringLiteral("Sidebar"), content);
+    column->addWidget(sidebar);
+    auto* rows = new LazyRows(0, &scroll, content);
+    column->addWidget(rows);
+    column->addStretch(1);
+    scroll.setWidgetResizable(true);
+    scroll.setWidget(content);
+    scroll.resize(400, 600);
+    int made = 0;
+    const LazyRows::Build build = [&made](qsizetype index, QWidget* parent) -> QWidget* {
+        auto* row = new QPushButton(QStringLiteral("Row %1 (%2)").arg(index).arg(++made), parent);
+        row->setFocusPolicy(Qt::StrongFocus);
+        row->setFixedHeight(24);
+        return row;
     };
-    for (const Case& c : { Case { "started afresh", [](LazyRows&rows, const LazyRows::Build&b) { rows.reset(50, b); } },
-             Case { "its row built again", [](LazyRows&rows, const LazyRows::Build&) { rows.rebuild(3); } } }) {
-        SCOPED_TRACE(c.name);
-        QScrollArea scroll;
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        auto* sidebar = new QPushButton(QStringLiteral("Sidebar"), content);
-        column->addWidget(sidebar);
-        auto* rows = new LazyRows(0, &scroll, content);
-        column->addWidget(rows);
-        column->addStretch(1);
-        scroll.setWidgetResizable(true);
-        scroll.setWidget(content);
-        scroll.resize(400, 600);
-        int made = 0;
-        const LazyRows::Build build = [&made](qsizetype index, QWidget* parent) -> QWidget* {
-            auto* row = new QPushButton(QStringLiteral("Row %1 (%2)").arg(index).arg(++made), parent);
-            row->setFocusPolicy(Qt::StrongFocus);
-            row->setFixedHeight(24);
-            return row;
-        };
-        rows->reset(50, build);
-        scroll.show();
-        QApplication::setActiveWindow(&scroll);
-        ASSERT_TRUE(test::waitUntil([&] { return rows->builtRows().size() >= 10; }));
-        const QPointer<QWidget> before = rows->row(3);
-        before->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), before.data());
-        QList<QWidget*> moves;
-        QObject context;
-        QObject::connect(qApp, &QApplication::focusChanged, &context, [&](QWidget*, QWidget* now) {
-            if (now)
-                moves << now;
-        });
+    rows->reset(50, build);
+    scroll.show();
+    QApplication::setActiveWindow(&scroll);
+    ASSERT_TRUE(test::waitUntil([&] { return rows->builtRows().size() >= 10; }));
+    const QPointer<QWidget> before = rows->row(3);
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), before.data());
+    QList<QWidget*> moves;
+    QObject context;
+    QObject::connect(qApp, &QApplication::focusChanged, &context, [&](QWidget*, QWidget* now) {
+        if (now)
+            moves << now;
+    });
 
-        c.act(*rows, build);
-        QApplication::processEvents();
+    rows->reset(50, build);
+    QApplication::processEvents();
 
-        ASSERT_EQ(moves.size(), 1) << "zero is a lost keyboard";
-        QWidget* now = QApplication::focusWidget();
-        EXPECT_EQ(moves.first(), now);
-        EXPECT_NE(now, before.data());
-        // The row in its place, or, where a busy pass has not built that one
-        // yet, the built row nearest to it.
-        EXPECT_TRUE(rows->builtRows().contains(now));
-        EXPECT_TRUE(now->isVisible());
-        EXPECT_FALSE(QAccessible::queryAccessibleInterface(now)->text(QAccessible::Name).isEmpty());
-    }
+    ASSERT_EQ(moves.size(), 1) << "zero is a lost keyboard";
+    QWidget* now = QApplication::focusWidget();
+    EXPECT_EQ(moves.first(), now);
+    EXPECT_NE(now, before.data());
+    EXPECT_EQ(rows->indexOfItem(now), 3);
+    EXPECT_TRUE(now->isVisible());
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(now)->text(QAccessible::Name).isEmpty());
 }

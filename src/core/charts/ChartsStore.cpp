@@ -352,6 +352,8 @@ QCoro::Task<> ChartsStore::reloadAfterChange()
     }
     if (tag)
         co_await std::move(*tag);
+    if (self && m_params == p)
+        Q_EMIT reloadedAfterChange();
 }
 
 } // namespace pennafor

@@ -128,6 +128,10 @@ Q_SIGNALS:
     void refreshingChanged();
     void tagLoadingChanged();
     void loadErrorChanged();
+    /// A reload after a change to the group's data (`realtimeTick`) has
+    /// published its reports: whatever a screen fetched on its own for the
+    /// same params may have changed too.
+    void reloadedAfterChange();
     /// Once per change, after the signals above that it sent: a screen drawn
     /// from several fields follows a change in one go. A change is a write of
     /// `params` or of the tag (with the loads it starts from the cache), a

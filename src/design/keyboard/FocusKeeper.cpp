@@ -118,6 +118,24 @@ std::shared_ptr<Place> note(QWidget* view, QWidget* focused)
     return place;
 }
 
+/// The control in `successor` that stands for `focused` in `leaving`, which
+/// showed the same record: `successor` itself for `leaving`; else the one of
+/// the same name, the same among those of that name; else its first control.
+QWidget* counterpartIn(QWidget* successor, QWidget* focused, QWidget* leaving)
+{
+    if (focused == leaving && (successor->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && successor->isEnabled())
+        return successor;
+    const QString name = focused->objectName();
+    if (!name.isEmpty() && focused != leaving) {
+        const QList<QWidget*> named = namedIn(successor, name);
+        if (!named.isEmpty()) {
+            const qsizetype at = namedIn(leaving, name).indexOf(focused);
+            return named.at(std::clamp<qsizetype>(at, 0, named.size() - 1));
+        }
+    }
+    return FocusKeeper::firstControl(successor);
+}
+
 /// A named view that is no control itself can hold the keyboard while it has none.
 bool canHold(const QWidget* view)
 {
@@ -397,14 +415,17 @@ FocusKeeper* FocusKeeper::keeperOf(const QWidget* focused)
     return nullptr;
 }
 
-void FocusKeeper::handOver(QWidget* leaving)
+void FocusKeeper::handOver(QWidget* leaving, QWidget* successor)
 {
     if (!m_place || !m_place->widget || !leaving || !leaving->isAncestorOf(m_place->widget)
         || m_place->widget->window()->focusWidget() != m_place->widget)
         return;
-    m_place->leaving = leaving;
-    QWidget* target = standIn(*m_place);
-    m_place->leaving = nullptr;
+    QWidget* target = successor ? counterpartIn(successor, m_place->widget, leaving) : nullptr;
+    if (!target) {
+        m_place->leaving = leaving;
+        target = standIn(*m_place);
+        m_place->leaving = nullptr;
+    }
     if (target)
         target->setFocus(Qt::OtherFocusReason);
 }

@@ -47,7 +47,14 @@ public:
     /// inside it moves now to the one standing in its place outside it, so
     /// that the keyboard moves once, straight there, rather than being lifted
     /// (which a screen reader hears as a move too) and set again.
-    void handOver(QWidget* leaving);
+    ///
+    /// With `successor`, the widget built anew for the record `leaving`
+    /// showed (a list's row of the same id, wherever the list now puts it):
+    /// the focus goes to the same control in it, the one of the same name at
+    /// the same place among those of that name, else to its first control.
+    /// Never by position in the list: a record that changed and moved keeps
+    /// the keyboard.
+    void handOver(QWidget* leaving, QWidget* successor = nullptr);
 
     /// The view moved on to other content (a step of a sheet, a screen): the
     /// keyboard that was inside the view, or nowhere in its window, goes to

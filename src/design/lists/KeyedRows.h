@@ -40,17 +40,24 @@ public:
     void sync(const QList<Record>& records)
     {
         // The keyboard on a row that leaves moves to the row taking its place.
-        const FocusKeeper keepFocus(m_layout->parentWidget());
+        FocusKeeper keepFocus(m_layout->parentWidget());
         QHash<QString, qsizetype> wanted;
         wanted.reserve(records.size());
-        for (qsizetype i = 0; i < records.size(); ++i)
-            wanted.insert(m_key(records[i]), i); // a later duplicate is skipped below
+        for (qsizetype i = records.size() - 1; i >= 0; --i)
+            wanted.insert(m_key(records[i]), i); // the first of a key
         if (QWidget* successor = successorOfFocus(records, wanted))
             successor->setFocus(Qt::OtherFocusReason);
+        // A changed record's old row stays in sight, out of the layout, until
+        // its new row stands: the keyboard on it goes straight there.
+        QHash<QString, QWidget*> changed;
         for (auto it = m_rows.begin(); it != m_rows.end();) {
             const auto found = wanted.constFind(it.key());
-            if (found == wanted.cend() || !(records[*found] == it->record)) {
+            if (found == wanted.cend()) {
                 drop(it->widget);
+                it = m_rows.erase(it);
+            } else if (!(records[*found] == it->record)) {
+                m_layout->removeWidget(it->widget);
+                changed.insert(it.key(), it->widget);
                 it = m_rows.erase(it);
             } else {
                 ++it;
@@ -84,6 +91,10 @@ public:
             m_order.insert(placed, key);
             ++placed;
         }
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+            keepFocus.handOver(it.value(), row(it.key()));
+            drop(it.value());
+        }
     }
 
     /// The row of `key`; null when it has none.
@@ -101,7 +112,8 @@ private:
     /// When the keyboard is on a named control of a row whose record leaves,
     /// the control of that name in the next row that stays (the one before,
     /// when none after it does): answering one of a list's records moves the
-    /// keyboard straight to the same button of the next. Null otherwise.
+    /// keyboard straight to the same button of the next. Null otherwise (a
+    /// changed record's new row takes it once built, wherever it stands).
     QWidget* successorOfFocus(const QList<Record>& records, const QHash<QString, qsizetype>& wanted) const
     {
         QWidget* host = m_layout->parentWidget();
@@ -114,7 +126,6 @@ private:
         const qsizetype at = std::find_if(m_order.cbegin(), m_order.cend(), [this, row](const QString& key) {
             return m_rows.constFind(key)->widget == row;
         }) - m_order.cbegin();
-        // A row built anew for a changed record takes the keyboard where it stands.
         if (at == m_order.size() || wanted.contains(m_order[at]))
             return nullptr;
         const auto stays = [&](qsizetype i) {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHash>
 #include <QLayoutItem>
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace pennafor {
 
@@ -41,42 +43,94 @@ LazyRows::~LazyRows() = default;
 
 void LazyRows::reset(qsizetype count, Build build)
 {
-    // The keyboard on a row let go of goes to the row standing in its place.
-    const FocusKeeper keepFocus(this);
-    const QList<QWidget*> built = builtRows();
-    m_build = std::move(build);
-    m_rows = QList<QWidget*>(count, nullptr);
-    m_items.clear();
+    m_records.reset();
+    replace(count, std::move(build), {}, {});
+}
+
+void LazyRows::replace(qsizetype count, Build build, QStringList ids, const Same& same)
+{
+    FocusKeeper keepFocus(this);
+    const qsizetype focusedWas = focusedRow();
+    QList<QWidget*> before = std::exchange(m_rows, QList<QWidget*>(count, nullptr));
+    std::vector<std::unique_ptr<QWidgetItemV2>> items = std::exchange(m_items, {});
     m_items.resize(std::size_t(count));
+    const QStringList idsBefore = std::exchange(m_ids, std::move(ids));
+    const QList<Kept> keptBefore = std::exchange(m_kept, {});
+    for (const Kept& old : keptBefore) {
+        Kept kept;
+        kept.width = old.width;
+        kept.heights = QList<int>(count, -1);
+        m_kept.append(std::move(kept));
+    }
     m_builtCount = 0;
-    m_kept.clear();
+    m_build = std::move(build);
     m_placeFrom = 0;
-    LetGo::widgets(built);
+
+    // A row whose record reads as it did stays, with the heights it measured.
+    if (same && !idsBefore.isEmpty()) {
+        QHash<QString, qsizetype> builtAt;
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            if (before[i] && !builtAt.contains(idsBefore[i]))
+                builtAt.insert(idsBefore[i], i);
+        }
+        for (qsizetype i = 0; i < count && !builtAt.isEmpty(); ++i) {
+            const auto found = builtAt.constFind(m_ids[i]);
+            if (found == builtAt.cend() || !same(i, *found))
+                continue;
+            const qsizetype was = *found;
+            builtAt.erase(found);
+            m_rows[i] = std::exchange(before[was], nullptr);
+            m_items[std::size_t(i)] = std::move(items[std::size_t(was)]);
+            for (qsizetype k = 0; k < m_kept.size(); ++k) {
+                if (keptBefore[k].heights[was] >= 0)
+                    m_kept[k].set(i, keptBefore[k].heights[was]);
+            }
+            ++m_builtCount;
+        }
+    }
     place();
+
+    // The keyboard on a row let go of goes straight to its record's new row,
+    // built now wherever it stands, or to the one in its place.
+    QWidget* leavingFocus = focusedWas >= 0 ? before[focusedWas] : nullptr;
+    if (leavingFocus)
+        keepFocus.handOver(leavingFocus, row(successorOf(focusedWas, idsBefore)));
+    before.removeAll(nullptr);
+    LetGo::widgets(before);
     buildNearView();
 }
 
-void LazyRows::grow(qsizetype count)
+qsizetype LazyRows::focusedRow() const
 {
-    if (count <= m_rows.size())
-        return;
-    m_placeFrom = std::min(m_placeFrom, m_rows.size());
-    m_rows.resize(count, nullptr);
-    m_items.resize(std::size_t(count));
-    for (Kept& kept : m_kept)
-        kept.heights.resize(count, -1);
-    place();
-    buildNearView();
+    const QWidget* focused = window()->focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        return -1;
+    while (focused->parentWidget() != this)
+        focused = focused->parentWidget();
+    return m_rows.indexOf(focused);
 }
 
-void LazyRows::rebuild(qsizetype index)
+qsizetype LazyRows::successorOf(qsizetype was, const QStringList& before) const
 {
-    if (!m_rows.value(index))
-        return;
-    const FocusKeeper keepFocus(this);
-    drop(index);
-    build(index);
-    place();
+    if (m_rows.isEmpty())
+        return -1;
+    if (before.isEmpty() || m_ids.isEmpty())
+        return std::min(was, m_rows.size() - 1);
+    QHash<QString, qsizetype> now;
+    for (qsizetype i = m_ids.size() - 1; i >= 0; --i)
+        now.insert(m_ids[i], i); // the first row of an id
+    const auto at = [&](qsizetype i) { return now.value(before[i], -1); };
+    if (const qsizetype same = at(was); same >= 0)
+        return same;
+    for (qsizetype i = was + 1; i < before.size(); ++i) {
+        if (const qsizetype after = at(i); after >= 0)
+            return after;
+    }
+    for (qsizetype i = was - 1; i >= 0; --i) {
+        if (const qsizetype above = at(i); above >= 0)
+            return above;
+    }
+    return std::min(was, m_rows.size() - 1);
 }
 
 QWidget* LazyRows::row(qsizetype index)
@@ -314,20 +368,6 @@ void LazyRows::build(qsizetype index)
     row->resize(width(), row->hasHeightForWidth() && width() > 0 ? row->heightForWidth(width()) : 0);
     row->show();
     QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
-}
-
-void LazyRows::drop(qsizetype index)
-{
-    QWidget* row = m_rows[index];
-    if (!row)
-        return;
-    for (Kept& kept : m_kept)
-        kept.forget(index);
-    m_items[std::size_t(index)].reset();
-    --m_builtCount;
-    m_placeFrom = std::min(m_placeFrom, index);
-    m_rows[index] = nullptr;
-    LetGo::widget(row);
 }
 
 void LazyRows::stopBuilding()

@@ -4,10 +4,12 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <typeindex>
 #include <vector>
 
 class QScrollArea;
@@ -37,12 +39,39 @@ public:
     LazyRows(int spacing, QScrollArea* scroll, QWidget* parent = nullptr);
     ~LazyRows() override;
 
-    /// Drops every row; the stack now has `count` rows built by `build`.
+    /// Drops every row; the stack now has `count` rows built by `build`, rows
+    /// known by their place alone: the keyboard on a row let go of goes to
+    /// the row standing in its place.
     void reset(qsizetype count, Build build);
-    /// More rows at the end; those already built stay.
-    void grow(qsizetype count);
-    /// Row `index`'s item changed: built again if it was built.
-    void rebuild(qsizetype index);
+
+    /// The rows of `records`, in their order, each known by its record's `id`
+    /// and built by `build`. A built row whose record reads as it did stays
+    /// as it is, wherever the list now puts it (its keyboard, hover and
+    /// height with it); the others are built afresh as they come near the
+    /// view. The keyboard stays with its record: on the row of the same id,
+    /// built at once wherever it now stands, and nothing is told again while
+    /// that row stayed; only when the record left, on the row of the record
+    /// that followed it (or, with none left, preceded it). One record type per list.
+    template <typename Record>
+    void setRecords(QList<Record> records, std::function<QString(const Record&)> id,
+        std::function<QWidget*(const Record&, QWidget* parent)> build)
+    {
+        auto now = std::make_shared<const QList<Record>>(std::move(records));
+        QStringList ids;
+        ids.reserve(now->size());
+        for (const Record& record : *now)
+            ids << id(record);
+        Same same;
+        if (m_records && m_recordType == std::type_index(typeid(Record))) {
+            auto before = std::static_pointer_cast<const QList<Record>>(m_records);
+            same = [now, before](qsizetype index, qsizetype was) { return now->at(index) == before->at(was); };
+        }
+        m_records = now;
+        m_recordType = std::type_index(typeid(Record));
+        replace(
+            now->size(), [now, build](qsizetype index, QWidget* parent) { return build(now->at(index), parent); },
+            std::move(ids), same);
+    }
 
     qsizetype count() const { return m_rows.size(); }
     /// Row `index`, built now if it was not.
@@ -68,6 +97,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Whether new row `index` shows its record as the built row `was` did.
+    using Same = std::function<bool(qsizetype index, qsizetype was)>;
+
+    /// The stack now has `count` rows built by `build`; with `ids` (one a
+    /// row), a built row whose id comes again and that `same` finds reading
+    /// as it did stays, and the keyboard follows its record's id.
+    void replace(qsizetype count, Build build, QStringList ids, const Same& same);
+    /// The index of the built row holding the keyboard; -1 when none does.
+    qsizetype focusedRow() const;
+    /// Where the keyboard goes from row `was` of the list before, whose
+    /// record `before` lists by id: the row of its record, else of the record
+    /// after it that stays, else of the one before; by place without ids.
+    qsizetype successorOf(qsizetype was, const QStringList& before) const;
+
     /// The built rows' heights at one width, and their sum.
     struct Kept {
         int width = 0;
@@ -91,8 +134,6 @@ private:
     void remeasure();
     void place();
     void build(qsizetype index);
-    /// Takes a built row out and lets go of it.
-    void drop(qsizetype index);
     /// Let go of: forgets its rows, handing them to be deleted one by one.
     void stopBuilding();
     void buildNearView();
@@ -109,6 +150,10 @@ private:
     QElapsedTimer m_lastView;
     Build m_build;
     QList<QWidget*> m_rows; ///< null until built
+    QStringList m_ids; ///< each row's record's id; empty for rows known by place
+    /// The records the rows show (a list of `m_recordType`), to tell a changed one.
+    std::shared_ptr<const void> m_records;
+    std::type_index m_recordType = typeid(void);
     /// Each built row's layout item, which keeps the row's size per width
     /// until the row asks for a new one (updateGeometry()).
     std::vector<std::unique_ptr<QWidgetItemV2>> m_items;

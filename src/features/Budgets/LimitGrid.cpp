@@ -62,11 +62,9 @@ void LimitGrid::setLimits(QList<LimitDTO> limits, FocusKeeper* keepFocus)
     QWidget* focused = window()->focusWidget();
     for (LimitCard* old : std::as_const(built)) {
         if (keepFocus && focused && (old == focused || old->isAncestorOf(focused))) {
-            // Its budget's new card takes the keyboard straight from it.
-            const qsizetype at = indexOf(old->limit().id);
-            if (at >= 0)
-                card(at);
-            keepFocus->handOver(old);
+            // Its budget's new card takes the keyboard straight from it, the
+            // same control in it, wherever the card now stands.
+            keepFocus->handOver(old, card(indexOf(old->limit().id)));
         }
         leaving << old;
     }

@@ -159,6 +159,7 @@ EventsSection::EventsSection(ChartsStore& store, OpenEvent openEvent, FeedSessio
     m_rows->setSpacing(2);
     m_card->content()->addWidget(holder);
     connect(&m_store, &ChartsStore::paramsChanged, this, &EventsSection::startOver);
+    connect(&m_store, &ChartsStore::reloadedAfterChange, this, &EventsSection::fetchOpenedAgain);
     // A reload starting or ending changes the card's busy look, not its rows.
     connect(&m_store, &ChartsStore::refreshingChanged, this, [this] { m_card->setBusy(m_store.refreshing()); });
     refresh();
@@ -175,6 +176,7 @@ void EventsSection::startOver()
     m_expanded.clear();
     m_items.clear();
     m_itemsBase.clear();
+    m_itemsShown.clear();
     refresh();
     setMinimumHeight(kept);
     m_heightKept = true;
@@ -231,20 +233,36 @@ void EventsSection::toggle(const EventGroupItemDTO& group)
 
 void EventsSection::fetchItems(const QString& subject)
 {
+    if (!m_items.contains(subject))
+        requestItems(subject);
+}
+
+void EventsSection::fetchOpenedAgain()
+{
+    // The change may have added, changed or taken away any event: an opened
+    // group's rows are asked for again, as a fresh load would, and stay as
+    // they are until the answer; a closed group's are asked for when it opens.
+    for (auto it = m_items.begin(); it != m_items.end();)
+        it = m_expanded.contains(it.key()) ? std::next(it) : m_items.erase(it);
+    for (const QString& subject : std::as_const(m_expanded))
+        requestItems(subject);
+}
+
+void EventsSection::requestItems(const QString& subject)
+{
     const auto params = m_store.params();
     if (!params)
-        return;
-    if (m_items.contains(subject))
         return;
     // The service converts the events into the user's base currency as it
     // stands when they are asked for; the page's says it when the session does not.
     std::optional<QString> base = m_session ? m_session->baseCurrency() : std::nullopt;
     if (!base && m_store.eventGroups() && !m_store.eventGroups()->baseCurrencyCode.isEmpty())
         base = m_store.eventGroups()->baseCurrencyCode;
+    const quint64 request = ++m_itemsRequests;
     QPointer<EventsSection> self(this);
-    [](QPointer<EventsSection> self, APIClient& api, ChartsStore::Params params, QString subject,
+    [](QPointer<EventsSection> self, APIClient& api, ChartsStore::Params params, QString subject, quint64 request,
         std::optional<QString> base) -> QCoro::Task<> {
-        QList<TagTransactionItem> rows;
+        std::optional<QList<TagTransactionItem>> rows;
         try {
             rows = co_await api.get<QList<TagTransactionItem>>(itemsPath(params, subject));
         } catch (const std::exception& error) {
@@ -254,26 +272,25 @@ void EventsSection::fetchItems(const QString& subject)
         }
         if (!self || self->m_store.params() != params) // a late answer to an earlier query
             co_return;
-        self->itemsArrived(subject, rows, base);
-    }(self, m_store.api(), *params, subject, std::move(base));
+        self->itemsArrived(subject, rows, request, base);
+    }(self, m_store.api(), *params, subject, request, std::move(base));
 }
 
-void EventsSection::itemsArrived(
-    const QString& subject, const QList<TagTransactionItem>& rows, const std::optional<QString>& base)
+void EventsSection::itemsArrived(const QString& subject, const std::optional<QList<TagTransactionItem>>& rows,
+    quint64 request, const std::optional<QString>& base)
 {
-    m_items.insert(subject, rows);
-    m_itemsBase.insert(subject, base);
-    // A second answer (the group was collapsed and opened while the first was
-    // on its way) replaces the rows the first one gave: the keyboard on one of
-    // them goes to the new row in its place.
-    FocusKeeper keepFocus(this);
-    const LetGo::Pass letGo;
-    for (auto shown = m_shown.begin(); shown != m_shown.end(); ++shown) {
-        if (shown.key() == subject || shown.key().startsWith(subject + QChar(0))) {
-            discard(shown->events);
-            shown->rows = nullptr;
-        }
+    // An answer overtaken by a later one for the subject says nothing new.
+    if (request < m_itemsShown.value(subject))
+        return;
+    m_itemsShown.insert(subject, request);
+    // A failure leaves the rows an earlier answer gave, in the currency they came in; without them, none.
+    if (rows) {
+        m_items.insert(subject, *rows);
+        m_itemsBase.insert(subject, base);
+    } else if (!m_items.contains(subject)) {
+        m_items.insert(subject, {});
     }
+    // Rows that read as they did stay; the keyboard stays on its event.
     refresh();
 }
 
@@ -378,8 +395,8 @@ QWidget* EventsSection::showGroups(const EventGroupsPageDTO& page)
         if (!expanded || found == m_items.cend() || found->isEmpty()) {
             discard(shown.events);
             shown.rows = nullptr;
-        } else if (!shown.events) {
-            buildEvents(shown, *found, m_itemsBase.value(g.subject));
+        } else {
+            showEvents(shown, *found, m_itemsBase.value(g.subject));
         }
         if (shown.spinner)
             order << shown.spinner;
@@ -407,31 +424,43 @@ QWidget* EventsSection::showGroups(const EventGroupsPageDTO& page)
     return keyboardLine;
 }
 
-void EventsSection::buildEvents(
-    Shown& shown, const QList<TagTransactionItem>& items, const std::optional<QString>& base)
+void EventsSection::showEvents(Shown& shown, const QList<TagTransactionItem>& items, const std::optional<QString>& base)
 {
-    shown.events = new QWidget(this);
-    auto* indent = new QVBoxLayout(shown.events);
-    indent->setContentsMargins(22, 0, 0, 0);
-    // Spacing 0 between rows each padded 3 above and below; a long list builds
-    // only the rows near the view.
-    shown.rows = new LazyRows(0, enclosingScroll(), shown.events);
-    indent->addWidget(shown.rows);
-    // As wide as it will be laid out, so its first rows are laid out once.
-    shown.rows->resize(std::max(0, m_rows->parentWidget()->width() - indent->contentsMargins().left()), 0);
-    shown.rows->reset(items.size(), [this, items, base](qsizetype index, QWidget* parent) -> QWidget* {
-        const TagTransactionItem& item = items[index];
-        auto* row = new EventRowView(item, EventRowView::Flavor::dash(true), m_session, parent);
-        row->setReplyBaseCurrency(base);
-        row->setContentsMargins(0, 3, 0, 3);
-        row->setToolTip(chartsTr("Show in Events"));
-        row->setCursor(Qt::PointingHandCursor);
-        connect(row, &EventRowView::clicked, this, [this, id = item.id, day = item.forDate] {
-            if (m_open)
-                m_open(id, day);
+    if (shown.events && shown.items == items && shown.base == base)
+        return;
+    if (!shown.events) {
+        shown.events = new QWidget(this);
+        auto* indent = new QVBoxLayout(shown.events);
+        indent->setContentsMargins(22, 0, 0, 0);
+        // Spacing 0 between rows each padded 3 above and below; a long list
+        // builds only the rows near the view.
+        shown.rows = new LazyRows(0, enclosingScroll(), shown.events);
+        indent->addWidget(shown.rows);
+        // As wide as it will be laid out, so its first rows are laid out once.
+        shown.rows->resize(std::max(0, m_rows->parentWidget()->width() - indent->contentsMargins().left()), 0);
+    }
+    shown.items = items;
+    shown.base = base;
+    // A row reads as it did only under the same base currency as well.
+    QList<FetchedEvent> records;
+    records.reserve(items.size());
+    for (const TagTransactionItem& item : items)
+        records.append({ item, base });
+    shown.rows->setRecords<FetchedEvent>(
+        std::move(records), [](const FetchedEvent& record) { return record.item.id; },
+        [this](const FetchedEvent& record, QWidget* parent) -> QWidget* {
+            const TagTransactionItem& item = record.item;
+            auto* row = new EventRowView(item, EventRowView::Flavor::dash(true), m_session, parent);
+            row->setReplyBaseCurrency(record.base);
+            row->setContentsMargins(0, 3, 0, 3);
+            row->setToolTip(chartsTr("Show in Events"));
+            row->setCursor(Qt::PointingHandCursor);
+            connect(row, &EventRowView::clicked, this, [this, id = item.id, day = item.forDate] {
+                if (m_open)
+                    m_open(id, day);
+            });
+            return row;
         });
-        return row;
-    });
 }
 
 void EventsSection::arrange(const QList<QWidget*>& order)
@@ -463,6 +492,7 @@ void EventsSection::discard(Shown& shown)
     discard(shown.spinner);
     discard(shown.events);
     shown.rows = nullptr;
+    shown.items.clear();
 }
 
 QScrollArea* EventsSection::enclosingScroll() const

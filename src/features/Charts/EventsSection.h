@@ -53,19 +53,32 @@ private:
         QWidget* spinner = nullptr;
         QWidget* events = nullptr; ///< indents `rows`
         LazyRows* rows = nullptr;
+        QList<TagTransactionItem> items; ///< the events `rows` show
+        std::optional<QString> base; ///< the base currency they were converted into
+    };
+    /// One event of an opened group with the base currency it came in.
+    struct FetchedEvent {
+        TagTransactionItem item;
+        std::optional<QString> base;
+        bool operator==(const FetchedEvent&) const = default;
     };
     enum class Notice { None, Failed, Empty };
 
+    /// Asks for a subject's events unless they were answered already.
     void fetchItems(const QString& subject);
-    /// `base`: the base currency the events were converted into.
-    void itemsArrived(
-        const QString& subject, const QList<TagTransactionItem>& rows, const std::optional<QString>& base);
+    /// After another member's change: the opened groups' events are asked for again.
+    void fetchOpenedAgain();
+    void requestItems(const QString& subject);
+    /// Answer `request` for `subject`, converted into `base`; none when the request failed.
+    void itemsArrived(const QString& subject, const std::optional<QList<TagTransactionItem>>& rows, quint64 request,
+        const std::optional<QString>& base);
     void startOver();
     void showNotice(Notice notice);
     /// The groups' lines; returns the new line of a group whose old line had the keyboard.
     QWidget* showGroups(const EventGroupsPageDTO& page);
-    /// The events of a subject under its group row, a row each.
-    void buildEvents(Shown& shown, const QList<TagTransactionItem>& items, const std::optional<QString>& base);
+    /// The events of a subject under its group row, a row each, in the base
+    /// currency they were converted into; the rows of events that read as they did stay.
+    void showEvents(Shown& shown, const QList<TagTransactionItem>& items, const std::optional<QString>& base);
     /// Puts `order` into the stack, then the load-more button when there is one.
     void arrange(const QList<QWidget*>& order);
     /// Takes `widget` out of the stack and lets go of it.
@@ -84,6 +97,8 @@ private:
     QHash<QString, QList<TagTransactionItem>> m_items;
     /// The base currency each subject's events were fetched in.
     QHash<QString, std::optional<QString>> m_itemsBase;
+    quint64 m_itemsRequests = 0;
+    QHash<QString, quint64> m_itemsShown; ///< by subject: the request whose answer `m_items` holds
     QHash<QString, Shown> m_shown; ///< by subject; a repeat of one by subject, U+0000 and its number
     Notice m_noticeShown = Notice::None;
     QWidget* m_notice = nullptr;

@@ -35,12 +35,15 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace pennafor {
 
@@ -63,6 +66,36 @@ protected:
         painter.fillRect(rect(), tint);
     }
 };
+
+template <typename Record>
+QStringList idsOf(const QList<Record>& rows)
+{
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const Record& row : rows)
+        ids << row.id;
+    return ids;
+}
+
+/// The record whose row `table` makes current in place of `id`'s: while the
+/// keyboard is in the table and `id` left, the one that followed it in
+/// `before` and stays (else the nearest before it); `id` otherwise.
+std::optional<QString> inPlaceOf(
+    const QTableView* table, const QStringList& before, const QStringList& now, const std::optional<QString>& id)
+{
+    const qsizetype at = id ? before.indexOf(*id) : -1;
+    if (at < 0 || now.contains(*id) || !table->hasFocus())
+        return id;
+    for (qsizetype i = at + 1; i < before.size(); ++i) {
+        if (now.contains(before[i]))
+            return before[i];
+    }
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        if (now.contains(before[i]))
+            return before[i];
+    }
+    return id;
+}
 
 QTableView* makeTable(QAbstractItemModel* model, QStyledItemDelegate* delegate, QWidget* parent)
 {
@@ -307,8 +340,22 @@ void InventoryView::refresh()
     const bool canEdit = s && s->canEdit();
 
     m_banner->setVisible(s && s->myRole() == QLatin1String("observer"));
+    const QStringList accountsBefore = idsOf(m_accountsModel->rows());
+    const QStringList tagsBefore = idsOf(m_tagsModel->rows());
     m_accountsModel->setAccounts(accounts, s);
     m_tagsModel->setTags(tags);
+    // The keyboard on a row whose record left goes to the record that
+    // followed it; on a record that stays it stays, wherever the record now is.
+    QSet<const QTableView*> movedOn;
+    const auto keep = [&movedOn](QTableView* table, std::optional<QString>& selected, const QStringList& before,
+                          const QStringList& now) {
+        const std::optional<QString> inPlace = inPlaceOf(table, before, now, selected);
+        if (inPlace != selected)
+            movedOn.insert(table);
+        selected = inPlace;
+    };
+    keep(m_accounts, m_selectedAccount, accountsBefore, idsOf(m_accountsModel->rows()));
+    keep(m_tags, m_selectedTag, tagsBefore, idsOf(m_tagsModel->rows()));
     m_accountsCount->setLabel(tr("%1").arg(accounts.size()));
     m_tagsCount->setLabel(tagsError ? QStringLiteral("—") : tr("%1").arg(tags.size()));
     for (QToolButton* add : { m_addAccount, m_addTag }) {
@@ -328,18 +375,22 @@ void InventoryView::refresh()
     } else {
         m_tagsContent->setCurrentWidget(m_tags);
     }
-    restoreSelections();
+    restoreSelections(movedOn);
 }
 
-void InventoryView::restoreSelections()
+void InventoryView::restoreSelections(const QSet<const QTableView*>& movedOn)
 {
-    const auto select = [](QTableView* table, const auto& rows, const std::optional<QString>& id) {
+    const auto select = [&movedOn](QTableView* table, const auto& rows, const std::optional<QString>& id) {
         const int row = id ? InventoryOrder::rowOf(rows, *id) : -1;
         if (row < 0) {
             table->selectionModel()->clearSelection();
             return;
         }
-        const QSignalBlocker block(table->selectionModel());
+        // A record's row current again says nothing new; one that takes the
+        // keyboard in place of a record that left is told as it does.
+        std::optional<QSignalBlocker> block;
+        if (!movedOn.contains(table))
+            block.emplace(table->selectionModel());
         table->selectionModel()->setCurrentIndex(
             table->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         table->viewport()->update();

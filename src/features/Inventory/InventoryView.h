@@ -5,6 +5,7 @@
 #include "support/SectionFrame.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <optional>
 
@@ -87,7 +88,9 @@ private:
     QWidget* makeTagsPane();
     QWidget* makeHeader(const QString& title, CountPill*& count, QToolButton*& add, const QString& addHelp);
     void refresh();
-    void restoreSelections();
+    /// Makes each table's selected record current; in the tables of
+    /// `movedOn` the keyboard came to it from a record that left.
+    void restoreSelections(const QSet<const QTableView*>& movedOn = {});
     void consumeFocus();
     void scrollTo(std::optional<QString> tagID, std::optional<QString> accountID);
     void toggleArchived(const TransactionAccountDTO& account);

@@ -36,6 +36,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace pennafor {
 
 GlobalSearchView::GlobalSearchView(
@@ -293,18 +295,27 @@ void GlobalSearchView::loadBudgets()
     fetchBudgets(m_budgetGeneration, *group);
 }
 
+void GlobalSearchView::reloadBudgets()
+{
+    // Budgets another member added, changed or took away: the column lists
+    // them as a sheet opened now would, once the budgets were asked for.
+    if (m_search->results().query.isEmpty() || !m_env.session)
+        return;
+    if (const std::optional<QString> group = m_env.session->activeGroupID())
+        fetchBudgets(++m_budgetGeneration, *group);
+}
+
 QCoro::Task<> GlobalSearchView::fetchBudgets(quint64 generation, QString groupID)
 {
     QPointer<GlobalSearchView> self(this);
-    QList<LimitDTO> limits;
+    std::optional<QList<LimitDTO>> limits;
     try {
         limits = co_await api().limits(groupID);
-    } catch (const std::exception&) {
-        limits.clear();
-    }
-    if (!self || generation != m_budgetGeneration)
+    } catch (const std::exception&) { }
+    // A failure leaves the budgets there were: none before the first answer.
+    if (!self || generation != m_budgetGeneration || !limits)
         co_return;
-    m_limits = std::move(limits);
+    m_limits = std::move(*limits);
     m_budgetIndex = FuzzySearch::Index<LimitDTO>(m_limits, [](const LimitDTO& l) { return l.name; });
     syncLists();
     syncContent();
@@ -318,6 +329,9 @@ void GlobalSearchView::domainChanged(const DomainBroadcast& broadcast)
     case DomainEventType::EventDeleted:
     case DomainEventType::Resync:
         m_search->refresh();
+        break;
+    case DomainEventType::LimitChanged:
+        reloadBudgets();
         break;
     default:
         break;

@@ -83,6 +83,8 @@ private:
     void syncLists();
     void groupChanged();
     void loadBudgets();
+    /// The group's budgets asked for again after a change to them.
+    void reloadBudgets();
     QCoro::Task<> fetchBudgets(quint64 generation, QString groupID);
     void domainChanged(const DomainBroadcast& broadcast);
     void rebuildNameIndexes();

@@ -183,31 +183,14 @@ void SearchColumns::searchChanged()
         rebuildAll();
         return;
     }
-    // The same query: a further page adds rows, an edit swaps one; the others stay.
-    const qsizetype held = m_shownEvents.size();
-    bool prefix = results.events.size() >= held;
-    for (qsizetype i = 0; prefix && i < held; ++i)
-        prefix = results.events[i].id == m_shownEvents[i].id;
-    if (!prefix) {
-        rebuildEvents();
-        return;
-    }
-    const QList<EventDTO> before = std::exchange(m_shownEvents, results.events);
-    ColumnParts& events = m_columns[index(Column::Events)];
-    const LetGo::Pass letGo;
-    for (qsizetype i = 0; i < held; ++i) {
-        if (results.events[i] != before[i])
-            events.rows->rebuild(i);
-    }
-    if (results.events.size() > held)
-        m_lastEventVisible = false;
-    events.rows->grow(results.events.size());
-    events.empty->setVisible(results.events.isEmpty());
-    syncTitles();
+    // The same query (a further page, another member's change): the rows of
+    // events that read as they did stay, and the keyboard with its event.
+    rebuildEvents();
 }
 
 void SearchColumns::rebuildAll()
 {
+    m_lastEventID.clear();
     rebuildEvents();
     rebuildPlain(Column::Budgets);
     rebuildPlain(Column::Tags);
@@ -234,12 +217,17 @@ QList<QWidget*> SearchColumns::builtRows(Column column) const
 void SearchColumns::rebuildEvents()
 {
     ColumnParts& events = m_columns[index(Column::Events)];
-    m_shownEvents = m_search ? m_search->results().events : QList<EventDTO> {};
-    m_lastEventVisible = false;
-    events.rows->reset(m_shownEvents.size(), [this](qsizetype i, QWidget* parent) {
-        return m_builders.event ? m_builders.event(m_shownEvents[i], parent) : new QWidget;
-    });
-    events.empty->setVisible(m_shownEvents.isEmpty());
+    const QList<EventDTO> shown = m_search ? m_search->results().events : QList<EventDTO> {};
+    // Another last event asks for more once it comes into view.
+    if (shown.isEmpty() || shown.last().id != m_lastEventID)
+        m_lastEventVisible = false;
+    m_lastEventID = shown.isEmpty() ? QString() : shown.last().id;
+    events.rows->setRecords<EventDTO>(
+        shown, [](const EventDTO& e) { return e.id; },
+        [this](const EventDTO& e, QWidget* parent) {
+            return m_builders.event ? m_builders.event(e, parent) : new QWidget(parent);
+        });
+    events.empty->setVisible(shown.isEmpty());
     syncTitles();
 }
 
@@ -247,30 +235,34 @@ void SearchColumns::rebuildPlain(Column column)
 {
     ColumnParts& parts = m_columns[index(column)];
     qsizetype count = 0;
-    LazyRows::Build build;
     switch (column) {
     case Column::Budgets:
         count = m_budgets.size();
-        build = [this](qsizetype i, QWidget* parent) {
-            return m_builders.budget ? m_builders.budget(m_budgets[i], parent) : new QWidget;
-        };
+        parts.rows->setRecords<LimitDTO>(
+            m_budgets, [](const LimitDTO& b) { return b.id; },
+            [this](const LimitDTO& b, QWidget* parent) {
+                return m_builders.budget ? m_builders.budget(b, parent) : new QWidget(parent);
+            });
         break;
     case Column::Tags:
         count = m_tags.size();
-        build = [this](qsizetype i, QWidget* parent) {
-            return m_builders.tag ? m_builders.tag(m_tags[i], parent) : new QWidget;
-        };
+        parts.rows->setRecords<TagDTO>(
+            m_tags, [](const TagDTO& t) { return t.id; },
+            [this](const TagDTO& t, QWidget* parent) {
+                return m_builders.tag ? m_builders.tag(t, parent) : new QWidget(parent);
+            });
         break;
     case Column::Accounts:
         count = m_accounts.size();
-        build = [this](qsizetype i, QWidget* parent) {
-            return m_builders.account ? m_builders.account(m_accounts[i], parent) : new QWidget;
-        };
+        parts.rows->setRecords<TransactionAccountDTO>(
+            m_accounts, [](const TransactionAccountDTO& a) { return a.id; },
+            [this](const TransactionAccountDTO& a, QWidget* parent) {
+                return m_builders.account ? m_builders.account(a, parent) : new QWidget(parent);
+            });
         break;
     case Column::Events:
         return;
     }
-    parts.rows->reset(count, std::move(build));
     parts.empty->setVisible(count == 0);
 }
 

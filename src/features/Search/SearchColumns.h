@@ -102,7 +102,7 @@ private:
     QList<TransactionAccountDTO> m_accounts;
 
     QString m_builtQuery;
-    QList<EventDTO> m_shownEvents; ///< the events the column's rows stand for
+    QString m_lastEventID; ///< the last event the column's rows stand for
     bool m_lastEventVisible = false;
     QHash<int, int> m_heights;
 };

@@ -4,6 +4,7 @@
 #include "core/api/LoopbackServer.h"
 #include "core/auth/Keychain.h"
 #include "core/charts/ChartsStore.h"
+#include "design/lists/LazyRows.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/EventsSection.h"
 #include "support/AwaitTask.h"
@@ -228,9 +229,9 @@ TEST_F(ChartsGroupsReload, EveryLineBuiltAgainLeavesTheCanvasWhereItWas)
 }
 
 // A group collapsed and opened again while its rows were on their way is
-// answered twice. The keyboard on one of the rows the first answer gave goes,
-// when the second answer replaces them, to the new row in the same place:
-// once, never to nothing.
+// answered twice, the second time with one more event above. The keyboard on
+// one of the rows the first answer gave stays on it: its event reads as it
+// did, and nothing is told again.
 TEST_F(ChartsGroupsReload, ASecondAnswerForAnOpenedGroupKeepsTheKeyboardOnItsRow)
 {
     auto* events = view->findChild<EventsSection*>();
@@ -247,6 +248,11 @@ TEST_F(ChartsGroupsReload, ASecondAnswerForAnOpenedGroupKeepsTheKeyboardOnItsRow
         out.status = 200;
         if (report == "events/grouped/items") {
             out.body = chartsFixture(report);
+            if (!holds->isEmpty()) {
+                out.body.replace("[",
+                    R"([{"id":"e0","subject":"FreshMart","forDate":"2025-01-02","amount":-9,)"
+                    R"("currencyCode":"EUR","amountBase":-9},)");
+            }
             out.hold = std::make_shared<ReplyHold>();
             holds->append(out.hold);
         } else {
@@ -284,13 +290,11 @@ TEST_F(ChartsGroupsReload, ASecondAnswerForAnOpenedGroupKeepsTheKeyboardOnItsRow
             landedOn << now;
     });
     holds->at(1)->release();
-    ASSERT_TRUE(test::waitUntil([&] {
-        const QList<QWidget*> rows = shownRows();
-        return rows.size() == 2 && !rows.contains(onRow.data()) && view->focusWidget() == rows.at(1);
-    })) << "the keyboard is on "
-        << (view->focusWidget() ? view->focusWidget()->accessibleName().toStdString() : "nothing");
+    ASSERT_TRUE(test::waitUntil([&] { return shownRows().size() == 3; }));
     for (int round = 0; round < 3; ++round)
         QApplication::processEvents();
-    EXPECT_EQ(landedOn.size(), 1) << "moves of the keyboard";
-    EXPECT_EQ(view->focusWidget(), shownRows().at(1));
+    EXPECT_EQ(landedOn.size(), 0) << "moves of the keyboard";
+    EXPECT_EQ(view->focusWidget(), onRow.data());
+    ASSERT_TRUE(events->itemRows(group.subject));
+    EXPECT_EQ(events->itemRows(group.subject)->indexOfItem(onRow), 2);
 }
