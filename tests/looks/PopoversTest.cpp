@@ -14,6 +14,7 @@
 #include "features/Charts/ChartsCommandBar.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Converter/ConverterView.h"
+#include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/HiddenToggle.h"
 #include "features/EventEditor/ReceiptScanMark.h"
