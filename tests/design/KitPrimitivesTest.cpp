@@ -410,7 +410,7 @@ QList<Hit> scan(const QList<Source>& sources)
 
 TEST(KitPrimitives, FeaturesReachThePrimitivesTheKitOwnsThroughTheKit)
 {
-    ASSERT_TRUE(QFile::exists(sourceRoot() + QStringLiteral("/design/FocusRing.cpp")))
+    ASSERT_TRUE(QFile::exists(sourceRoot() + QStringLiteral("/design/kit/FocusRing.cpp")))
         << "sources not found under " << sourceRoot().toStdString();
     for (const Hit& hit : scan(sourcesUnder(sourceRoot()))) {
         if (!excepted(hit))
