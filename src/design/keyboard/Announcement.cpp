@@ -506,6 +506,10 @@ bool heardOn(const QObject* control)
 {
     if (!heard() || windowHoldOf(control))
         return false;
+    // Nor in a window that does not show: a sheet closed a moment ago that the
+    // window system activates late is told to no one (`tells`).
+    if (const auto* widget = qobject_cast<const QWidget*>(control); widget && !widget->window()->isVisible())
+        return false;
     return std::none_of(
         unheard().begin(), unheard().end(), [control](const Unheard::Held* h) { return h->control == control; });
 }

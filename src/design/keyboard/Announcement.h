@@ -74,8 +74,8 @@ private:
 };
 
 /// Whether the keyboard coming to `control` would be heard: an announcement
-/// reaches someone and no `Unheard` stands for it, nor an `UnheardWindow`
-/// for its window.
+/// reaches someone, its window shows, and no `Unheard` stands for it, nor an
+/// `UnheardWindow` for its window.
 bool heardOn(const QObject* control);
 
 /// Hands `event` to assistive technology past every update handler, the one
