@@ -860,6 +860,20 @@ const std::vector<WalkCase>& walkCases()
     return cases;
 }
 
+/// Opens the case's window as the app shows it, every request answered, and
+/// waits until it is ready to walk.
+bool openWalkScene(const WalkCase& c, FeatureEnv& env, WalkScene& scene)
+{
+    walkAnswerEverything(env);
+    c.open(env, scene);
+    if (!scene.window)
+        return false;
+    scene.window->show();
+    if (!scene.ready)
+        scene.ready = [&scene] { return !walkStillLoading(scene.window); };
+    return test::waitUntil(scene.ready);
+}
+
 } // namespace
 
 TEST(AccessibilityWalk, EveryFocusableControlIsNamedAndNoIdentifierIsRead)
@@ -867,14 +881,11 @@ TEST(AccessibilityWalk, EveryFocusableControlIsNamedAndNoIdentifierIsRead)
     for (const WalkCase& c : walkCases()) {
         SCOPED_TRACE(c.name);
         FeatureEnv env;
-        walkAnswerEverything(env);
         WalkScene scene;
-        c.open(env, scene);
-        ASSERT_TRUE(scene.window);
-        scene.window->show();
-        if (!scene.ready)
-            scene.ready = [&] { return !walkStillLoading(scene.window); };
-        EXPECT_TRUE(test::waitUntil(scene.ready));
+        if (!openWalkScene(c, env, scene)) {
+            ADD_FAILURE() << "the window did not become ready";
+            continue;
+        }
         QApplication::processEvents();
 
         AccessibilityWalk walk(scene.window);
@@ -1092,14 +1103,8 @@ TEST_P(AccessibilityTabPass, TabGoesFromTheFirstStopToTheLastAndBackAndEachStopS
     SCOPED_TRACE(c.name);
     FocusOrder::install(); // as the app's screens have it
     FeatureEnv env;
-    walkAnswerEverything(env);
     WalkScene scene;
-    c.open(env, scene);
-    ASSERT_TRUE(scene.window);
-    scene.window->show();
-    if (!scene.ready)
-        scene.ready = [&] { return !walkStillLoading(scene.window); };
-    EXPECT_TRUE(test::waitUntil(scene.ready));
+    ASSERT_TRUE(openWalkScene(c, env, scene));
     ASSERT_TRUE(tabFront(scene.window));
     QApplication::processEvents();
 
@@ -1157,14 +1162,8 @@ TEST(AccessibilityWalk, ControlsThatOnceShowedNoKeyboardFocusRingItInLightAndDar
                 [&shot](const WalkCase& w) { return QLatin1String(w.name) == QLatin1String(shot.screen); });
             ASSERT_NE(c, walkCases().end());
             FeatureEnv env;
-            walkAnswerEverything(env);
             WalkScene scene;
-            c->open(env, scene);
-            ASSERT_TRUE(scene.window);
-            scene.window->show();
-            if (!scene.ready)
-                scene.ready = [&] { return !walkStillLoading(scene.window); };
-            ASSERT_TRUE(test::waitUntil(scene.ready));
+            ASSERT_TRUE(openWalkScene(*c, env, scene));
             ASSERT_TRUE(tabFront(scene.window));
             QWidget* control = nullptr;
             for (QWidget* named : scene.window->findChildren<QWidget*>(QString::fromLatin1(shot.control))) {
