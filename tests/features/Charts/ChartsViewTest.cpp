@@ -1031,9 +1031,9 @@ TEST_F(ChartsScreen, OnlyAGroupsEventRowsSayShowInEvents)
     ASSERT_EQ(lines.size(), 3);
     for (const QWidget* line : lines)
         EXPECT_TRUE(line->toolTip().isEmpty()) << line->accessibleName().toStdString();
-    const QList<EventRowView*> rows = events->findChildren<EventRowView*>();
-    ASSERT_EQ(rows.size(), 4); // two events under each opened group
-    for (const EventRowView* row : rows)
+    // Two events under each opened group, built a frame's worth at a time.
+    ASSERT_TRUE(waitUntil([&] { return events->findChildren<EventRowView*>().size() == 4; }));
+    for (const EventRowView* row : events->findChildren<EventRowView*>())
         EXPECT_EQ(row->toolTip(), "Show in Events");
 }
 
