@@ -661,8 +661,11 @@ void walk(const ListCase& listCase, const Change& change)
     const QList<Rec> start = startingList(list.size());
     list.change(start);
     ASSERT_TRUE(test::waitUntil([&] { return list.heldIds() == idsOf(start); }));
-    list.focus(QStringLiteral("r04"));
-    ASSERT_TRUE(test::waitUntil([&] { return list.focusedId() == "r04"; }));
+    // Its row may still be waiting to be built, or its window to become active.
+    ASSERT_TRUE(test::waitUntil([&] {
+        list.focus(QStringLiteral("r04"));
+        return list.focusedId() == "r04";
+    }));
     settle();
     QList<Rec> after = start;
     change.apply(after);

@@ -196,7 +196,8 @@ TEST(SaveFromSheet, AWrittenFileClosesTheSheetAndTheKeyboardMovesOnceToTheWindow
         openAsSheet(sheet);
         ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
         QAbstractButton* exportButton = exportButtonOf(sheet);
-        ExportRendering* model = modelOf(sheet);
+        // The sheet, and its model with it, goes once a file is written.
+        QPointer<ExportRendering> model = modelOf(sheet);
         ASSERT_TRUE(exportButton && model);
         sheet->setAttribute(Qt::WA_KeyboardFocusChange);
         ASSERT_TRUE(keyboardOn<QAbstractButton>([exportButton] { return exportButton; }));
@@ -223,7 +224,7 @@ TEST(SaveFromSheet, AWrittenFileClosesTheSheetAndTheKeyboardMovesOnceToTheWindow
         }
         QWidget* lands = c.answer == Answer::Written ? static_cast<QWidget*>(opener) : exportButton;
         ASSERT_TRUE(test::waitUntil([&] {
-            return !KeptFileDialog::shown() && QApplication::focusWidget() == lands && !model->isBusy();
+            return !KeptFileDialog::shown() && QApplication::focusWidget() == lands && (!model || !model->isBusy());
         })) << "the keyboard is on "
             << (QApplication::focusWidget() ? HeardMoves::nameOf(QApplication::focusWidget()).toStdString()
                                             : "nothing");
