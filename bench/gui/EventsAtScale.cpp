@@ -4,7 +4,7 @@
 // window opened through its scenes), its window 1120×700, on the events
 // screen, against a canned service on a thread of its own.
 //
-// Three things the user does, each in a fresh process:
+// Four things the user does, each in a fresh process:
 // - pages in 9,000 rows, clicks the first event, selects all (Ctrl+A), then
 //   goes to the end of the table (Ctrl+End), which loads one older page;
 // - pages in 9,000 rows (about 14 events a day, as the demo group has), then
@@ -12,7 +12,10 @@
 //   day's page;
 // - another member saves a receipt of 500 events: they are on the service
 //   before their notices arrive, per event its change notice and then its
-//   notification notice, ten every 10 ms, as the hub's socket hands them over.
+//   notification notice, ten every 10 ms, as the hub's socket hands them over;
+// - the same receipt while older pages show too, about 2,100 rows (about
+//   fourteen events a day): each resync the burst brings fetches all those
+//   pages again.
 // Each step is timed from the key or the first notice until the GUI is idle
 // again (its rows or notifications in, no request for 300 ms, or for 5 s after
 // the notices so that the dispatcher's closing resync is in, then no stretch
@@ -34,6 +37,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QUrl>
 #include <QUrlQuery>
@@ -69,8 +73,11 @@ void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
     QApplication::sendEvent(widget, &up);
 }
 
-/// The receipt's events, on the day after the newest, lines of one shop.
-QList<EventDTO> receiptEvents()
+/// The rows paged in beside the receipt.
+constexpr int kReceiptWindowRows = 2'100;
+
+/// The receipt's events, on the day after the newest of `days`, lines of one shop.
+QList<EventDTO> receiptEvents(int days)
 {
     const QStringList lines { "Milk", "Wholemeal bread", "Apples", "Cheese", "Coffee beans", "Tomatoes", "Pasta",
         "Olive oil" };
@@ -81,7 +88,7 @@ QList<EventDTO> receiptEvents()
         e.userId = QStringLiteral("u-2");
         e.groupId = QStringLiteral("g1");
         e.transactionAccountId = QStringLiteral("acc-1");
-        e.forDate = QDate(2024, 1, 1).addDays(kDays).toString(Qt::ISODate);
+        e.forDate = QDate(2024, 1, 1).addDays(days).toString(Qt::ISODate);
         e.createdOn = e.forDate + QStringLiteral("T12:00:00Z");
         e.subject = lines[k % lines.size()];
         e.amount = -(1.2 + k % 17);
@@ -95,11 +102,35 @@ QList<EventDTO> receiptEvents()
 /// Whether the canned service has had no request for `ms`.
 using Quiet = std::function<bool(qint64 ms)>;
 
-/// Another member's receipt arrives; prints its figures.
+/// Counts the paints of a widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+/// Another member's receipt arrives; prints its figures. The paints counted
+/// are the table's from the last resync the burst brought on.
 int receiptArrives(bench::AppUnderBench& app, EventsView& screen, bench::CannedFeed& feed, std::atomic<int>& notified,
-    const Quiet& quiet)
+    const Quiet& quiet, int days)
 {
     RealtimeDispatcher& dispatcher = RealtimeDispatcher::shared();
+    PaintCount paints(screen.table()->viewport());
+    int resyncs = 0;
+    int paintsBeforeLastResync = 0;
+    QObject::connect(&dispatcher, &RealtimeDispatcher::broadcasted, &paints, [&](const DomainBroadcast& broadcast) {
+        if (broadcast.type == DomainEventType::Resync) {
+            ++resyncs;
+            paintsBeforeLastResync = paints.paints;
+        }
+    });
     bench::NoticeStream stream(kReceiptEvents, [&](int n) {
         const Json notice { { "action", 100 }, { "subjectEntityId", QStringLiteral("r%1").arg(n).toStdString() },
             { "groupId", "g1" }, { "actorUserId", "u2" } };
@@ -109,7 +140,7 @@ int receiptArrives(bench::AppUnderBench& app, EventsView& screen, bench::CannedF
     bench::resetPeakMemory();
     const bench::Stretch arrival = bench::stretchUntilIdle(
         [&] {
-            feed.add(receiptEvents());
+            feed.add(receiptEvents(days));
             notified = kReceiptEvents;
             stream.start();
         },
@@ -123,18 +154,20 @@ int receiptArrives(bench::AppUnderBench& app, EventsView& screen, bench::CannedF
     for (const EventDTO& event : screen.store().loadedEvents())
         shown += event.receiptScanId == QStringLiteral("scan-receipt") ? 1 : 0;
     const auto [rss, peak] = bench::residentMB();
-    std::printf("longest_ms %.3f\ncpu_ms %.3f\nshown %d\nrss_mb %.1f\npeak_mb %.1f\n", arrival.wallMs, arrival.cpuMs,
-        shown, rss, peak);
+    std::printf("longest_ms %.3f\ncpu_ms %.3f\nunrested_ms %.3f\nunrested_cpu_ms %.3f\nshown %d\nrows %d\n"
+                "resyncs %d\nlast_resync_paints %d\nrss_mb %.1f\npeak_mb %.1f\n",
+        arrival.wallMs, arrival.cpuMs, arrival.unrestedMs, arrival.unrestedCpuMs, shown, screen.store().rowCount(),
+        resyncs, paints.paints - paintsBeforeLastResync, rss, peak);
     std::fflush(stdout);
     return 0;
 }
 
-/// Older pages until the table holds `kRows` rows, as scrolling down would load them.
-bool pageIn(EventsStore& store, const Quiet& quiet)
+/// Older pages until the table holds `rows` rows, as scrolling down would load them.
+bool pageIn(EventsStore& store, const Quiet& quiet, int rows = kRows)
 {
     return bench::waitUntil(
         [&] {
-            if (store.rowCount() >= kRows || !store.hasOlder())
+            if (store.rowCount() >= rows || !store.hasOlder())
                 return !store.isLoadingMore() && quiet(300);
             if (!store.isLoadingMore())
                 store.loadOlder();
@@ -212,13 +245,14 @@ int jumpFromLongList(EventsView& screen, const Quiet& quiet)
     return 0;
 }
 
-enum class Path { SelectAllThenPage, ReceiptArrives, JumpFromLongList };
+enum class Path { SelectAllThenPage, ReceiptArrives, JumpFromLongList, ReceiptBesideLongWindow };
 
 /// One path in a fresh process, on the events screen of the app signed in.
 int run(Path path)
 {
     bench::startChildAsTheApp();
-    bench::CannedFeed feed(kEvents, path == Path::JumpFromLongList ? kSparseDays : kDays);
+    const int days = path == Path::JumpFromLongList || path == Path::ReceiptBesideLongWindow ? kSparseDays : kDays;
+    bench::CannedFeed feed(kEvents, days);
     const auto routes = feed.routes();
     std::atomic<int> notified { 0 };
     bench::CannedService service([&](const testing::RecordedRequest& request) {
@@ -248,7 +282,13 @@ int run(Path path)
     }
     switch (path) {
     case Path::ReceiptArrives:
-        return receiptArrives(app, *screen, feed, notified, quiet);
+        return receiptArrives(app, *screen, feed, notified, quiet, days);
+    case Path::ReceiptBesideLongWindow:
+        if (!pageIn(screen->store(), quiet, kReceiptWindowRows)) {
+            std::fprintf(stderr, "the pages did not load\n");
+            return 1;
+        }
+        return receiptArrives(app, *screen, feed, notified, quiet, days);
     case Path::JumpFromLongList:
         return jumpFromLongList(*screen, quiet);
     case Path::SelectAllThenPage:
@@ -271,7 +311,13 @@ int jumpFromLongList()
 }
 const bool selectChild = pennafor::bench::registerChild("events-select-all-page", &selectAllThenPage);
 const bool jumpChild = pennafor::bench::registerChild("events-jump-from-long-list", &jumpFromLongList);
+int receiptBesideLongWindow()
+{
+    return run(Path::ReceiptBesideLongWindow);
+}
 const bool receiptChild = pennafor::bench::registerChild("events-receipt-arrives", &receiptArrives);
+const bool receiptLongChild
+    = pennafor::bench::registerChild("events-receipt-beside-long-window", &receiptBesideLongWindow);
 
 /// 9,000 rows paged in, all selected, then one older page loaded.
 void BM_EventsSelectAllThenPage(benchmark::State& state)
@@ -293,5 +339,13 @@ void BM_EventsReceiptArrives(benchmark::State& state)
     pennafor::bench::reportChildFigures(state, "events-receipt-arrives", "longest_ms");
 }
 BENCHMARK(BM_EventsReceiptArrives)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The same receipt while about 2,100 rows show: timed by the most CPU the
+/// GUI thread used without rest.
+void BM_EventsReceiptBesideLongWindow(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state, "events-receipt-beside-long-window", "unrested_cpu_ms");
+}
+BENCHMARK(BM_EventsReceiptBesideLongWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

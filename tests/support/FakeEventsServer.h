@@ -57,9 +57,13 @@ public:
                 && (users.isEmpty() || users.contains(e.userId)))
                 out.append(e);
         }
-        std::stable_sort(out.begin(), out.end(), [](const EventDTO& a, const EventDTO& b) {
+        const auto older = [](const EventDTO& a, const EventDTO& b) {
             return a.forDate != b.forDate ? a.forDate < b.forDate : a.createdOn < b.createdOn;
-        });
+        };
+        // Most tests keep their events in order: a long window's many pages then
+        // cost no sort each.
+        if (!std::is_sorted(out.cbegin(), out.cend(), older))
+            std::stable_sort(out.begin(), out.end(), older);
         return out;
     }
 

@@ -5,11 +5,13 @@
 #include "core/api/PathEncoding.h"
 #include "core/session/Session.h"
 
+#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -46,6 +48,17 @@ struct Released {
     std::vector<QList<EventDTO>> chunks;
     QHash<QString, int> index;
 };
+
+/// Each page's reply is read and kept on the GUI thread: back to back, the
+/// pages of a long window would hold the thread for all of them. A resync (or
+/// the rest of a day that goes on over pages) asks for its next page only
+/// after this rest, in which input and paints come in.
+constexpr std::chrono::milliseconds kPageRest { 4 };
+
+QCoro::Task<> restBetweenPages()
+{
+    co_await QCoro::sleepFor(kPageRest);
+}
 
 void freeReleased(Released released, qsizetype events)
 {
@@ -260,13 +273,11 @@ QCoro::Task<> EventsStore::load(QString groupID)
             if (!self || m_window != w)
                 co_return;
             m_lowestLoadedPage = m_highestLoadedPage = m_lastPageIndex = last;
-            m_completeNewerEdge = m_completeOlderEdge = false;
             set(m_hasOlder, last > 0, &EventsStore::hasOlderChanged);
         } else {
             // An empty group's window is its first page, where the events
             // that arrive next are, also for a resync.
             m_lowestLoadedPage = m_highestLoadedPage = m_lastPageIndex = 0;
-            m_completeNewerEdge = m_completeOlderEdge = false;
             set(m_hasOlder, false, &EventsStore::hasOlderChanged);
         }
     } catch (...) {
@@ -326,7 +337,6 @@ QCoro::Task<> EventsStore::loadOlder()
             }
         }
         m_lowestLoadedPage = page;
-        m_completeOlderEdge = false; // the paging owns this edge now
         ++m_pagings;
         beginChange();
         appendEvents(std::move(items));
@@ -385,7 +395,6 @@ QCoro::Task<> EventsStore::loadNewer()
             setError(describeCurrent(failure));
         } else {
             m_highestLoadedPage = page;
-            m_completeNewerEdge = false;
             ++m_pagings;
             beginChange();
             appendEvents(std::move(items));
@@ -411,11 +420,9 @@ QCoro::Task<bool> EventsStore::anchor(qint64 page, QString group, quint64 w)
         co_return false;
     const bool newer = target < m_lastPageIndex;
     const bool older = target > 0;
-    items = co_await withEdgeDays(std::move(items), group, target, target, newer, older);
+    items = co_await withEdgeDays(std::move(items), group, target, target, newer, older, m_lastPageIndex);
     if (!self || m_window != w)
         co_return false;
-    m_completeNewerEdge = newer;
-    m_completeOlderEdge = older;
     m_lowestLoadedPage = m_highestLoadedPage = target;
     beginChange();
     set(m_hasOlder, target > 0, &EventsStore::hasOlderChanged);
@@ -426,7 +433,7 @@ QCoro::Task<bool> EventsStore::anchor(qint64 page, QString group, quint64 w)
 }
 
 QCoro::Task<QList<EventDTO>> EventsStore::withEdgeDays(
-    QList<EventDTO> items, QString group, qint64 low, qint64 high, bool newer, bool older)
+    QList<EventDTO> items, QString group, qint64 low, qint64 high, bool newer, bool older, qint64 last)
 {
     if (items.isEmpty())
         co_return items;
@@ -437,23 +444,27 @@ QCoro::Task<QList<EventDTO>> EventsStore::withEdgeDays(
     const QString oldestDay = oldest->forDate;
     const QString newestDay = newest->forDate;
     if (newer) {
-        items += co_await restOfDay(group, high + 1, 1, newestDay);
+        items += co_await restOfDay(group, high + 1, 1, newestDay, last);
         if (!self || m_window != w)
             co_return items;
     }
     if (older)
-        items += co_await restOfDay(group, low - 1, -1, oldestDay);
+        items += co_await restOfDay(group, low - 1, -1, oldestDay, last);
     co_return items;
 }
 
-QCoro::Task<QList<EventDTO>> EventsStore::restOfDay(QString group, qint64 page, qint64 step, QString day)
+QCoro::Task<QList<EventDTO>> EventsStore::restOfDay(QString group, qint64 page, qint64 step, QString day, qint64 last)
 {
     // A day cut by a page boundary goes on in the neighbouring page, and on the
     // next one while a whole page holds nothing else.
     QPointer<EventsStore> self(this);
     const quint64 w = m_window;
     QList<EventDTO> found;
-    for (qint64 p = page; p >= 0 && p <= m_lastPageIndex; p += step) {
+    for (qint64 p = page; p >= 0 && p <= last; p += step) {
+        if (p != page)
+            co_await restBetweenPages();
+        if (!self || m_window != w)
+            break;
         const QList<EventDTO> items = co_await m_source->page(pagePath(group, p));
         if (!self || m_window != w)
             break;
@@ -597,6 +608,10 @@ void EventsStore::applyUpsert(const EventDTO& event, bool counting)
             applyRemove({ event.id }, counting);
         return;
     }
+    // The same event again (a resync's replay of the notices it answered, or
+    // a notice of an event the window already shows as it is) changes no row.
+    if (slot && eventAt(*slot) == event)
+        return;
     beginChange();
     if (slot) {
         const QString oldDay = eventAt(*slot).forDate;
@@ -676,43 +691,52 @@ QCoro::Task<> EventsStore::fetchWindowAgain()
     const QString group = *m_groupID;
     const qint64 low = m_lowestLoadedPage;
     const qint64 high = m_highestLoadedPage;
-    // A window that showed the newest events goes on showing them.
+    // A window that held the newest page takes in up to kResyncNewerPages
+    // pages a burst added; beyond them it no longer holds the newest page,
+    // and paging newer reaches the rest.
     const bool heldNewest = !m_hasNewer;
     qint64 newHigh = high;
     auto edits = std::make_shared<std::vector<ResyncEdit>>();
     m_journals.push_back(edits);
     auto finish = [this, edits] { std::erase(m_journals, edits); };
+    // Dropped when a load or an anchoring replaced the window, or paging moved
+    // its bounds, while it ran.
+    const auto current = [&] { return self && m_window == w && m_pagings == pagings; };
 
     QList<EventDTO> items;
     qint64 count = 0;
     std::exception_ptr failure;
     try {
-        for (qint64 p = low; p <= high; ++p) {
-            QList<EventDTO> page = co_await m_source->page(pagePath(group, p));
-            if (!self)
-                co_return;
-            if (m_window != w)
-                break;
-            items.append(std::move(page));
+        for (qint64 p = low; p <= high && current(); ++p) {
+            if (p > low)
+                co_await restBetweenPages();
+            if (current())
+                items.append(co_await m_source->page(pagePath(group, p)));
         }
-        if (self && m_window == w && (m_completeNewerEdge || m_completeOlderEdge))
-            items = co_await withEdgeDays(std::move(items), group, low, high, m_completeNewerEdge, m_completeOlderEdge);
-        if (self && m_window == w)
+        if (current())
             count = co_await m_source->number(countPath(group));
-        // The pages a burst added, a few at most: the window grows by paging.
-        if (self && m_window == w && heldNewest)
-            newHigh = std::max(low, std::min(lastPageFrom(count), high + kResyncNewerPages));
-        for (qint64 p = high + 1; p <= newHigh && self && m_window == w; ++p)
-            items.append(co_await m_source->page(pagePath(group, p)));
+        const qint64 last = lastPageFrom(count);
+        if (current() && heldNewest)
+            newHigh = std::max(low, std::min(last, high + kResyncNewerPages));
+        for (qint64 p = high + 1; p <= newHigh && current(); ++p) {
+            co_await restBetweenPages();
+            if (current())
+                items.append(co_await m_source->page(pagePath(group, p)));
+        }
+        // The days the pages cut at either edge are shown whole, as an
+        // anchoring shows them: a burst's day cut by the last page taken in
+        // would otherwise read as a part of itself.
+        const bool newerBeyond = newHigh < last;
+        const bool olderBeyond = low > 0;
+        if (current())
+            items = co_await withEdgeDays(std::move(items), group, low, newHigh, newerBeyond, olderBeyond, last);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
     finish();
-    // Dropped when a load or an anchoring replaced the window, or paging moved
-    // its bounds, while it ran.
-    if (m_window != w || m_pagings != pagings)
+    if (!current())
         co_return;
     if (failure) {
         setError(describeCurrent(failure));

@@ -22,9 +22,9 @@ namespace pennafor {
 /// The Events screen's window onto the active group's events: consecutive
 /// server pages (newest first on load), filtered on the server by account and
 /// member and here by tag, grouped into day sections, kept in step with live
-/// changes. A window anchored on a day or an event also holds the rest of the
-/// days its pages cut at either edge, so no day shows a part as its whole.
-/// GUI thread only.
+/// changes. A window anchored on a day or an event, or fetched again by a
+/// resync, also holds the rest of the days its pages cut at either edge, so no
+/// day shows a part as its whole. GUI thread only.
 ///
 /// Events are held once, in arrival order, and addressed by slot number;
 /// sections and rows refer to slots. A change regroups only the days it
@@ -34,8 +34,12 @@ namespace pennafor {
 /// dropped, and so is its failure.
 ///
 /// The newest page on the service follows every count the store learns or
-/// adjusts, so paging newer always reaches the newest event; a window that
-/// held the newest page keeps holding it as events arrive.
+/// adjusts, so paging newer always reaches the newest event. A window that
+/// held the newest page keeps holding it as single events arrive. A resync
+/// (a burst's notices end in one) takes in at most `kResyncNewerPages` pages
+/// that arrived above it, with the rest of the day the last of them cuts; a
+/// burst over that many pages leaves the window below the newest page, with
+/// `hasNewer` set, and paging newer reaches the rest.
 class EventsStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -227,11 +231,13 @@ private:
     /// Count, then the clamped page: the new window (replaces it); false when replaced meanwhile.
     QCoro::Task<bool> anchor(qint64 page, QString group, quint64 window);
     /// `items` (pages `low` to `high`) with the rest of their newest day from the
-    /// newer pages (`newer`) and of their oldest day from the older ones (`older`).
+    /// newer pages (`newer`, up to page `last`) and of their oldest day from the
+    /// older ones (`older`).
     QCoro::Task<QList<EventDTO>> withEdgeDays(
-        QList<EventDTO> items, QString group, qint64 low, qint64 high, bool newer, bool older);
-    /// The events of `day` from page `page` on, a page at a time in `step`'s direction.
-    QCoro::Task<QList<EventDTO>> restOfDay(QString group, qint64 page, qint64 step, QString day);
+        QList<EventDTO> items, QString group, qint64 low, qint64 high, bool newer, bool older, qint64 last);
+    /// The events of `day` from page `page` on, a page at a time in `step`'s
+    /// direction, not beyond page 0 or page `last`.
+    QCoro::Task<QList<EventDTO>> restOfDay(QString group, qint64 page, qint64 step, QString day, qint64 last);
     /// The service's count; the events counted here since are forgotten.
     void setServerCount(qint64 count);
     /// A count adjusted by a live change.
@@ -330,10 +336,6 @@ private:
     quint64 m_filterGeneration = 0; ///< raised by every filter change
     quint64 m_loadingOwner = 0; ///< the window whose load set `isLoading`
     bool m_olderSearchScheduled = false;
-    /// The anchoring completed the day at this edge of the window from the
-    /// page beyond it; cleared once paging takes that edge over.
-    bool m_completeNewerEdge = false;
-    bool m_completeOlderEdge = false;
     /// New events that a notice counted while their page is outside the window.
     QSet<QString> m_countedOutside;
     /// A resync's count may already hold events whose notices are still on

@@ -7,6 +7,7 @@
 #include "support/FakeEventsServer.h"
 
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -478,6 +479,51 @@ TEST(EventsStoreTest, ResyncsAskedForWhileOneRunsShareOneMore)
     EXPECT_EQ(f.server.paths.mid(before).size(), 4) << f.server.paths.mid(before).join(u' ').toStdString();
 }
 
+// A resync of a window of many pages asks for one page at a time and lets the
+// event loop have its turn between them, so the user can act meanwhile. The
+// rows change once, at its end, and a notice it already holds, replayed on
+// top, changes nothing more.
+TEST(EventsStoreTest, AResyncOfManyPagesLetsOtherWorkInBetweenAndChangesTheRowsOnce)
+{
+    Fixture f(10);
+    f.server.events = eventsBack(60);
+    f.load();
+    for (int i = 0; i < 4; ++i)
+        test::awaitVoid(f.store->loadOlder());
+    ASSERT_EQ(f.store->loadedEvents().size(), 50);
+    EventDTO changed = *f.store->event("e0059");
+    changed.subject = "Renamed by another member";
+    f.server.events.last() = changed;
+
+    int changes = 0;
+    int rowChanges = 0;
+    QObject::connect(f.store.get(), &EventsStore::windowChanged, f.store.get(), [&] { ++changes; });
+    QObject::connect(f.store.get(), &EventsStore::rowsChanged, f.store.get(), [&] { ++rowChanges; });
+    f.server.hold = true;
+    auto resync = f.store->resyncWindow();
+    f.store->upsert(changed); // its notice, shown at once
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(rowChanges, 1);
+
+    for (int page = 1; page < 5; ++page) {
+        ASSERT_TRUE(test::waitUntil([&] { return f.server.held() == 1; }));
+        const qsizetype asked = f.server.paths.size();
+        bool turn = false;
+        QTimer::singleShot(0, f.store.get(), [&] {
+            turn = true;
+            EXPECT_EQ(f.server.paths.size(), asked) << "the next page waits for the loop's turn";
+        });
+        f.server.release();
+        ASSERT_TRUE(test::waitUntil([&] { return turn; }));
+    }
+    f.server.hold = false;
+    f.server.releaseAll();
+    test::awaitVoid(std::move(resync));
+    EXPECT_EQ(f.store->event("e0059")->subject, "Renamed by another member");
+    EXPECT_EQ(changes, 2) << "one change for the whole resync";
+    EXPECT_EQ(rowChanges, 1) << "the resync found the rows as they were";
+}
+
 TEST(EventsStoreTest, LookUpsCountRowsLikeTheTable)
 {
     Fixture f;
@@ -750,58 +796,93 @@ void deliverBurst(EventsStore& store, const FakeEventsServer& server, const QLis
 } // namespace
 
 // Another member's burst of new events while the list shows the newest page,
-// or a page anchored on older days: paging newer afterwards reaches each new
-// event once, the count is the service's, and the receipt's total is whole.
+// or a page anchored on older days, one page wide or forty-five: paging newer
+// afterwards reaches each new event once, the count is the service's, and the
+// receipt's total is whole. Once a resync has run, every day shown is the
+// service's whole day, as the same pages fetched afresh by a jump show it,
+// also the days cut at the window's edges.
 TEST(EventsStoreTest, EveryEventOfABurstIsReachedOnceByPagingNewer)
 {
-    for (const bool anchored : { false, true }) {
-        for (const int onLastPage : { 0, 14, 46, 50 }) {
-            for (const int fresh : { 1, 11, 60, 500 }) {
-                SCOPED_TRACE(QStringLiteral("%1 window, %2 rows on the last page, %3 new events")
-                                 .arg(anchored ? "anchored" : "newest")
-                                 .arg(onLastPage)
-                                 .arg(fresh)
-                                 .toStdString());
-                Fixture f;
-                // Without older days the newest window starts from an empty group.
-                const int before = anchored || onLastPage > 0 ? 100 + onLastPage : 0;
-                f.server.events = eventsBack(before);
-                f.load();
-                if (anchored)
-                    test::awaitVoid(f.store->jump(f.server.events.first().forDate));
-                EXPECT_EQ(f.store->hasNewer(), anchored);
-                const QList<EventDTO> burst = receiptBurst(fresh);
-                f.server.events += burst;
-                deliverBurst(*f.store, f.server, burst);
-                EXPECT_EQ(f.store->error(), std::nullopt);
+    struct Window {
+        int pages;
+        int pageSize; ///< the long window's pages are small, so that its case stays quick
+    };
+    for (const Window window : { Window { 1, 50 }, Window { 45, 10 } }) {
+        for (const bool anchored : { false, true }) {
+            // In fiftieths of a page; an odd number of rows on the last page
+            // cuts a day at the window's older edge.
+            for (const int onLastPage : { 0, 14, 15, 46, 50 }) {
+                for (const int fresh : { 1, 11, 30, 60, 500 }) {
+                    // The long window is the receipt's case: its resyncs fetch
+                    // 45 pages, so it takes the bursts of 30 and 500 alone,
+                    // with and without a day cut at its older edge.
+                    if (window.pages > 1 && ((fresh != 30 && fresh != 500) || (onLastPage != 14 && onLastPage != 15)))
+                        continue;
+                    const int rows = onLastPage * window.pageSize / 50;
+                    SCOPED_TRACE(QStringLiteral("%1 window of %2 pages, %3 rows on the last page, %4 new events")
+                                     .arg(anchored ? "anchored" : "newest")
+                                     .arg(window.pages)
+                                     .arg(rows)
+                                     .arg(fresh)
+                                     .toStdString());
+                    Fixture f(window.pageSize);
+                    // Without older days the newest window starts from an empty group.
+                    const int before
+                        = anchored || rows > 0 || window.pages > 1 ? window.pageSize * (window.pages + 1) + rows : 0;
+                    f.server.events = eventsBack(before);
+                    f.load();
+                    if (anchored)
+                        test::awaitVoid(f.store->jump(f.server.events.first().forDate));
+                    for (int page = 1; page < window.pages; ++page)
+                        test::awaitVoid(anchored ? f.store->loadNewer() : f.store->loadOlder());
+                    EXPECT_EQ(f.store->hasNewer(), anchored);
+                    const QList<EventDTO> burst = receiptBurst(fresh);
+                    f.server.events += burst;
+                    deliverBurst(*f.store, f.server, burst);
+                    EXPECT_EQ(f.store->error(), std::nullopt);
+                    if (fresh > 10) {
+                        for (const auto& section : f.store->sections()) {
+                            QStringList shownIDs;
+                            for (int slot : section.events)
+                                shownIDs.append(f.store->eventAt(slot).id);
+                            QStringList whole;
+                            for (const EventDTO& e : onDay(f.server.events, section.day))
+                                whole.append(e.id);
+                            shownIDs.sort();
+                            whole.sort();
+                            ASSERT_EQ(shownIDs.size(), whole.size()) << section.day.toStdString();
+                            ASSERT_TRUE(shownIDs == whole) << section.day.toStdString();
+                        }
+                    }
 
-                for (int page = 0; page < 20 && f.store->hasNewer(); ++page)
-                    test::awaitVoid(f.store->loadNewer());
-                EXPECT_FALSE(f.store->hasNewer());
-                EXPECT_EQ(f.store->totalCount(), f.server.events.size());
-                QHash<QString, int> times;
-                for (const EventDTO& e : f.store->loadedEvents())
-                    ++times[e.id];
-                int reachedOnce = 0;
-                for (const EventDTO& e : burst)
-                    reachedOnce += times.value(e.id) == 1 && f.store->tableRowIndex(e.id) ? 1 : 0;
-                EXPECT_EQ(reachedOnce, fresh);
-                if (fresh < 2)
-                    continue;
-                const std::optional<ReceiptRun> run = f.store->receiptRun(burst.first().id);
-                EXPECT_TRUE(run.has_value());
-                if (!run)
-                    continue;
-                EXPECT_EQ(run->eventIDs.size(), fresh);
-                QList<ReceiptFooter::Item> items;
-                for (const QString& id : run->eventIDs)
-                    items.append({ f.store->event(id)->amount, QStringLiteral("EUR") });
-                double sum = 0;
-                for (const EventDTO& e : burst)
-                    sum += e.amount;
-                const auto footer = ReceiptFooter::of(
-                    items, QStringLiteral("EUR"), [](double a, const std::optional<QString>&) { return a; });
-                EXPECT_NEAR(footer.total.value_or(0), sum, 1e-6);
+                    for (int page = 0; page < 100 && f.store->hasNewer(); ++page)
+                        test::awaitVoid(f.store->loadNewer());
+                    EXPECT_FALSE(f.store->hasNewer());
+                    EXPECT_EQ(f.store->totalCount(), f.server.events.size());
+                    QHash<QString, int> times;
+                    for (const EventDTO& e : f.store->loadedEvents())
+                        ++times[e.id];
+                    int reachedOnce = 0;
+                    for (const EventDTO& e : burst)
+                        reachedOnce += times.value(e.id) == 1 && f.store->tableRowIndex(e.id) ? 1 : 0;
+                    EXPECT_EQ(reachedOnce, fresh);
+                    if (fresh < 2)
+                        continue;
+                    const std::optional<ReceiptRun> run = f.store->receiptRun(burst.first().id);
+                    EXPECT_TRUE(run.has_value());
+                    if (!run)
+                        continue;
+                    EXPECT_EQ(run->eventIDs.size(), fresh);
+                    QList<ReceiptFooter::Item> items;
+                    for (const QString& id : run->eventIDs)
+                        items.append({ f.store->event(id)->amount, QStringLiteral("EUR") });
+                    double sum = 0;
+                    for (const EventDTO& e : burst)
+                        sum += e.amount;
+                    const auto footer = ReceiptFooter::of(
+                        items, QStringLiteral("EUR"), [](double a, const std::optional<QString>&) { return a; });
+                    EXPECT_NEAR(footer.total.value_or(0), sum, 1e-6);
+                }
             }
         }
     }
