@@ -89,10 +89,11 @@ protected:
     }
 };
 
-/// A card with a caption over a counted chart, shown.
-std::unique_ptr<ChartCard> countedCard(CountedPaint** chart, TokenLabel** caption)
+/// A card with a caption over a counted chart, shown; in `window` when
+/// given, whose top edge cuts it.
+std::unique_ptr<ChartCard> countedCard(CountedPaint** chart, TokenLabel** caption, QWidget* window = nullptr)
 {
-    auto card = std::make_unique<ChartCard>(QStringLiteral("Weekly in vs out"));
+    auto card = std::make_unique<ChartCard>(QStringLiteral("Weekly in vs out"), window);
     *caption = new TokenLabel(
         QStringLiteral("Busiest on Fridays"), Theme::secondaryLabel(), Typography::systemFont(11), card.get());
     card->content()->addWidget(*caption);
@@ -100,6 +101,11 @@ std::unique_ptr<ChartCard> countedCard(CountedPaint** chart, TokenLabel** captio
     (*chart)->setFixedHeight(90);
     card->content()->addWidget(*chart);
     card->resize(320, 170);
+    if (window) {
+        card->move(0, -50);
+        window->resize(320, 120);
+        window->show();
+    }
     card->show();
     (void)test::waitUntil([&] { return (*chart)->paints > 0; });
     return card;
@@ -220,13 +226,16 @@ TEST(FadeVeil, EachStepLooksAsTheContentAtThatOpacity)
 {
     Screenshots shots;
     ASSERT_TRUE(shots.prepare());
-    enum class Change { None, Text, Appearance };
-    for (const Change change : { Change::None, Change::Text, Change::Appearance }) {
+    enum class Change { None, Text, Appearance, CutByItsWindow };
+    for (const Change change : { Change::None, Change::Text, Change::Appearance, Change::CutByItsWindow }) {
         SCOPED_TRACE(int(change));
         Screenshots::use(Appearance::Light);
         CountedPaint* chart = nullptr;
         TokenLabel* caption = nullptr;
-        auto card = countedCard(&chart, &caption);
+        // Only the card's lower part shows in a window that cuts it.
+        QWidget window;
+        auto card = countedCard(&chart, &caption, change == Change::CutByItsWindow ? &window : nullptr);
+        QWidget& shown = change == Change::CutByItsWindow ? window : *card;
         card->setBusy(true);
         ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 0.45; }));
         auto* fade = bodyOf(*card)->findChild<FadeVeil*>()->findChild<QPropertyAnimation*>();
@@ -236,14 +245,14 @@ TEST(FadeVeil, EachStepLooksAsTheContentAtThatOpacity)
         ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() > 0.6; }));
         fade->pause();
         QApplication::processEvents();
-        EXPECT_EQ(onScreen(*card), grabbed(*card));
+        EXPECT_EQ(onScreen(shown), grabbed(shown));
 
         if (change == Change::Text)
             caption->setText(QStringLiteral("Busiest on Mondays"));
         else if (change == Change::Appearance)
             Screenshots::use(Appearance::Dark);
         QApplication::processEvents();
-        EXPECT_EQ(onScreen(*card), grabbed(*card)) << "the change shows at once";
+        EXPECT_EQ(onScreen(shown), grabbed(shown)) << "the change shows at once";
         // The next step.
         const qreal held = card->contentOpacity();
         fade->resume();
@@ -251,7 +260,7 @@ TEST(FadeVeil, EachStepLooksAsTheContentAtThatOpacity)
         if (card->contentOpacity() < 1) {
             fade->pause();
             QApplication::processEvents();
-            EXPECT_EQ(onScreen(*card), grabbed(*card)) << "and in the steps after it";
+            EXPECT_EQ(onScreen(shown), grabbed(shown)) << "and in the steps after it";
         }
         if (fade->state() == QAbstractAnimation::Paused)
             fade->resume();
