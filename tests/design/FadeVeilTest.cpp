@@ -11,6 +11,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -66,6 +69,52 @@ QImage grabbed(QWidget& widget)
 {
     QApplication::processEvents();
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+/// A chart's stand-in: counts its paints and draws a bar in the accent colour.
+class CountedPaint : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Theme::accent().resolve(this));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(rect()).adjusted(4, 6, -40, -6), 3, 3);
+    }
+};
+
+/// A card with a caption over a counted chart, shown; in `window` when
+/// given, whose top edge cuts it.
+std::unique_ptr<ChartCard> countedCard(CountedPaint** chart, TokenLabel** caption, QWidget* window = nullptr)
+{
+    auto card = std::make_unique<ChartCard>(QStringLiteral("Weekly in vs out"), window);
+    *caption = new TokenLabel(
+        QStringLiteral("Busiest on Fridays"), Theme::secondaryLabel(), Typography::systemFont(11), card.get());
+    card->content()->addWidget(*caption);
+    *chart = new CountedPaint(card.get());
+    (*chart)->setFixedHeight(90);
+    card->content()->addWidget(*chart);
+    card->resize(320, 170);
+    if (window) {
+        card->move(0, -50);
+        window->resize(320, 120);
+        window->show();
+    }
+    card->show();
+    (void)test::waitUntil([&] { return (*chart)->paints > 0; });
+    return card;
+}
+
+/// What the window shows now: its pixels as last painted, not painted anew.
+QImage onScreen(QWidget& window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -138,4 +187,83 @@ TEST(FadeVeil, TakesNoClicksAndIsNoPartOfWhatIsRead)
     card->setBusy(false);
     ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 1; }));
     EXPECT_TRUE(veil->geometry().isEmpty());
+}
+
+// Each step of a busy card's fade draws the picture the fade took of the
+// content at its first step: the charts under it paint once per fade, not
+// once per step; the step that ends the fade shows the content itself again.
+TEST(FadeVeil, AFadesStepsPaintTheContentOnce)
+{
+    Screenshots::use(Appearance::Light);
+    CountedPaint* chart = nullptr;
+    TokenLabel* caption = nullptr;
+    auto card = countedCard(&chart, &caption);
+    ASSERT_GT(chart->paints, 0);
+    auto* veil = bodyOf(*card)->findChild<FadeVeil*>();
+    ASSERT_TRUE(veil);
+    QList<qreal> steps;
+    QObject::connect(veil->findChild<QPropertyAnimation*>(), &QVariantAnimation::valueChanged, card.get(),
+        [&](const QVariant& value) { steps.append(value.toReal()); });
+
+    for (const bool busy : { true, false }) {
+        SCOPED_TRACE(busy ? "dimming" : "coming back");
+        steps.clear();
+        chart->paints = 0;
+        card->setBusy(busy);
+        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == (busy ? 0.45 : 1.0); }));
+        QApplication::processEvents();
+        EXPECT_GE(steps.size(), 3) << "a fade of several steps";
+        // Dimming, its picture; coming back, the content shown itself at the
+        // end (nothing changed: the picture dimming took serves again).
+        EXPECT_EQ(chart->paints, 1);
+    }
+}
+
+// A step drawn from the picture looks as the content painted under the veil
+// would; and what changes under a fading veil (a figure, the appearance)
+// shows at once and in every step after it.
+TEST(FadeVeil, EachStepLooksAsTheContentAtThatOpacity)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    enum class Change { None, Text, Appearance, CutByItsWindow };
+    for (const Change change : { Change::None, Change::Text, Change::Appearance, Change::CutByItsWindow }) {
+        SCOPED_TRACE(int(change));
+        Screenshots::use(Appearance::Light);
+        CountedPaint* chart = nullptr;
+        TokenLabel* caption = nullptr;
+        // Only the card's lower part shows in a window that cuts it.
+        QWidget window;
+        auto card = countedCard(&chart, &caption, change == Change::CutByItsWindow ? &window : nullptr);
+        QWidget& shown = change == Change::CutByItsWindow ? window : *card;
+        card->setBusy(true);
+        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 0.45; }));
+        auto* fade = bodyOf(*card)->findChild<FadeVeil*>()->findChild<QPropertyAnimation*>();
+        ASSERT_TRUE(fade);
+        card->setBusy(false);
+        // A few steps in, held there.
+        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() > 0.6; }));
+        fade->pause();
+        QApplication::processEvents();
+        EXPECT_EQ(onScreen(shown), grabbed(shown));
+
+        if (change == Change::Text)
+            caption->setText(QStringLiteral("Busiest on Mondays"));
+        else if (change == Change::Appearance)
+            Screenshots::use(Appearance::Dark);
+        QApplication::processEvents();
+        EXPECT_EQ(onScreen(shown), grabbed(shown)) << "the change shows at once";
+        // The next step.
+        const qreal held = card->contentOpacity();
+        fade->resume();
+        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() != held; }));
+        if (card->contentOpacity() < 1) {
+            fade->pause();
+            QApplication::processEvents();
+            EXPECT_EQ(onScreen(shown), grabbed(shown)) << "and in the steps after it";
+        }
+        if (fade->state() == QAbstractAnimation::Paused)
+            fade->resume();
+        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 1; }));
+    }
 }

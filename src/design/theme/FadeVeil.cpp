@@ -1,11 +1,15 @@
 #include "design/theme/FadeVeil.h"
 
+#include <QBackingStore>
 #include <QChildEvent>
+#include <QCoreApplication>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pennafor {
 
@@ -22,8 +26,13 @@ FadeVeil::FadeVeil(QWidget* target, ThemeColor fill)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     m_fading->setEasingCurve(QEasingCurve::OutCubic);
-    // The last step may fall a rounding short of the end: the fade ends on it.
-    connect(m_fading, &QAbstractAnimation::finished, this, [this] { setOpacity(m_fading->endValue().toReal()); });
+    // The last step may fall a rounding short of the end: the fade ends on
+    // it, a step of the fade still.
+    connect(m_fading, &QAbstractAnimation::finished, this, [this] {
+        m_ending = true;
+        setOpacity(m_fading->endValue().toReal());
+        m_ending = false;
+    });
     // Shown once and kept shown: showing or hiding a child would lay the
     // target out again. Without anything to veil it has no size.
     cover();
@@ -36,11 +45,25 @@ void FadeVeil::setOpacity(qreal opacity)
     opacity = std::clamp(opacity, 0.0, 1.0);
     if (opacity == m_opacity)
         return;
+    // A step of the fade between two veiled looks is painted from the
+    // picture; the step that ends the veil shows the target itself again.
+    const bool frame
+        = (m_fading->state() == QAbstractAnimation::Running || m_ending) && opacity < 1 && drawsFromPicture();
+    if (frame) {
+        // Whatever changed under the veil since the last step is painted as
+        // it is now, with the veil as it was, before this step covers it.
+        QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+    }
     const bool veiled = veils();
     m_opacity = opacity;
-    if (veils() != veiled)
+    if (veils() != veiled) {
+        m_picture = QPixmap();
         cover();
-    update();
+    }
+    if (frame)
+        paintFrame();
+    else
+        update();
 }
 
 void FadeVeil::fadeTo(qreal opacity, int msec)
@@ -62,11 +85,52 @@ void FadeVeil::cover()
     raise();
 }
 
+bool FadeVeil::drawsFromPicture() const
+{
+    const qreal ratio = devicePixelRatioF();
+    // A held paint (updates off) would take a picture no step shows.
+    return isVisible() && updatesEnabled() && m_fill.resolve(this).alpha() == 255 && ratio == std::round(ratio);
+}
+
+void FadeVeil::paintFrame()
+{
+    const QColor fill = m_fill.resolve(this);
+    const QRect shown = visibleRegion().boundingRect();
+    if (shown.isEmpty())
+        return;
+    if (m_picture.isNull() || fill != m_pictureFill || !m_pictureArea.contains(shown)
+        || m_picture.devicePixelRatio() != devicePixelRatioF())
+        takePicture(shown, fill);
+    // Opaque for this one paint, the veil keeps Qt from painting the target
+    // under it; painted at once, nothing else is due meanwhile.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    m_inFrame = true;
+    repaint();
+    m_inFrame = false;
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void FadeVeil::takePicture(const QRect& area, const QColor& fill)
+{
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(area.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(fill);
+    m_takingPicture = true;
+    m_target->render(&picture, QPoint(), QRegion(area), QWidget::DrawChildren);
+    m_takingPicture = false;
+    m_picture = picture;
+    m_pictureArea = area;
+    m_pictureFill = fill;
+}
+
 bool FadeVeil::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_target && veils()) {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize) {
+            m_picture = QPixmap();
             setGeometry(m_target->rect());
+        }
         // A child added later would lie over the veil.
         else if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
             raise();
@@ -74,14 +138,35 @@ bool FadeVeil::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void FadeVeil::changeEvent(QEvent* event)
+{
+    // Another appearance draws the target in other colours.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        m_picture = QPixmap();
+    QWidget::changeEvent(event);
+}
+
 void FadeVeil::paintEvent(QPaintEvent* event)
 {
-    if (!veils())
+    // Within its own picture of the target the veil is not drawn.
+    if (m_takingPicture || !veils())
         return;
-    QColor veil = m_fill.resolve(this);
+    const QColor fill = m_fill.resolve(this);
+    QPainter p(this);
+    if (m_inFrame && !m_picture.isNull()) {
+        // Opaque now, the veil paints all it covers.
+        if (!m_pictureArea.contains(event->rect()))
+            p.fillRect(event->rect(), fill);
+        p.drawPixmap(m_pictureArea.topLeft(), m_picture);
+    } else if (!backingStore() || p.paintEngine()->paintDevice() == backingStore()->paintDevice()) {
+        // The target was painted under the veil as it is now. (A picture of
+        // the window taken elsewhere, as a grab, changes nothing on screen.)
+        m_picture = QPixmap();
+    }
+    QColor veil = fill;
     veil.setAlphaF(veil.alphaF() * (1 - m_opacity));
     // Only what shows is painted, however tall the target.
-    QPainter(this).fillRect(event->rect(), veil);
+    p.fillRect(event->rect(), veil);
 }
 
 } // namespace pennafor

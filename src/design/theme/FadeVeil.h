@@ -2,6 +2,7 @@
 
 #include "design/theme/ThemeColor.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class QPropertyAnimation;
@@ -14,6 +15,13 @@ namespace pennafor {
 /// widget is drawn offscreen, however tall it is. The veil takes no clicks,
 /// assistive technology does not meet it, and the fill resolves when painted,
 /// so it follows an appearance switch.
+///
+/// While it fades, each frame draws the picture of the widget's visible part
+/// taken at the first frame instead of painting the widget again: a chart
+/// under a fading card costs one paint per fade, not one per frame. The
+/// picture is dropped as soon as anything under the veil is painted anew (a
+/// change of the widget's content, a scroll, an appearance switch) or the
+/// widget resizes, and taken again at the next frame.
 class FadeVeil : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
@@ -30,16 +38,33 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool veils() const { return m_opacity < 1; }
     /// Over the whole target while it veils, out of the way otherwise.
     void cover();
+    /// Whether this step of the fade can draw from a picture of the target:
+    /// the fill is opaque and whole logical pixels are whole device pixels.
+    bool drawsFromPicture() const;
+    /// Paints this step of the fade at once, from the picture of the target.
+    void paintFrame();
+    /// A picture of the target's part `area` over `fill`, without the veil.
+    void takePicture(const QRect& area, const QColor& fill);
 
     QWidget* m_target;
     ThemeColor m_fill;
     qreal m_opacity = 1;
     QPropertyAnimation* m_fading;
+    /// The target's visible part as the fade's first frame found it, over
+    /// `m_pictureFill`; null once anything under the veil changed.
+    QPixmap m_picture;
+    QRect m_pictureArea;
+    QColor m_pictureFill;
+    bool m_inFrame = false;
+    /// The fade's end is being set, its last step.
+    bool m_ending = false;
+    bool m_takingPicture = false;
 };
 
 } // namespace pennafor

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
+#include <QHash>
 #include <QLineSeries>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -67,14 +68,16 @@ void BalanceLineChart::placeByLabel(const QList<LabelledPoint>& points)
 {
     m_labels.clear();
     m_raw.clear();
+    m_raw.reserve(points.size());
     // A label is a place of its own; a label met again is the same place.
+    QHash<QString, qsizetype> places;
     for (const auto& p : points) {
-        qsizetype place = m_labels.indexOf(p.label);
-        if (place < 0) {
-            place = m_labels.size();
+        auto place = places.constFind(p.label);
+        if (place == places.cend()) {
+            place = places.insert(p.label, m_labels.size());
             m_labels.append(p.label);
         }
-        m_raw.append({ qreal(place), p.value });
+        m_raw.append({ qreal(*place), p.value });
     }
 }
 
@@ -153,6 +156,18 @@ QAbstractAxis* BalanceLineChart::makeXAxis() const
     for (const qsizetype place : labelledPlaces())
         labelAxis->append(QString::number(place), qreal(place));
     return labelAxis;
+}
+
+std::optional<std::pair<qreal, qreal>> BalanceLineChart::xRange() const
+{
+    if (m_byLabel)
+        return std::pair { -0.5, qreal(std::max<qsizetype>(0, m_labels.size() - 1)) + 0.5 };
+    if (m_options.span)
+        return std::pair { qreal(m_options.span->first.startOfDay().toMSecsSinceEpoch()),
+            qreal(m_options.span->second.startOfDay().toMSecsSinceEpoch()) };
+    if (!m_raw.isEmpty())
+        return std::pair { m_raw.first().x(), m_raw.last().x() };
+    return std::nullopt;
 }
 
 void BalanceLineChart::setXRange()
@@ -328,18 +343,43 @@ void BalanceLineChart::fill()
     const QColor color = m_options.color.resolve(this);
     const auto smooth = monotoneCurve(m_raw, 4);
     m_sampled = smooth.size();
-    // Every change of an axis's range lays each series out again over the
-    // points it holds: the ranges are set over emptied series, and the new
-    // points laid out once, after them.
-    m_line->clear();
-    m_line->setPen(QPen(color, 1.8));
 
     // The previous period under the area, the line over both. A chart lists
     // its series in the order they were added and takes none in between, so
     // a series coming or going adds them all again in that order.
     const bool previous = !m_previousRaw.isEmpty();
     const bool area = m_options.area && !smooth.isEmpty();
-    if (!m_line->chart() || previous != (m_previous != nullptr) || area != (m_area != nullptr)) {
+    const bool newSeries = !m_line->chart() || previous != (m_previous != nullptr) || area != (m_area != nullptr);
+
+    double lo = 0;
+    double hi = 1;
+    for (const auto& p : smooth) {
+        lo = std::min(lo, p.y());
+        hi = std::max(hi, p.y());
+    }
+    if (previous) {
+        for (const auto& p : std::as_const(m_previousRaw)) {
+            lo = std::min(lo, p.y());
+            hi = std::max(hi, p.y());
+        }
+    }
+    // New figures over the same ranges (another member's event moves a few
+    // days of a year) only take their points. Every change of an axis's
+    // range lays each series out again over the points it holds: new ranges
+    // are set over emptied series, and the new points laid out once, after
+    // them.
+    const Ranges ranges { xRange(), lo, hi };
+    const bool newRanges = newSeries || ranges != m_ranges;
+    if (newRanges) {
+        m_line->clear();
+        if (m_previous)
+            m_previous->clear();
+        if (m_area) {
+            m_area->upperSeries()->clear();
+            m_area->lowerSeries()->clear();
+        }
+    }
+    if (newSeries) {
         for (QAbstractSeries* series : chart->series())
             chart->removeSeries(series);
         delete m_previous;
@@ -364,45 +404,45 @@ void BalanceLineChart::fill()
         }
     }
 
-    double lo = 0;
-    double hi = 1;
-    for (const auto& p : smooth) {
-        lo = std::min(lo, p.y());
-        hi = std::max(hi, p.y());
-    }
+    const QPen line(color, 1.8);
+    if (m_line->pen() != line)
+        m_line->setPen(line);
     if (m_previous) {
-        for (const auto& p : std::as_const(m_previousRaw)) {
-            lo = std::min(lo, p.y());
-            hi = std::max(hi, p.y());
-        }
-        m_previous->clear();
         QPen dashed(Theme::quaternaryLabel().resolve(this), 1);
         dashed.setDashPattern({ 3, 3 });
-        m_previous->setPen(dashed);
+        if (m_previous->pen() != dashed)
+            m_previous->setPen(dashed);
     }
     if (m_area) {
-        m_area->upperSeries()->clear();
-        m_area->lowerSeries()->clear();
         QColor fill = color;
         fill.setAlphaF(0.1);
-        m_area->setBrush(fill);
+        if (m_area->brush() != QBrush(fill))
+            m_area->setBrush(fill);
     }
-    setXRange();
-    m_valueAxis->setTickCount(kValueTicks);
-    m_valueAxis->setRange(lo, hi);
-    m_valueAxis->applyNiceNumbers();
-    // Whole numbers, unless the ticks are closer than one apart: then as many
-    // decimals as tell them apart (a small or empty range: 0, 0.2, 0.4…).
-    const double step = (m_valueAxis->max() - m_valueAxis->min()) / std::max(1, m_valueAxis->tickCount() - 1);
-    const int decimals = step > 0 && step < 1 ? std::min(4, int(std::ceil(-std::log10(step) - 1e-9))) : 0;
-    m_valueAxis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
+    if (newRanges) {
+        setXRange();
+        m_valueAxis->setTickCount(kValueTicks);
+        m_valueAxis->setRange(lo, hi);
+        m_valueAxis->applyNiceNumbers();
+        // Whole numbers, unless the ticks are closer than one apart: then as
+        // many decimals as tell them apart (a small or empty range: 0, 0.2,
+        // 0.4…).
+        const double step = (m_valueAxis->max() - m_valueAxis->min()) / std::max(1, m_valueAxis->tickCount() - 1);
+        const int decimals = step > 0 && step < 1 ? std::min(4, int(std::ceil(-std::log10(step) - 1e-9))) : 0;
+        m_valueAxis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
+        m_ranges = ranges;
+    }
 
-    m_line->replace(smooth);
+    const auto take = [](QXYSeries* series, const QList<QPointF>& points) {
+        if (series->points() != points)
+            series->replace(points);
+    };
+    take(m_line, smooth);
     if (m_previous)
-        m_previous->replace(m_previousRaw);
+        take(m_previous, m_previousRaw);
     if (m_area) {
-        m_area->upperSeries()->replace(smooth);
-        m_area->lowerSeries()->replace({ { smooth.first().x(), 0 }, { smooth.last().x(), 0 } });
+        take(m_area->upperSeries(), smooth);
+        take(m_area->lowerSeries(), { { smooth.first().x(), 0 }, { smooth.last().x(), 0 } });
     }
     placeLabels();
 }

@@ -79,6 +79,8 @@ private:
     /// Puts the points into the chart's series and sets the axes' ranges.
     void fill();
     QAbstractAxis* makeXAxis() const;
+    /// Where the x axis starts and ends for the points and options held.
+    std::optional<std::pair<qreal, qreal>> xRange() const;
     void setXRange();
     /// The places whose labels are written under the axis.
     QList<qsizetype> labelledPlaces() const;
@@ -97,6 +99,15 @@ private:
     QAreaSeries* m_area = nullptr;
     QLineSeries* m_line = nullptr;
     QList<QGraphicsSimpleTextItem*> m_placeLabels; ///< owned by the chart shown
+    /// What the axes' ranges were last set from: the x range, the lowest and
+    /// the highest value.
+    struct Ranges {
+        std::optional<std::pair<qreal, qreal>> x;
+        double lo = 0;
+        double hi = 0;
+        bool operator==(const Ranges&) const = default;
+    };
+    Ranges m_ranges;
     qsizetype m_sampled = 0;
     QString m_placeTitle;
     QString m_valueTitle;

@@ -81,6 +81,7 @@ void BarChart::setGroups(QList<Group> groups)
     if (std::equal(groups.cbegin(), groups.cend(), m_groups.cbegin(), m_groups.cend(), sameGroup))
         return;
     m_groups = std::move(groups);
+    m_layout.reset();
     update();
     ChartAccessible::valuesChanged(this);
 }
@@ -113,7 +114,40 @@ QFont BarChart::annotationFont()
     return Typography::systemFont(10);
 }
 
+const BarChart::Layout& BarChart::layout() const
+{
+    if (m_layout && m_layout->size == size())
+        return *m_layout;
+    Layout l;
+    l.size = size();
+    l.area = computePlotArea();
+    l.ticks = ticks(maxValue());
+    const double top = l.ticks.last();
+    for (qsizetype gi = 0; gi < m_groups.size(); ++gi) {
+        l.firstBar.append(l.bars.size());
+        for (qsizetype bi = 0; bi < m_groups[gi].bars.size(); ++bi)
+            l.bars.append(barRect(gi, bi, l.area, top));
+    }
+    l.labels = labelBoxes(l.area);
+    m_layout = std::move(l);
+    return *m_layout;
+}
+
+void BarChart::changeEvent(QEvent* event)
+{
+    // The ticks' texts and the labels' widths follow the locale and the fonts.
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::FontChange
+        || event->type() == QEvent::StyleChange)
+        m_layout.reset();
+    QWidget::changeEvent(event);
+}
+
 QRectF BarChart::plotArea() const
+{
+    return layout().area;
+}
+
+QRectF BarChart::computePlotArea() const
 {
     if (m_orientation == Orientation::Horizontal)
         return QRectF(rect()).adjusted(kNameWidth, 2, -40, -kLabelHeight);
@@ -131,12 +165,16 @@ qreal BarChart::axisWidth() const
 void BarChart::setBarRatio(qreal ratio)
 {
     m_barRatio = std::max<qreal>(0, ratio);
+    m_layout.reset();
     update();
 }
 
 QRectF BarChart::barRect(qsizetype group, qsizetype bar) const
 {
-    return barRect(group, bar, plotArea(), ticks(maxValue()).last());
+    if (group < 0 || group >= m_groups.size() || bar < 0 || bar >= m_groups[group].bars.size())
+        return {};
+    const Layout& l = layout();
+    return l.bars[l.firstBar[group] + bar];
 }
 
 QRectF BarChart::barRect(qsizetype group, qsizetype bar, const QRectF& area, double top) const
@@ -201,7 +239,7 @@ QList<std::pair<qsizetype, QRectF>> BarChart::labelBoxes(const QRectF& area) con
 
 QRectF BarChart::labelRect(qsizetype group) const
 {
-    for (const auto& [index, box] : labelBoxes(plotArea())) {
+    for (const auto& [index, box] : layout().labels) {
         if (index == group)
             return box;
     }
@@ -230,8 +268,9 @@ void BarChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = plotArea();
-    const auto tickValues = ticks(maxValue());
+    const Layout& l = layout();
+    const QRectF area = l.area;
+    const auto& tickValues = l.ticks;
     const double top = tickValues.last();
     const QFont small = Typography::systemFont(9);
     p.setFont(small);
@@ -269,7 +308,7 @@ void BarChart::paintEvent(QPaintEvent*)
             auto same = std::find_if(fills.begin(), fills.end(), [&c](const auto& f) { return f.first == c; });
             if (same == fills.end())
                 same = fills.insert(fills.end(), { c, {} });
-            same->second.append(barRect(gi, bi, area, top));
+            same->second.append(l.bars[l.firstBar[gi] + bi]);
         }
     }
     for (const auto& [colour, bars] : fills) {
@@ -281,7 +320,7 @@ void BarChart::paintEvent(QPaintEvent*)
         const double start = (vertical ? area.left() : area.top()) + gi * band;
         for (qsizetype bi = 0; bi < g.bars.size(); ++bi) {
             const auto& b = g.bars[bi];
-            const QRectF r = barRect(gi, bi, area, top);
+            const QRectF& r = l.bars[l.firstBar[gi] + bi];
             if (!b.annotation.isEmpty() && !vertical) {
                 p.setPen(text);
                 p.setFont(annotationFont());
@@ -300,7 +339,7 @@ void BarChart::paintEvent(QPaintEvent*)
         }
     }
     p.setPen(Theme::secondaryLabel().resolve(this));
-    for (const auto& [group, box] : labelBoxes(area))
+    for (const auto& [group, box] : l.labels)
         p.drawText(box, Qt::AlignLeft | Qt::AlignTop, m_groups[group].label);
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace pennafor {
 
@@ -66,9 +67,24 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    /// Where everything is drawn at a size: worked out once for the groups
+    /// and the size shown, and kept from paint to paint (a chart under a
+    /// fading card, or beside one that changed, paints again as it was).
+    struct Layout {
+        QSize size;
+        QRectF area;
+        QList<double> ticks;
+        /// Each bar's rectangle, group after group; `firstBar` the index of each group's first.
+        QList<QRectF> bars;
+        QList<qsizetype> firstBar;
+        QList<std::pair<qsizetype, QRectF>> labels;
+    };
+    const Layout& layout() const;
     QRectF plotArea() const;
+    QRectF computePlotArea() const;
     /// The vertical chart's room for its tick labels, left of the plot.
     qreal axisWidth() const;
     double maxValue() const;
@@ -83,6 +99,7 @@ private:
     qreal m_barRatio = 0;
     QString m_groupTitle;
     QStringList m_barTitles;
+    mutable std::optional<Layout> m_layout;
 };
 
 } // namespace pennafor

@@ -69,11 +69,11 @@ QString highWord(ReportMeasure measure)
 HeatmapCalendar::HeatmapCalendar(
     QList<CalendarHeatmapDay> days, QString currency, ReportMeasure measure, QWidget* parent)
     : QWidget(parent)
-    , m_cells(ChartMath::heatCells(days))
     , m_marks(ChartMath::monthMarks(days))
     , m_currency(std::move(currency))
     , m_measure(measure)
 {
+    placeCells(ChartMath::heatCells(days));
     setMouseTracking(true);
     setAccessibleName(accessibilityTitle());
     m_widestReadout = widestReadout();
@@ -90,7 +90,7 @@ void HeatmapCalendar::setDays(const QList<CalendarHeatmapDay>& days, QString cur
         return;
     const QSize hint = sizeHint();
     const bool newWords = measure != m_measure;
-    m_cells = std::move(cells);
+    placeCells(std::move(cells));
     m_marks = std::move(marks);
     m_currency = std::move(currency);
     m_measure = measure;
@@ -107,12 +107,24 @@ void HeatmapCalendar::setDays(const QList<CalendarHeatmapDay>& days, QString cur
     continueHover(m_hovered);
 }
 
+void HeatmapCalendar::placeCells(QList<ChartMath::HeatCell> cells)
+{
+    m_cells = std::move(cells);
+    int last = 0;
+    for (const auto& c : std::as_const(m_cells))
+        last = std::max(last, c.week);
+    m_columns = last + 1;
+    m_grid.fill(-1, qsizetype(m_columns) * 7);
+    for (qsizetype i = m_cells.size() - 1; i >= 0; --i) {
+        const auto& c = m_cells[i];
+        if (c.week >= 0 && c.weekday >= 0 && c.weekday < 7)
+            m_grid[qsizetype(c.week) * 7 + c.weekday] = i;
+    }
+}
+
 int HeatmapCalendar::columns() const
 {
-    int last = 0;
-    for (const auto& c : m_cells)
-        last = std::max(last, c.week);
-    return last + 1;
+    return m_columns;
 }
 
 QSize HeatmapCalendar::sizeHint() const
@@ -147,30 +159,37 @@ qreal HeatmapCalendar::widestReadout()
     qreal widestAmountWidth = 0;
     const QFont font = readoutFont();
     const QFontMetricsF metrics(font);
-    // New days for the same map bring mostly the same amounts back.
-    if (font != m_measuredFont) {
+    // New days for the same map bring mostly the same figures back.
+    if (font != m_measuredFont || m_currency != m_measuredCurrency || m_measure != m_measuredMeasure) {
         m_amountWidths.clear();
         m_measuredFont = font;
+        m_measuredCurrency = m_currency;
+        m_measuredMeasure = m_measure;
     }
-    QHash<QString, qreal> widths;
-    QMap<int, QDate> latestOfMonth;
-    for (const auto& cell : m_cells) {
-        const QString amount = amountText(cell);
-        auto known = m_amountWidths.constFind(amount);
-        const qreal width = known != m_amountWidths.cend() ? *known : metrics.horizontalAdvance(amount);
-        widths.insert(amount, width);
-        if (width > widestAmountWidth) {
-            widestAmount = amount;
-            widestAmountWidth = width;
+    QHash<double, qreal> widths;
+    widths.reserve(m_cells.size());
+    // Each month's latest day by its wire text, which sorts as the days do.
+    QMap<QStringView, QStringView> latestOfMonth;
+    for (const auto& cell : std::as_const(m_cells)) {
+        const double figure = cell.amount;
+        auto known = m_amountWidths.constFind(figure);
+        if (known == m_amountWidths.cend())
+            known = m_amountWidths.insert(figure, metrics.horizontalAdvance(amountText(cell)));
+        widths.insert(figure, *known);
+        if (*known > widestAmountWidth) {
+            widestAmount = amountText(cell);
+            widestAmountWidth = *known;
         }
-        if (const auto day = Format::wireDay().day(cell.id)) {
-            QDate& latest = latestOfMonth[day->year() * 12 + day->month()];
-            latest = std::max(latest, *day);
-        }
+        const QStringView id(cell.id);
+        QStringView& latest = latestOfMonth[id.left(7)];
+        latest = std::max(latest, id);
     }
     m_amountWidths = std::move(widths);
-    for (const QDate day : std::as_const(latestOfMonth)) {
-        const QString date = dateText(day);
+    for (const QStringView id : std::as_const(latestOfMonth)) {
+        const auto day = Format::wireDay().day(id.toString());
+        if (!day)
+            continue;
+        const QString date = dateText(*day);
         if (metrics.horizontalAdvance(date) > metrics.horizontalAdvance(widestDate))
             widestDate = date;
     }
@@ -214,11 +233,12 @@ QString HeatmapCalendar::accessibilityTitle() const
 
 std::optional<ChartMath::HeatCell> HeatmapCalendar::cellAt(int column, int row) const
 {
-    for (const auto& c : m_cells) {
-        if (c.week == column && c.weekday == row)
-            return c;
-    }
-    return std::nullopt;
+    if (column < 0 || column >= m_columns || row < 0 || row >= 7)
+        return std::nullopt;
+    const qsizetype index = m_grid[qsizetype(column) * 7 + row];
+    if (index < 0)
+        return std::nullopt;
+    return m_cells[index];
 }
 
 QRectF HeatmapCalendar::squareRect(int column, int row) const

@@ -63,6 +63,9 @@ private:
     qreal legendWidth() const;
     /// The widest read-out any day of the map can show.
     qreal widestReadout();
+    /// Takes `cells` as the map's days, with the index of the square each
+    /// grid position shows.
+    void placeCells(QList<ChartMath::HeatCell> cells);
 
     QList<ChartMath::HeatCell> m_cells;
     QList<ChartMath::MonthMark> m_marks;
@@ -71,9 +74,18 @@ private:
     std::optional<ChartMath::HeatCell> m_hovered;
     qreal m_widestReadout = 0;
     qreal m_legendWidth = 0;
-    /// The width of each amount the days last shown hold, in the font measured with.
-    QHash<QString, qreal> m_amountWidths;
+    /// Per grid position (column × 7 + row), the index of the first cell
+    /// drawn there, -1 for none.
+    QList<qsizetype> m_grid;
+    int m_columns = 1;
+    /// The width of the read-out's amount of each figure the days last shown
+    /// hold, in the font, currency and measure measured with: new days for
+    /// the same map bring mostly the same figures back, and only new ones
+    /// are written out and measured.
+    QHash<double, qreal> m_amountWidths;
     QFont m_measuredFont;
+    QString m_measuredCurrency;
+    ReportMeasure m_measuredMeasure = ReportMeasure::Outgo;
 };
 
 } // namespace pennafor

@@ -8,6 +8,7 @@
 #include "design/charts/StatTile.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/TokenLabel.h"
+#include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/BarChart.h"
 #include "features/Charts/CashflowSection.h"
 #include "features/Charts/HeatmapCalendar.h"
@@ -17,6 +18,7 @@
 #include "support/Screenshots.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace pennafor;
@@ -449,4 +452,68 @@ TEST(SectionTakes, TheHeatMapMeasuresItsLegendForEachMeasure)
     EXPECT_EQ(heat.legendRowWidth(), fresh.legendRowWidth());
     EXPECT_EQ(heat.accessibleName(), fresh.accessibleName());
     EXPECT_NE(heat.accessibleName(), name);
+}
+
+// A chart keeps what it worked out from paint to paint and between figures
+// over the same ranges; whatever it takes, it draws as a chart built from
+// those figures at that size does.
+TEST(SectionTakes, AChartThatTakesNewFiguresDrawsAsOneBuiltFromThem)
+{
+    Screenshots::use(Appearance::Light);
+    const auto image = [](QWidget& widget) { return widget.grab().toImage(); };
+    // Taken in place, and built afresh: alike once both have settled.
+    const auto drawnAlike = [&](QWidget& taken, QWidget& built) {
+        taken.resize(420, 210);
+        built.resize(420, 210);
+        return waitUntil([&] { return image(taken) == image(built); });
+    };
+
+    using Point = BalanceLineChart::LabelledPoint;
+    QList<Point> year;
+    for (int day = 0; day < 365; ++day)
+        year.append({ QStringLiteral("d%1").arg(day), 1000 + 40 * std::sin(day / 9.0) + day });
+    QList<Point> oneDayMore = year; // another member's event: the same ranges
+    for (qsizetype day = 150; day < oneDayMore.size(); ++day)
+        oneDayMore[day].value += 3.5;
+    const QList<Point> anotherYear = year.mid(0, 200) + QList<Point> { { QStringLiteral("x"), 9000 } };
+    for (const auto& next : { oneDayMore, anotherYear, year }) {
+        BalanceLineChart taken(year, Theme::amountPositive());
+        taken.setPoints(next, Theme::amountPositive());
+        BalanceLineChart built(next, Theme::amountPositive());
+        EXPECT_EQ(taken.sampledCount(), built.sampledCount());
+        EXPECT_TRUE(drawnAlike(taken, built));
+    }
+
+    const auto weeks = [](double scale) {
+        QList<BarChart::Group> groups;
+        for (int week = 0; week < 53; ++week)
+            groups.append({ QStringLiteral("W%1").arg(week + 1),
+                { { (300 + week * 7) * scale, Theme::amountPositive(), 0.85, {} },
+                    { (200 + week * 3) * scale, Theme::amountNegative(), 0.85, {} } } });
+        return groups;
+    };
+    for (const double scale : { 1.0, 1.01, 40.0 }) {
+        BarChart taken(weeks(1));
+        taken.resize(300, 210);
+        (void)image(taken); // worked out at another size first
+        taken.setGroups(weeks(scale));
+        BarChart built(weeks(scale));
+        EXPECT_TRUE(drawnAlike(taken, built));
+        EXPECT_EQ(taken.barRect(52, 1), built.barRect(52, 1));
+        EXPECT_EQ(taken.labelRect(0), built.labelRect(0));
+    }
+
+    QList<CalendarHeatmapDay> days;
+    for (int day = 0; day < 365; ++day)
+        days.append({ QDate(2025, 1, 1).addDays(day).toString(Qt::ISODate), 20.0 + day % 37, day % 5 });
+    QList<CalendarHeatmapDay> widerDay = days;
+    widerDay[200].amount = 12345.67;
+    for (const auto& next : { widerDay, days.mid(0, 90) }) {
+        HeatmapCalendar taken(days, "EUR", ReportMeasure::Outgo);
+        taken.setDays(next, "EUR", ReportMeasure::Outgo);
+        HeatmapCalendar built(next, "EUR", ReportMeasure::Outgo);
+        EXPECT_EQ(taken.legendRowWidth(), built.legendRowWidth());
+        EXPECT_EQ(taken.cellAt(28, 3), built.cellAt(28, 3));
+        EXPECT_TRUE(drawnAlike(taken, built));
+    }
 }
