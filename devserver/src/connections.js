@@ -43,6 +43,11 @@ class Connection {
   constructor(socket, now) {
     this.socket = socket;
     this.opened = now;
+    // Taken in this turn of the loop or the next, before its request could be read: while a flood
+    // is taken in one go, each connection of it is kept until it has had the loop's next turn to
+    // send its request, rather than let go by those taken after it in the same go.
+    this.fresh = true;
+    setImmediate(() => setImmediate(() => { this.fresh = false; }));
     this.requests = 0;
     this.req = undefined;
     this.answeredAt = undefined;
@@ -54,7 +59,10 @@ class Connection {
   wait(now) {
     if (this.upgraded) return undefined;
     const { req } = this;
-    if (!req) return this.requests === 0 ? [0, this.opened] : [1, this.answeredAt ?? this.opened];
+    if (!req) {
+      if (this.requests > 0) return [1, this.answeredAt ?? this.opened];
+      return this.fresh ? undefined : [0, this.opened];
+    }
     if (this.answeredAt !== undefined) return req.complete ? [1, this.answeredAt] : [0, this.answeredAt];
     const clock = req[BODY_CLOCK];
     return clock?.running ? [0, now - clock.spent(now)] : undefined;
