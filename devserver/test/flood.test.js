@@ -70,6 +70,26 @@ describe("a body's memory", () => {
   });
 });
 
+test('a body past its bound is answered 413 with the sentence clients know and the bound it broke', async () => {
+  const server = await start();
+  try {
+    const anna = api(server.origin, (await signIn(server.origin, ANNA)).body.access_token);
+    // [what, the answer, the bound named]
+    const cases = [
+      ["a member's JSON body", await anna('POST', '/transactions', `{"notes":"${'x'.repeat(MAX_JSON_BYTES)}"}`), '1 MiB (1,048,576 bytes)'],
+      ["a body of the identity provider's own routes", await api(server.origin, 'none')('POST', `${REALM_PATH}/protocol/openid-connect/token`, `a=${'x'.repeat(56 * 1024)}`, { 'content-type': form }), '56 KiB (57,344 bytes)'],
+    ];
+    for (const [what, answer, bound] of cases) {
+      assert.equal(answer.status, 413, what);
+      assert.equal(answer.body.error, 'too_large', what);
+      assert.ok(answer.body.message.startsWith('The request body is too large.'), answer.body.message);
+      assert.ok(answer.body.message.includes(bound), `${what}: ${answer.body.message}`);
+    }
+  } finally {
+    await server.close();
+  }
+});
+
 describe('a body that comes too slowly in all', () => {
   const TIME_MS = 600;
   // Far apart enough to be a trickle, close enough never to be a pause (the pause bound is 60 s).
