@@ -7,9 +7,10 @@
 // with what has come, not with what it says it will send): a body that would pass it is refused,
 // with a try-again message, while the bodies already coming go on. What comes of a refused body
 // is let go by unkept. The bodies nobody signed hold at most a share of that bound, so that
-// however many come, the rest is always the members'. The share is larger than the most the
-// connection bound lets them hold (connections.js: a thousand bodies of at most 64 KiB each), so
-// that a sign-in, itself a body nobody signed, finds room in it while others flood it.
+// however many come, the rest is always the members'. The share is no less than the most the
+// connection bound lets them hold (connections.js: a thousand bodies of at most 64 KiB each, twice
+// that for the moment a body's buffer grows), so that a sign-in, itself a body nobody signed,
+// finds room in it while others flood it.
 import { listError } from './http.js';
 
 // How many bodies one member may have open at once: as many as an app sends at once (an HTTP

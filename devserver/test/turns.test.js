@@ -362,26 +362,27 @@ describe('bodies one member may have open, and what all bodies hold', () => {
     const form = (where, size) => ({
       path: `${REALM_PATH}/protocol/openid-connect/${where}`, type: 'application/x-www-form-urlencoded', body: Buffer.from(`a=${'x'.repeat(size - 2)}`),
     });
-    const server = await start({ bodyBytesCap: 400 * 1024, unsignedBodyBytesCap: 100 * 1024 });
+    // A body's buffer doubles as it grows, the old one held until the new one has its bytes: the
+    // token request's share is room for both (56 KiB and less), not for it and a sign-out form.
+    const server = await start({ bodyBytesCap: 512 * 1024, unsignedBodyBytesCap: 112 * 1024 });
     try {
-      // A sign-out form sent but for its last byte holds what it declares.
-      const signOut = form('logout', 64 * 1024 - 1);
-      const coming = partly(server, undefined, signOut, signOut.body.length - 1);
-      await until(() => server.bodies.unsignedHeld >= signOut.body.length - 1, 'the form to be held');
-      // A token request that would take the unsigned bodies past their share is refused.
+      // A token request sent but for its last byte holds what came.
       const token = form('token', 56 * 1024 - 1);
-      refusedAs(await partly(server, undefined, token, token.body.length).answer, 503, 'receiving_too_much');
+      const coming = partly(server, undefined, token, token.body.length - 1);
+      await until(() => server.bodies.unsignedHeld >= token.body.length - 1, 'the request to be held');
+      // A sign-out form that would take the unsigned bodies past their share is refused.
+      const signOut = form('logout', 64 * 1024 - 1);
+      refusedAs(await partly(server, undefined, signOut, signOut.body.length).answer, 503, 'receiving_too_much');
       // A member's body finds room beside them.
       const anna = (await signIn(server.origin, ANNA)).body.access_token;
       const annas = upload(annasEvent.id, photoOfSize(200_000, 5));
       assert.equal((await partly(server, anna, annas, annas.body.length).answer).status, 200);
       coming.finish();
-      assert.equal((await coming.answer).status, 400, 'the form read to its end and answered');
+      assert.equal((await coming.answer).status, 400, 'the request read to its end and answered');
       await until(() => server.bodies.held === 0 && server.bodies.unsignedHeld === 0, 'every body let go');
       assert.equal((await partly(server, undefined, token, token.body.length).answer).status, 400, 'once there is room');
     } finally {
       await server.close();
     }
   });
-});
 });
