@@ -356,7 +356,7 @@ export function createApi({
       // their share is open: a JSON body while it is read, a raw one until it is answered.
       const takesBody = ['POST', 'PUT', 'DELETE'].includes(req.method);
       intake = takesBody && hasBody(req) ? bodies.body(userId) : undefined;
-      const bodyOptions = { pauseMs: options.bodyPauseMs, room: intake };
+      const bodyOptions = { pauseMs: options.bodyPauseMs, timeMs: options.bodyTimeMs, room: intake };
       let body;
       if (intake && !hit.r.rawBody) {
         try {

@@ -15,6 +15,7 @@ import {
   HttpError, ValidationError, closeWhenLeftoverStalls, hasBody, readBody, replayed, sendError, sendJSON,
 } from './http.js';
 import { Intake } from './intake.js';
+import { Connections } from './connections.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const ROOT = path.resolve(here, '..');
@@ -66,7 +67,8 @@ const CHECK_INDEXES = process.env.PENNAFOR_CHECK_INDEXES === '1';
 export async function startServer({
   port = 0, dataFile, seedFile = DEFAULT_SEED, deploymentFile = DEFAULT_DEPLOYMENT,
   accessTokenTtl = 300, pingMs = 15_000, log = () => {}, supportWindowMs, photoBytesCap, seedEndsYesterday = false, scanTimeLimitMs,
-  scanWorkers, keepAliveTimeoutMs, step = () => {}, checkIndexes = CHECK_INDEXES, checkWrites = false, bodyPauseMs, bodyBytesCap,
+  scanWorkers, keepAliveTimeoutMs, step = () => {}, checkIndexes = CHECK_INDEXES, checkWrites = false, bodyPauseMs, bodyTimeMs, bodyBytesCap,
+  unsignedBodyBytesCap, connectionsBound,
 } = {}) {
   const deployment = readDeployment(deploymentFile);
   const store = Store.load({
@@ -76,9 +78,14 @@ export async function startServer({
   const realmPath = new URL(deployment.issuer).pathname.replace(/\/$/, '');
 
   const server = http.createServer();
+  // Open connections are bounded below the descriptor limit, those waiting on their senders let go
+  // first (connections.js).
+  const connections = new Connections(server, { bound: connectionsBound });
   if (keepAliveTimeoutMs !== undefined) server.keepAliveTimeout = keepAliveTimeoutMs;
-  // A slow body that keeps coming is read to its end, however long it takes in all; one that
-  // stops coming is cut by its pause (http.js BODY_PAUSE_MS), and slow headers by Node's own bound.
+  // A body that stops coming is cut by its pause and one that comes too slowly in all by its time
+  // (http.js BODY_PAUSE_MS, BODY_TIME_MS), both counted only while the service reads it; slow
+  // headers by Node's own bound. Node's bound on a whole request is off: it counts the service's
+  // own work too (a long report), which is no sender's doing.
   server.requestTimeout = 0;
   closeIdleOnlyWhenIdle(server);
   await listen(server, port);
@@ -95,9 +102,10 @@ export async function startServer({
   provider.on('server_error', (ctx, err) => log(`identity provider error: ${err?.message}`));
   const oidc = provider.callback();
   // Every request body is counted against one bound, signed in or not (intake.js).
-  const bodies = new Intake({ bytesCap: bodyBytesCap });
+  const bodies = new Intake({ bytesCap: bodyBytesCap, unsignedCap: unsignedBodyBytesCap });
+  const bodyOptions = { pauseMs: bodyPauseMs, timeMs: bodyTimeMs };
   const realm = createRealmRoutes({
-    provider, realmPath, deployment, store, log, bodies, bodyPauseMs,
+    provider, realmPath, deployment, store, log, bodies, bodyOptions,
   });
   // The provider reads the bodies of its own routes itself: each is read here first, counted, and
   // handed on from memory.
@@ -105,7 +113,7 @@ export async function startServer({
     if (!hasBody(req)) return req;
     const room = bodies.unsigned();
     try {
-      return replayed(req, await readBody(req, PROVIDER_BODY_BYTES, { pauseMs: bodyPauseMs, room }));
+      return replayed(req, await readBody(req, PROVIDER_BODY_BYTES, { ...bodyOptions, room }));
     } finally {
       room.close();
     }
@@ -133,11 +141,11 @@ export async function startServer({
   const photoReader = new PhotoReader({ timeLimitMs: scanTimeLimitMs, workers: scanWorkers });
   const fileMaker = new FileMaker();
   const api = createApi({
-    store, hub, photoReader, fileMaker, authenticate, log, options: { supportWindowMs, bodyPauseMs }, checkIndexes, bodies,
+    store, hub, photoReader, fileMaker, authenticate, log, options: { supportWindowMs, bodyPauseMs, bodyTimeMs }, checkIndexes, bodies,
   });
 
   server.on('request', async (req, res) => {
-    closeWhenLeftoverStalls(req, res, bodyPauseMs);
+    closeWhenLeftoverStalls(req, res, bodyOptions);
     const pathname = req.url.split('?')[0];
     try {
       if (pathname === realmPath || pathname.startsWith(`${realmPath}/`)) {
@@ -185,6 +193,8 @@ export async function startServer({
     turns: api.turns,
     bodies: api.bodies,
     identity,
+    server,
+    connections,
     async close() {
       identity.close();
       try { await store.commit(); } catch (err) { log(`the state could not be saved: ${err?.message || err}`); }

@@ -7,6 +7,12 @@ export const MAX_UPLOAD_BYTES = 10 * 1024 * 1024;
 // How long a request body may pause between two of its pieces. A slow upload is never cut while
 // it moves, however long it takes in all; one that stopped coming is.
 export const BODY_PAUSE_MS = 60_000;
+// How long a request body may take in all while it is read. The largest body the app sends (a
+// receipt scan of 40 MiB) comes over the loopback in well under a second, and in a few seconds on
+// a machine busy with builds; one still coming after two minutes came at under 350 kB/s, which
+// only a sender that trickles on purpose does. Such a body holds its connection and its memory
+// however steadily it moves, so it is cut.
+export const BODY_TIME_MS = 120_000;
 
 // An answer with a status and the object error body {"error", "message"}.
 export class HttpError extends Error {
@@ -64,8 +70,8 @@ export function sendError(res, err) {
 // large each time) up to the size the request declares, or kept as pieces and joined at the end
 // when it declares none. A body of megabytes copied whole at its end would hold up every other
 // request while it is copied; one declared large and sent slowly (or never) holds no more than
-// has come. `room` (intake.js) is told of every byte kept before it is kept.
-const FIRST_BYTES = 64 * 1024;
+// twice what has come: its first buffer is as large as its first piece, never what it declares.
+// `room` (intake.js) is told of every byte kept before it is kept.
 
 class Bytes {
   constructor(req, limit, room) {
@@ -95,7 +101,7 @@ class Bytes {
   // The buffer made large enough for `needed` bytes.
   grow(needed) {
     const was = this.whole?.length ?? 0;
-    const size = Math.min(this.declared, Math.max(needed, 2 * was, FIRST_BYTES));
+    const size = Math.min(this.declared, Math.max(needed, 2 * was));
     this.hold(size);
     const next = Buffer.allocUnsafeSlow(size);
     this.whole?.copy(next, 0, 0, this.size);
@@ -131,8 +137,20 @@ class Bytes {
 // rather than copied; else undefined.
 export const ownBuffer = (bytes) => (bytes.byteOffset === 0 && bytes.buffer.byteLength === bytes.length ? bytes.buffer : undefined);
 
-// The answer to a body that stopped coming; the connection is closed after it.
+// The answer to a body that stopped coming, and to one still coming at its time bound; the
+// connection is closed after either.
 const stalled = () => new HttpError(408, 'body_stalled', 'The request body stopped coming.');
+const tooSlow = () => new HttpError(408, 'body_too_slow', 'The request body came too slowly.');
+
+// A size as a person reads it: whole MiB or KiB when it is one, with the bytes.
+const sizeText = (bytes) => {
+  const unit = bytes % (1024 * 1024) === 0 ? `${bytes / (1024 * 1024)} MiB` : bytes % 1024 === 0 ? `${bytes / 1024} KiB` : undefined;
+  const exact = `${bytes.toLocaleString('en-US')} bytes`;
+  return unit ? `${unit} (${exact})` : exact;
+};
+
+// The answer to a body past `limit`: the sentence clients know it by, then the bound it broke.
+export const tooLarge = (limit) => new HttpError(413, 'too_large', `The request body is too large. This request takes at most ${sizeText(limit)}.`);
 
 // Calls `stop()` once `ms` pass with no call of the returned function between; `cancel()` ends it.
 function pauseWatch(ms, stop) {
@@ -146,27 +164,78 @@ function pauseWatch(ms, stop) {
   return moved;
 }
 
+// The time a body has been read, counted only while the service waits for it (`run()` to
+// `halt()`): a body the service leaves unread meanwhile (its turn, a check between its parts) is
+// not the sender's doing. `out()` is called once `limitMs` are spent. The request carries its clock
+// while it is read (BODY_CLOCK), so that the connection bound (connections.js) can let the
+// slowest go first.
+export const BODY_CLOCK = Symbol('body clock');
+
+class BodyClock {
+  constructor(req, limitMs, out) {
+    this.req = req;
+    this.limitMs = limitMs;
+    this.out = out;
+    this.spentMs = 0;
+    this.since = undefined; // when the running stretch began
+    this.timer = undefined;
+  }
+
+  get running() { return this.since !== undefined; }
+
+  spent(now = performance.now()) { return this.spentMs + (this.running ? now - this.since : 0); }
+
+  run() {
+    if (this.running) return;
+    this.since = performance.now();
+    this.req[BODY_CLOCK] = this;
+    this.timer = setTimeout(this.out, Math.max(0, this.limitMs - this.spentMs));
+    this.timer.unref();
+  }
+
+  halt() {
+    if (!this.running) return;
+    this.spentMs = this.spent();
+    this.since = undefined;
+    clearTimeout(this.timer);
+    if (this.req[BODY_CLOCK] === this) delete this.req[BODY_CLOCK];
+  }
+}
+
 // What comes of a body after its request is answered (a body never read, or refused part way) is
-// let go by as it comes; once nothing has come on its connection for `pauseMs`, the connection is
-// closed, so that a sender that stalls holds none for good. Node lets such bytes go without
-// telling of them: the connection's count of bytes read is looked at every `pauseMs`.
-export function closeWhenLeftoverStalls(req, res, pauseMs = BODY_PAUSE_MS) {
+// let go by as it comes; once nothing has come on its connection for `pauseMs`, or it is still
+// coming `timeMs` after the answer, the connection is closed, so that a sender that stalls or
+// trickles holds none for good. Node lets such bytes go without telling of them: the connection's
+// count of bytes read is looked at every `pauseMs`. The watch ends, with every listener it added,
+// when the body has come or the connection closes: a kept-alive connection carries many requests.
+export function closeWhenLeftoverStalls(req, res, { pauseMs = BODY_PAUSE_MS, timeMs = BODY_TIME_MS } = {}) {
   res.once('finish', () => {
     const { socket } = req;
     if (req.complete || !socket || socket.destroyed) return;
     let read = socket.bytesRead;
-    const timer = setInterval(() => {
-      if (req.complete || socket.destroyed) clearInterval(timer);
-      else if (socket.bytesRead === read) { clearInterval(timer); socket.destroy(); } else read = socket.bytesRead;
+    const done = () => {
+      clearInterval(looks);
+      clearTimeout(cut);
+      socket.off('close', done);
+      req.off('end', done);
+    };
+    const close = () => { done(); socket.destroy(); };
+    const looks = setInterval(() => {
+      if (req.complete || socket.destroyed) done();
+      else if (socket.bytesRead === read) close(); else read = socket.bytesRead;
     }, pauseMs);
-    timer.unref();
-    socket.once('close', () => clearInterval(timer));
+    const cut = setTimeout(() => { if (req.complete) done(); else close(); }, timeMs);
+    looks.unref();
+    cut.unref();
+    socket.once('close', done);
+    req.once('end', done);
   });
 }
 
 // The whole body, up to `limit` bytes (413 beyond); a pause of more than `pauseMs` between its
-// pieces is a 408. `room`: the share of the body's bytes (intake.js), whose refusal ends it.
-export function readBody(req, limit = MAX_JSON_BYTES, { pauseMs = BODY_PAUSE_MS, room } = {}) {
+// pieces, or more than `timeMs` in all, is a 408. `room`: the share of the body's bytes
+// (intake.js), whose refusal ends it.
+export function readBody(req, limit = MAX_JSON_BYTES, { pauseMs = BODY_PAUSE_MS, timeMs = BODY_TIME_MS, room } = {}) {
   return new Promise((resolve, reject) => {
     const bytes = new Bytes(req, limit, room);
     let failed = false;
@@ -174,16 +243,19 @@ export function readBody(req, limit = MAX_JSON_BYTES, { pauseMs = BODY_PAUSE_MS,
       if (failed) return;
       failed = true;
       moved.cancel();
+      clock.halt();
       bytes.drop();
       reject(err);
     };
     const moved = pauseWatch(pauseMs, () => { fail(stalled()); req.resume(); });
+    const clock = new BodyClock(req, timeMs, () => { fail(tooSlow()); req.resume(); });
     moved();
+    clock.run();
     req.on('data', (chunk) => {
       if (failed) return;
       moved();
       if (bytes.size + chunk.length > limit) {
-        fail(new HttpError(413, 'too_large', 'The request body is too large.'));
+        fail(tooLarge(limit));
         req.resume();
         return;
       }
@@ -197,9 +269,13 @@ export function readBody(req, limit = MAX_JSON_BYTES, { pauseMs = BODY_PAUSE_MS,
     req.on('end', () => {
       if (failed) return;
       moved.cancel();
+      clock.halt();
       resolve(bytes.value);
     });
     req.on('error', fail);
+    // A connection closed before the body's end (the sender gone, or let go by the connection
+    // bound) ends the read at once, with all it held.
+    req.on('close', () => { if (!req.complete) fail(stalled()); });
   });
 }
 
@@ -272,10 +348,10 @@ function wellFormed(value) {
 
 // Reads a request body as it comes: `until(test)` stops once what came so far passes `test` (or
 // the body ended), `rest()` reads on to the end, `discard()` lets whatever is left go by unkept.
-// More than `limit` bytes in all is a 413; a pause of more than `pauseMs` while the body is read
-// is a 408; `room` as for readBody.
+// More than `limit` bytes in all is a 413; a pause of more than `pauseMs` while the body is read,
+// or more than `timeMs` spent reading it in all, is a 408; `room` as for readBody.
 export class BodyReader {
-  constructor(req, limit, { pauseMs = BODY_PAUSE_MS, room } = {}) {
+  constructor(req, limit, { pauseMs = BODY_PAUSE_MS, timeMs = BODY_TIME_MS, room } = {}) {
     this.req = req;
     this.limit = limit;
     this.received = new Bytes(req, limit, room);
@@ -287,13 +363,17 @@ export class BodyReader {
       this.failure ??= stalled();
       this.notify();
     });
+    this.clock = new BodyClock(req, timeMs, () => {
+      this.failure ??= tooSlow();
+      this.notify();
+    });
     req.pause();
     this.reading = false; // while until() waits for the body
     this.onData = (chunk) => {
       if (this.reading) this.moved();
       this.size += chunk.length;
       if (this.size > limit) {
-        this.failure ??= new HttpError(413, 'too_large', 'The request body is too large.');
+        this.failure ??= tooLarge(limit);
         this.discard();
       } else {
         try {
@@ -308,6 +388,11 @@ export class BodyReader {
     req.on('data', this.onData);
     req.on('end', () => { this.ended = true; this.notify(); });
     req.on('error', (e) => { this.failure ??= e; this.notify(); });
+    req.on('close', () => {
+      if (req.complete) return;
+      this.failure ??= stalled();
+      this.notify();
+    });
   }
 
   notify() {
@@ -323,6 +408,7 @@ export class BodyReader {
   async until(test) {
     this.reading = true;
     this.moved();
+    this.clock.run();
     try {
       for (;;) {
         if (this.failure) throw this.failure;
@@ -338,6 +424,7 @@ export class BodyReader {
     } finally {
       this.reading = false;
       this.moved.cancel();
+      this.clock.halt();
     }
   }
 

@@ -6,7 +6,11 @@
 // with the members', hold at most a bound of bytes, counted as they come (a body's memory grows
 // with what has come, not with what it says it will send): a body that would pass it is refused,
 // with a try-again message, while the bodies already coming go on. What comes of a refused body
-// is let go by unkept.
+// is let go by unkept. The bodies nobody signed hold at most a share of that bound, so that
+// however many come, the rest is always the members'. The share is no less than the most the
+// connection bound lets them hold (connections.js: a thousand bodies of at most 64 KiB each, twice
+// that for the moment a body's buffer grows), so that a sign-in, itself a body nobody signed,
+// finds room in it while others flood it.
 import { listError } from './http.js';
 
 // How many bodies one member may have open at once: as many as an app sends at once (an HTTP
@@ -14,16 +18,20 @@ import { listError } from './http.js';
 export const BODIES_AT_ONCE = 6;
 // What all bodies together may hold: far more than one member's few bodies can.
 export const BODY_BYTES_CAP = 512 * 1024 * 1024;
+// The share of it the bodies nobody signed may hold.
+export const UNSIGNED_SHARE = 1 / 4;
 
 export const TOO_MANY_BODIES = `You are sending ${BODIES_AT_ONCE} requests with data already. Try again when one of them is done.`;
 export const RECEIVING_TOO_MUCH = 'The service is receiving too much at once. Try again in a moment.';
 
 export class Intake {
-  constructor({ atOnce = BODIES_AT_ONCE, bytesCap = BODY_BYTES_CAP } = {}) {
+  constructor({ atOnce = BODIES_AT_ONCE, bytesCap = BODY_BYTES_CAP, unsignedCap = Math.floor(bytesCap * UNSIGNED_SHARE) } = {}) {
     this.atOnce = atOnce;
     this.bytesCap = bytesCap;
+    this.unsignedCap = unsignedCap;
     this.open = new Map(); // member -> their bodies open
     this.held = 0; // bytes held by all bodies
+    this.unsignedHeld = 0; // bytes held by the bodies nobody signed
   }
 
   // A body of `member` about to be read, refused (429) when the member has their share open.
@@ -53,9 +61,15 @@ class Body {
     this.closed = false;
   }
 
+  get signed() { return this.member !== undefined; }
+
   hold(n) {
-    if (this.intake.held + n > this.intake.bytesCap) throw listError(503, 'receiving_too_much', RECEIVING_TOO_MUCH);
-    this.intake.held += n;
+    const { intake } = this;
+    if (intake.held + n > intake.bytesCap || (!this.signed && intake.unsignedHeld + n > intake.unsignedCap)) {
+      throw listError(503, 'receiving_too_much', RECEIVING_TOO_MUCH);
+    }
+    intake.held += n;
+    if (!this.signed) intake.unsignedHeld += n;
     this.held += n;
   }
 
@@ -63,13 +77,14 @@ class Body {
     const freed = Math.min(n, this.held);
     this.held -= freed;
     this.intake.held -= freed;
+    if (!this.signed) this.intake.unsignedHeld -= freed;
   }
 
   close() {
     if (this.closed) return;
     this.closed = true;
     this.free(this.held);
-    if (this.member === undefined) return;
+    if (!this.signed) return;
     const open = this.intake.open.get(this.member) - 1;
     if (open > 0) this.intake.open.set(this.member, open); else this.intake.open.delete(this.member);
   }

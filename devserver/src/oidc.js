@@ -161,14 +161,14 @@ ${error ? `<p class="error">${escapeHtml(error)}</p>` : ''}
 
 // Handles the realm's own routes (sign-in page, logout form); returns false for
 // everything the provider itself answers. `bodies`: what every request body holds (intake.js),
-// whose bound a form's bytes count against; `bodyPauseMs` as for readBody.
+// whose bound a form's bytes count against; `bodyOptions` (its pause and time) as for readBody.
 export function createRealmRoutes({
-  provider, realmPath, deployment, store, log = () => {}, bodies, bodyPauseMs,
+  provider, realmPath, deployment, store, log = () => {}, bodies, bodyOptions = {},
 }) {
   async function formOf(req) {
     const room = bodies?.unsigned();
     try {
-      return await readForm(req, { pauseMs: bodyPauseMs, room });
+      return await readForm(req, { ...bodyOptions, room });
     } finally {
       room?.close();
     }

@@ -358,30 +358,29 @@ describe('bodies one member may have open, and what all bodies hold', () => {
     }
   });
 
-  test("bodies nobody signed count against the same bound: the identity provider's forms and its own routes", async () => {
+  test("bodies nobody signed (the identity provider's forms and its own routes) hold at most their share of the bound; the rest stays the members'", async () => {
     const form = (where, size) => ({
       path: `${REALM_PATH}/protocol/openid-connect/${where}`, type: 'application/x-www-form-urlencoded', body: Buffer.from(`a=${'x'.repeat(size - 2)}`),
     });
-    // [what, the request, bytes sent of it]
-    const bodies = [
-      ['a sign-out form just under its bound', form('logout', 64 * 1024 - 1), 60_000],
-      ["a token request just under the provider's bound", form('token', 56 * 1024 - 1), 50_000],
-    ];
-    const server = await start({ bodyBytesCap: 150 * 1024 });
+    // A body's buffer doubles as it grows, the old one held until the new one has its bytes: the
+    // token request's share is room for both (56 KiB and less), not for it and a sign-out form.
+    const server = await start({ bodyBytesCap: 512 * 1024, unsignedBodyBytesCap: 112 * 1024 });
     try {
-      const coming = bodies.map(([, request, sent]) => partly(server, undefined, request, sent));
-      await until(() => server.bodies.held >= 60_000 + 50_000, 'both bodies held');
-      // One more sign-out form passes the bound.
-      const refused = await partly(server, undefined, form('logout', 64 * 1024 - 1), 1000).answer;
-      refusedAs(refused, 503, 'receiving_too_much');
-      // A member's body meets the same bound.
+      // A token request sent but for its last byte holds what came.
+      const token = form('token', 56 * 1024 - 1);
+      const coming = partly(server, undefined, token, token.body.length - 1);
+      await until(() => server.bodies.unsignedHeld >= token.body.length - 1, 'the request to be held');
+      // A sign-out form that would take the unsigned bodies past their share is refused.
+      const signOut = form('logout', 64 * 1024 - 1);
+      refusedAs(await partly(server, undefined, signOut, signOut.body.length).answer, 503, 'receiving_too_much');
+      // A member's body finds room beside them.
       const anna = (await signIn(server.origin, ANNA)).body.access_token;
-      refusedAs(await partly(server, anna, upload(annasEvent.id, photoOfSize(60_000, 5)), 60_000).answer, 503, 'receiving_too_much');
-      for (const r of coming) r.finish();
-      const answers = await Promise.all(coming.map((r) => r.answer));
-      for (const [i, { status }] of answers.entries()) assert.equal(status, 400, `${bodies[i][0]}: read to its end and answered`);
-      await until(() => server.bodies.held === 0, 'every body let go');
-      assert.equal((await partly(server, undefined, form('logout', 64 * 1024 - 1), 64 * 1024 - 1).answer).status, 400, 'once there is room');
+      const annas = upload(annasEvent.id, photoOfSize(200_000, 5));
+      assert.equal((await partly(server, anna, annas, annas.body.length).answer).status, 200);
+      coming.finish();
+      assert.equal((await coming.answer).status, 400, 'the request read to its end and answered');
+      await until(() => server.bodies.held === 0 && server.bodies.unsignedHeld === 0, 'every body let go');
+      assert.equal((await partly(server, undefined, token, token.body.length).answer).status, 400, 'once there is room');
     } finally {
       await server.close();
     }
