@@ -405,7 +405,7 @@ export default function register(route, h) {
     if (bodyGroup !== undefined && bodyGroup !== groupId) c.fail('groupId', '"groupId" must be the group of the scan.');
     const newTags = newTagsOf(c, groupId);
     const events = eventsOf(c, groupId, newTags.map((t) => t.id));
-    const deleted = c.textList('deletedEventIds') ?? [];
+    const deleted = c.textList('deletedEventIds', { max: MAX_PAGE_SIZE }) ?? []; // a receipt's events at most
     const currencyCode = optionalCurrency(c);
     const charged = c.money('chargedAmount', { optional: true });
     c.done();
