@@ -238,7 +238,13 @@ describe('reading photos', () => {
   });
 
   test('a long receipt in up to eight photos is read, beside a busy machine too', async (t) => {
-    await scan(anna); // the demo receipts' prints are ready
+    // A service of its own whose readings have all the time they take: what is tried here is
+    // that eight photos' worth is read, not how fast this machine reads them (the time limit's
+    // figures are beside it in photoReader.js).
+    const own = await start({ scanTimeLimitMs: 10 * 60_000 });
+    t.after(() => own.close());
+    const call = api(own.origin, (await signIn(own.origin, ANNA)).body.access_token, { answerTimeoutMs: 10 * 60_000 });
+    assert.equal((await call('POST', '/receipt-scans/terms-accept', { version: 1 })).status, 204);
     const tall = (name) => encode(scaleTo(decode(photo(name)), 2576), 85); // receipts are taller than wide
     // [what, photos, the currency of the receipt read, with busy loops beside]
     const cases = [
@@ -248,7 +254,7 @@ describe('reading photos', () => {
     for (const [what, segments, currency, busy] of cases) {
       const stop = busy ? busyLoops(t) : () => {};
       try {
-        const r = await scan(anna, { segments });
+        const r = await scan(call, { segments });
         assert.equal(r.status, 200, `${what}: ${r.text}`);
         assert.equal(r.body.receipt.currency.code, currency, what);
       } finally {
