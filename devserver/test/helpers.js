@@ -101,7 +101,10 @@ async function send(url, init = {}, answerTimeoutMs = ANSWER_TIMEOUT_MS, again =
   try {
     return await fetch(url, { ...init, signal: AbortSignal.timeout(answerTimeoutMs) });
   } catch (err) {
-    if (again && CLOSED_UNANSWERED.has(err?.cause?.code)) return send(url, init, answerTimeoutMs, false);
+    if (again && CLOSED_UNANSWERED.has(err?.cause?.code)) {
+      process.stderr.write(`${init.method || 'GET'} ${new URL(url).pathname} sent again: its connection closed unanswered (${err.cause.code})\n`);
+      return send(url, init, answerTimeoutMs, false);
+    }
     if (err?.name !== 'TimeoutError') {
       if (err?.cause) err.message += ` (${err.cause.code ?? ''} ${err.cause.message})`;
       throw err;
