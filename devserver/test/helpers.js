@@ -89,12 +89,12 @@ const ANSWER_TIMEOUT_MS = WAIT_LIMIT_MS;
 
 class NoAnswer extends Error {}
 
-// A request sent on a kept-alive connection that the service let go meanwhile (its keep-alive
-// time ran out while the request was on its way) fails before any answer comes: Node's fetch
-// keeps an idle connection for the service's keep-alive time less two seconds, and on a busy
-// machine the timer that lets it go comes late, after the service has closed its end. Browsers
-// and the app's own client send such a request again on a new connection; so does this one,
-// once. A service that closes the connection on the request itself closes the second too.
+// Node's fetch may send a request on a kept-alive connection whose end the service has closed
+// before fetch has read that it did (nodejs/undici issue 3492): the request fails at once,
+// before any answer, "fetch failed" with the connection closed or reset. On a busy machine the
+// service's close and the test's next request come close enough together for it. Browsers and
+// the app's own client send such a request again on a new connection; so does this one, once.
+// A service that closes the connection on the request itself closes the second one too.
 const CLOSED_UNANSWERED = new Set(['UND_ERR_SOCKET', 'ECONNRESET', 'EPIPE']);
 
 async function send(url, init = {}, answerTimeoutMs = ANSWER_TIMEOUT_MS, again = true) {
