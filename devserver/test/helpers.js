@@ -102,8 +102,9 @@ async function send(url, init = {}, answerTimeoutMs = ANSWER_TIMEOUT_MS, again =
     return await fetch(url, { ...init, signal: AbortSignal.timeout(answerTimeoutMs) });
   } catch (err) {
     if (again && CLOSED_UNANSWERED.has(err?.cause?.code)) {
-      process.stderr.write(`${init.method || 'GET'} ${new URL(url).pathname} sent again: its connection closed unanswered (${err.cause.code})\n`);
-      return send(url, init, answerTimeoutMs, false);
+      const res = await send(url, init, answerTimeoutMs, false);
+      process.stderr.write(`${init.method || 'GET'} ${new URL(url).pathname} answered when sent again: its connection had closed unanswered (${err.cause.code})\n`);
+      return res;
     }
     if (err?.name !== 'TimeoutError') {
       if (err?.cause) err.message += ` (${err.cause.code ?? ''} ${err.cause.message})`;
