@@ -11,6 +11,8 @@ export function isDay(text) {
   return d.getUTCFullYear() === +m[1] && d.getUTCMonth() === +m[2] - 1 && d.getUTCDate() === +m[3];
 }
 
+const count = (n) => n.toLocaleString('en');
+
 export const MONEY_LIMIT = 1e15;
 export const isMoney = (x) => typeof x === 'number' && Number.isFinite(x) && Math.abs(x) < MONEY_LIMIT;
 
@@ -64,8 +66,13 @@ export class Check {
     return this.value(key, optional, (x) => Number.isSafeInteger(x), 'a whole number');
   }
 
-  textList(key, { optional = false, max = 200 } = {}) {
-    return this.value(key, optional, (x) => Array.isArray(x) && x.length <= max && x.every((s) => typeof s === 'string'), 'a list of texts');
+  // A list of texts, of at most `max` entries: a refusal names the bound it broke.
+  textList(key, { optional = false, max = Infinity } = {}) {
+    const v = this.value(key, optional, (x) => Array.isArray(x) && x.every((s) => typeof s === 'string'), 'a list of texts');
+    if (v !== undefined && v.length > max) {
+      return this.fail(key, `"${key}" must be a list of at most ${count(max)} texts; this one has ${count(v.length)}.`);
+    }
+    return v;
   }
 
   day(key) {

@@ -3,7 +3,7 @@
 // service keeps each budget's totals (budgetTotals.js); a fresh count is the same rules over
 // the events.
 import {
-  baseCurrencyOf, cents, Sum, sumAt,
+  cents, Sum, sumAt,
 } from './reporting.js';
 import { EventKinds } from './eventKinds.js';
 
@@ -25,8 +25,9 @@ function occurrence(y, m, dom) {
 export const today = () => new Date().toISOString().slice(0, 10);
 
 // The currency a budget's amount was typed in: its saver's base currency, kept with the budget
-// (`currency`, never sent). A budget kept without it is in its creator's base currency.
-export const limitCurrency = (s, limit) => limit.currency || baseCurrencyOf(s, limit.createdByUserId);
+// (`currency`, never sent). Budgets kept without it are given it when the records are read
+// (store.js), never looked up again, so that nothing their creator does later changes them.
+export const limitCurrency = (limit) => limit.currency;
 
 // First and last day of the budget's current window. A monthly window starts at the latest
 // occurrence of the start day's day of month (on or before `on`) and ends the day before the next.
@@ -117,7 +118,7 @@ export function budgetTally(s, limits, on = today()) {
     money = { convert, codes };
     return money;
   };
-  const ownCode = (b) => limitCurrency(s, b.limit);
+  const ownCode = (b) => limitCurrency(b.limit);
   // What b's totals per account come to in the currency `code` (its own unless told), unrounded.
   const spentOf = (b, sums, code = ownCode(b)) => {
     const { convert, codes } = moneyOf();

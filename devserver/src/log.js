@@ -24,6 +24,9 @@ export class Log {
     this.notice = undefined; // the line telling of them, while it waits
     this.told = 0; // how many lines that notice tells of
     this.timer = undefined;
+    // Whether what was written last ends inside a line: a line cut short by a failed write leaves
+    // its first part, and the next line written starts on a line of its own.
+    this.inLine = false;
   }
 
   // Writes `text` as a line with its time.
@@ -49,7 +52,8 @@ export class Log {
     while (this.waiting.length) {
       if (this.dropped && !this.notice) {
         const count = this.dropped === 1 ? '1 line' : `${this.dropped} lines`;
-        this.notice = Buffer.from(`${stamped(`${count} of this log could not be written (${this.why}) and were left out`)}\n`);
+        const text = `${stamped(`${count} of this log could not be written (${this.why}) and were left out`)}\n`;
+        this.notice = Buffer.from(this.inLine ? `\n${text}` : text);
         this.told = this.dropped;
         this.waiting.unshift(this.notice);
         this.waitingBytes += this.notice.length;
@@ -67,6 +71,7 @@ export class Log {
         return;
       }
       this.waitingBytes -= written;
+      if (written > 0) this.inLine = first[written - 1] !== 0x0a;
       if (written < first.length) {
         this.waiting[0] = first.subarray(written);
         if (first === this.notice) this.notice = this.waiting[0];
@@ -82,7 +87,8 @@ export class Log {
     }
   }
 
-  // Every line waiting is dropped (the notice of earlier ones is not a line of its own).
+  // Every line waiting is dropped (the notice of earlier ones is not a line of its own), the one
+  // cut short included: the notice that tells of them ends what was written of it.
   dropWaiting(why) {
     for (const line of this.waiting) if (line !== this.notice) this.dropped += 1;
     this.waiting = [];

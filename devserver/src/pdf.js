@@ -5,7 +5,7 @@
 import PDFDocument from 'pdfkit';
 import { REPORTS, reportHeader, reportTools } from './pdfReports.js';
 import { Typefaces } from './typefaces.js';
-import { TextWriter } from './textWriter.js';
+import { TextWriter, withFewMarks } from './textWriter.js';
 import { DIRECTION_MARKS } from './reportFormats.js';
 
 // Between a line's text and its amount.
@@ -33,7 +33,10 @@ export function renderReport(kind, input, events, typefaces = typefacesOfSystem(
 // (reportFormats.js): its direction is its own and sets no other text's place.
 export function renderPdf({ title, subtitle }, draw, typefaces = typefacesOfSystem()) {
   return new Promise((resolve, reject) => {
-    const doc = new PDFDocument({ size: 'A4', margin: 50, info: { Title: title.replace(DIRECTION_MARKS, ''), Producer: 'Pennafor² stand-in' } });
+    // The metadata's title is the drawn one: without marks of direction (no reader orders by them
+    // there), and with as many combining marks as the page draws.
+    const info = { Title: withFewMarks(title.replace(DIRECTION_MARKS, '')), Producer: 'Pennafor² stand-in' };
+    const doc = new PDFDocument({ size: 'A4', margin: 50, info });
     const chunks = [];
     doc.on('data', (c) => chunks.push(c));
     doc.on('end', () => resolve(Buffer.concat(chunks)));

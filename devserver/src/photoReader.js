@@ -9,7 +9,12 @@ import { availableParallelism } from 'node:os';
 import { WorkerPool } from './workerPool.js';
 
 const SCRIPT = new URL('./photoWorker.js', import.meta.url);
-// Two of the largest photos the app sends take a few seconds with jpeg-js on a busy machine.
+// A scan holds up to eight photos (a long receipt), read one after the other by one worker. Seven
+// of the largest photos the app sends and a demo receipt take 6.8 s with jpeg-js beside one busy
+// loop per core (a load of 9 on eight cores) and 12 s at a load of 17: the limit holds a long
+// receipt on a machine up to about twice that busy (at a load of 35 they took 70 s, and such a
+// reading is answered as unreadable), and a worker held by photos that take longer is freed for
+// the next member's scan.
 export const DEFAULT_TIME_LIMIT_MS = 20_000;
 // The app sends one scan at a time; a second covers a retry while the first is still read.
 export const MAX_READINGS_PER_MEMBER = 2;

@@ -4,12 +4,16 @@ import jpeg from 'jpeg-js';
 import { walkSoon } from './slices.js';
 
 // The app scales every receipt photo to at most this many pixels on the longer edge and sends
-// it as an ordinary colour JPEG (three components; four at most in a JPEG the app could read).
-// Decoding costs in proportion to pixels times components, so a photo's cost is counted in
-// pixels of three components; one scan may cost at most two of the largest colour photos.
+// it as an ordinary colour JPEG (three components; four at most in a JPEG the app could read),
+// up to eight photos a scan (a long receipt taken from the top down). Decoding costs in
+// proportion to pixels times components, so a photo's cost is counted in pixels of three
+// components: one scan may cost at most eight of the largest colour photos, and one photo at
+// most two (a four-component one, or a few frames), so that no single photo costs a scan's worth.
 export const MAX_EDGE = 2576;
 const MAX_COMPONENTS = 4;
-export const MAX_SCAN_COST = 2 * MAX_EDGE * MAX_EDGE;
+export const MAX_PHOTOS_PER_SCAN = 8;
+export const MAX_PHOTO_COST = 2 * MAX_EDGE * MAX_EDGE;
+export const MAX_SCAN_COST = MAX_PHOTOS_PER_SCAN * MAX_EDGE * MAX_EDGE;
 // A progressive photo of the app's has about ten scans; each scan costs a pass over every block.
 export const MAX_SCANS = 64;
 // No frame larger than the app sends is ever decoded, whatever the headers around it say. The
@@ -133,8 +137,8 @@ export const fitsApp = (frame) => Boolean(frame) && frame.width > 0 && frame.hei
 
 // What decoding these photos would cost, in pixels of three components (width x height x
 // components / 3), or Infinity when one of them is not a photo the app could have sent: a
-// frame larger than it makes or of more components, too many scans, or headers that cannot be
-// followed.
+// frame larger than it makes or of more components, frames costing more than MAX_PHOTO_COST in
+// all, too many scans, or headers that cannot be followed.
 export function decodingCost(photos) {
   let samples = 0;
   for (const data of photos) {
@@ -160,13 +164,14 @@ export async function decodingCostSoon(photos) {
 // could not have sent.
 function costOf(layout) {
   if (!layout || layout.scans > MAX_SCANS || !layout.frames.every(fitsApp)) return Infinity;
-  return layout.frames.reduce((t, f) => t + f.width * f.height * f.components, 0);
+  const samples = layout.frames.reduce((t, f) => t + f.width * f.height * f.components, 0);
+  return samples / 3 > MAX_PHOTO_COST ? Infinity : samples;
 }
 
 // Decodes a JPEG; throws on anything jpeg-js cannot read within the limits. A photo the app
 // could never have sent is refused before decoding: jpeg-js would spend seconds on it.
 export function decode(data) {
-  if (decodingCost([data]) > MAX_SCAN_COST) throw new Error('the photo is not one the app sends');
+  if (decodingCost([data]) > MAX_PHOTO_COST) throw new Error('the photo is not one the app sends');
   return jpeg.decode(data, { ...DECODE_LIMITS, useTArray: true, formatAsRGBA: true });
 }
 

@@ -4,8 +4,9 @@ import { badRequest } from './http.js';
 export const ROLES = ['admin', 'contributor', 'observer'];
 export const TAG_KINDS = ['category', 'shop', 'place'];
 export const HINT_ACTIONS = ['seen', 'expanded', 'dismiss'];
-// The most records one request lists or changes: a page, a bulk move, the events of one receipt.
-// Each changed event is told to every other member's app, so one request's notices stay a page's worth.
+// The most records one request lists or saves: a page, the events of one receipt. Each event a
+// receipt's save makes or changes is told to every other member's app, so one request's notices
+// stay a page's worth. (A bulk move is told in one notice, and takes any number.)
 export const MAX_PAGE_SIZE = 500;
 export const PHOTO_TYPES = ['image/jpeg', 'image/png', 'image/heic', 'image/webp'];
 

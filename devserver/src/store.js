@@ -52,6 +52,7 @@ import {
 } from './storedState.js';
 import { ALL, KEYED_MAPS, LONG_LISTS } from './inPlace.js';
 import { walkSoon } from './slices.js';
+import { baseCurrencyOf } from './reporting.js';
 
 // How long finding what a write holds goes on before it lets other requests in.
 const SLICE_MS = 10;
@@ -144,6 +145,13 @@ export class Store {
     const members = new Set(state.memberships.map((m) => `${m.groupId}/${m.userId}`));
     const groups = new Set(state.groups.map((g) => g.id));
     state.limits = state.limits.filter((l) => groups.has(l.groupId) && (l.scope !== 'individual' || members.has(`${l.groupId}/${l.createdByUserId}`)));
+    // A budget's amount is in the currency it was typed in. Budgets kept before that was recorded
+    // were typed in their creator's base currency, and are given it now, once: looked up later, it
+    // would follow the creator's next change of currency, or fall to EUR with the creator's account,
+    // and every member would read another budget with the same numbers.
+    for (const l of state.limits) {
+      if (!l.currency) l.currency = baseCurrencyOf(state, l.createdByUserId);
+    }
     // Photos of the seed (and of data files from before photos were files) move out of the state.
     state.attachments = state.attachments.filter((a) => PHOTO_ID.test(String(a.id)));
     // Photos from before their uploader was recorded count for their event's owner.

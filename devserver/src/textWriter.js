@@ -10,12 +10,37 @@ const leftToRight = new Map();
 
 // How many combining marks one character carries at most; more are left out. A mark is drawn
 // over (or under) the one before it, so a long run of them rises as a column over the lines
-// above, up and off the page; as many as this stay within their line. Real writing stacks a few
-// (a Thai vowel, tone mark and cancel mark, a Tibetan stack, Hebrew points and accents), and
-// keeps them all.
+// above, up and off the page. Real writing stacks a few and keeps them all: accents, tone marks
+// and cantillation (a Vietnamese vowel's two, a Thai tone and cancel mark, Hebrew accents) up to
+// MARKS_PER_CHARACTER, and the parts of a letter a script builds its stacks of, its subjoined
+// letters, vowel signs and points (Unicode's alphabetic marks), up to LETTER_MARKS_PER_CHARACTER:
+// Tibetan's tallest stack, the Kalachakra monogram "ཧྐྵྨླྺྼྻྂ", has eight. A stack of hundreds
+// is cut to those.
 export const MARKS_PER_CHARACTER = 5;
-const TOO_MANY_MARKS = new RegExp(`(\\p{M}{${MARKS_PER_CHARACTER}})\\p{M}+`, 'gu');
-export const withFewMarks = (text) => text.replace(TOO_MANY_MARKS, '$1');
+export const LETTER_MARKS_PER_CHARACTER = 10;
+const MANY_MARKS = new RegExp(`\\p{M}{${Math.min(MARKS_PER_CHARACTER, LETTER_MARKS_PER_CHARACTER) + 1}}`, 'u');
+const MARK = /^\p{M}$/u;
+const LETTER_MARK = /^\p{Alphabetic}$/u;
+export function withFewMarks(text) {
+  if (!MANY_MARKS.test(text)) return text;
+  let kept = '';
+  let marks = 0;
+  let letterMarks = 0;
+  for (const c of text) {
+    if (!MARK.test(c)) {
+      marks = 0;
+      letterMarks = 0;
+      kept += c;
+    } else if (LETTER_MARK.test(c)) {
+      letterMarks += 1;
+      if (letterMarks <= LETTER_MARKS_PER_CHARACTER) kept += c;
+    } else {
+      marks += 1;
+      if (marks <= MARKS_PER_CHARACTER) kept += c;
+    }
+  }
+  return kept;
+}
 
 export class TextWriter {
   constructor(doc, typefaces) {

@@ -11,16 +11,24 @@ import * as fontkit from 'fontkit';
 const PLEX = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'src', 'design', 'theme', 'fonts');
 export const DEBIAN_FONTS = '/usr/share/fonts/truetype';
 
-const noto = (name) => ({ file: `noto/NotoSans${name}-Regular.ttf` });
+const noto = (name, style = 'Sans') => ({ file: `noto/Noto${style}${name}-Regular.ttf` });
 const CJK = { file: 'wqy/wqy-microhei.ttc', family: 'WenQuanYiMicroHei' };
 
 // The fonts of scripts, each with the scripts it is for (a character counts with every script it
-// is written in). One weight each, for text and headings alike: the packages have no medium
-// weight, and their bold ones outweigh Plex's medium.
+// is written in): [the script's name in Unicode, the font's]. One weight each, for text and
+// headings alike: the packages have no medium weight, and their bold ones outweigh Plex's medium.
 const SCRIPT_FONTS = [
-  ...['Arabic', 'Hebrew', 'Thai', 'Bengali', 'Devanagari', 'Armenian', 'Georgian', 'Ethiopic', 'Gujarati', 'Gurmukhi',
-    'Kannada', 'Khmer', 'Lao', 'Malayalam', 'Myanmar', 'Oriya', 'Sinhala', 'Tamil', 'Telugu', 'Syriac', 'Thaana']
-    .map((script) => [[script], noto(script)]),
+  ...[
+    'Arabic', 'Hebrew', 'Thai', 'Bengali', 'Devanagari', 'Armenian', 'Georgian', 'Ethiopic', 'Gujarati', 'Gurmukhi',
+    'Kannada', 'Khmer', 'Lao', 'Malayalam', 'Myanmar', 'Oriya', 'Sinhala', 'Tamil', 'Telugu', 'Syriac', 'Thaana',
+    'Mongolian', 'Cherokee', ['Canadian_Aboriginal', 'CanadianAboriginal'], 'Tifinagh', 'Yi', ['Ol_Chiki', 'OlChiki'],
+    ['Meetei_Mayek', 'MeeteiMayek'], 'Javanese', 'Adlam', ['Nko', 'NKo'], 'Sundanese', 'Lisu', 'Vai',
+  ].map((names) => {
+    const [script, name] = Array.isArray(names) ? names : [names, names];
+    return [[script], noto(name)];
+  }),
+  // Tibetan's face in the package is a serif one: there is no Noto Sans Tibetan.
+  [['Tibetan'], noto('Tibetan', 'Serif')],
   [['Han', 'Hiragana', 'Katakana', 'Hangul', 'Bopomofo'], CJK],
 ].map(([scripts, font]) => ({ ...font, test: new RegExp(`[${scripts.map((s) => `\\p{Script_Extensions=${s}}`).join('')}]`, 'u') }));
 // Then, for a character of none of those scripts: Latin, Greek and Cyrillic letters Plex lacks;

@@ -36,6 +36,40 @@ const budget = (amountLimit) => ({
   scope: 'group', type: 'monthly', transactionAccountIds: [], tagIds: [],
 });
 
+describe('bounds of lists', () => {
+  const scanned = seed.events.find((e) => e.groupId === home.id && e.receiptScanId);
+  // [what, method, path, the body with a list of `n` ids, the list's key, its bound]
+  const cases = [
+    ['a budget\'s tags, as many as a group has', 'POST', `/groups/${home.id}/limits`, (n) => ({ ...budget(10), tagIds: ids(n) }), 'tagIds', 1000],
+    ['a budget\'s accounts, as many as a group has', 'POST', `/groups/${home.id}/limits`, (n) => ({ ...budget(10), transactionAccountIds: ids(n) }), 'transactionAccountIds', 200],
+    ['an event\'s tags, as many as its group has', 'POST', '/transactions', (n) => event(-1, { tags: ids(n) }), 'tags', 1000],
+    ['a transfer\'s tags, as many as its group has', 'POST', '/transactions/transfer', (n) => ({ ...transfer(1), tags: ids(n) }), 'tags', 1000],
+    ['the events a receipt\'s edit deletes, as many as a receipt has', 'PUT', `/receipt-scans/${scanned.receiptScanId}/events`,
+      (n) => ({ groupId: home.id, newTags: [], events: [], deletedEventIds: ids(n) }), 'deletedEventIds', 500],
+    ['the groups of an export, as many as a member is in', 'POST', '/users/me/export', (n) => ({ groupIds: ids(n), format: 'csv' }), 'groupIds', 100],
+    ['the currencies a member keeps at hand, every one there is', 'PUT', `/users/${annaId}/preferences`,
+      (n) => ({ preferredCurrencies: ids(n), dailyReminderEnabled: false, dailyReminderTime: '', predictionsEnabled: false,
+        showDaysWithoutEvents: false, pushNotifyEvents: false, pushNotifyTags: false, pushNotifyAccounts: false, pushNotifyGroup: false,
+        pushNotifyLimits: false, showHints: false }), 'preferredCurrencies', 200],
+  ];
+  const ids = (n) => Array.from({ length: n }, () => randomUUID());
+  const failureOf = (r, key) => (Array.isArray(r.body) ? r.body.find((f) => f.errorCode === `invalid_${key}`)?.errorMessage : undefined);
+  test('a list at its bound is taken for its length, one longer is refused naming the bound', async (t) => {
+    assert.ok(scanned, 'a saved receipt in the seed');
+    const preferences = (await anna('GET', `/users/${annaId}/preferences`)).body;
+    t.after(() => anna('PUT', `/users/${annaId}/preferences`, preferences));
+    for (const [what, method, where, body, key, bound] of cases) {
+      const at = await anna(method, where, body(bound));
+      assert.doesNotMatch(failureOf(at, key) ?? '', /at most/, `${what}: ${bound}`);
+      const past = await anna(method, where, body(bound + 1));
+      assert.equal(past.status, 400, what);
+      assertListError(past.body);
+      const n = (x) => x.toLocaleString('en');
+      assert.equal(failureOf(past, key), `"${key}" must be a list of at most ${n(bound)} texts; this one has ${n(bound + 1)}.`, what);
+    }
+  });
+});
+
 describe('money bounds', () => {
   // [what, method, path, body, status, the failing field]
   const cases = [

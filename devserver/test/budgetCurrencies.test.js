@@ -164,15 +164,3 @@ test("a budget's warning keeps its own figures and currency whoever reads it", a
   assert.equal(listed.amountLimit, cents(inCurrency(10, annaBase, baseOf(BEN))));
   assert.equal(listed.currentSpending, cents(inCurrency(8, 'USD', baseOf(BEN))));
 });
-
-test('a budget kept without its currency is in its creator\'s base currency', async () => {
-  // A seeded budget of Anna's (euros), kept from before budgets held their currency.
-  const seeded = seed.limits.find((l) => l.groupId === home.id && l.createdByUserId === members[ANNA].id && l.scope === 'group');
-  assert.equal(server.store.state.limits.find((l) => l.id === seeded.id).currency, undefined);
-  const creatorBase = server.store.state.preferences[members[ANNA].id].baseCurrency;
-  for (const email of [ANNA, BEN]) {
-    const { listed } = await seenBy(email, seeded.id);
-    const code = baseOf(email);
-    assert.equal(listed.amountLimit, code === creatorBase ? seeded.amountLimit : cents(inCurrency(seeded.amountLimit, creatorBase, code)), email);
-  }
-});

@@ -1,9 +1,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  start, signIn, api, ANNA, BEN, CLARA, seed, newId,
+  start, signIn, api, ANNA, BEN, CLARA, seed, newId, demoUser,
 } from './helpers.js';
 import { assertListError, assertObjectError } from './records.js';
+import { MAX_JSON_BYTES } from '../src/http.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const personal = seed.groups.find((g) => g.name === 'Anna personal');
@@ -54,7 +55,6 @@ test('bad requests get 400 and change nothing', async () => {
   const bodies = [
     { action: 1, transactionIds: [id], targetAccountId: homeAccounts[1].id },
     { action: 2, transactionIds: [], targetAccountId: homeAccounts[1].id },
-    { action: 2, transactionIds: Array.from({ length: 501 }, () => id), targetAccountId: homeAccounts[1].id },
     { action: 2, transactionIds: [id, foreign.id], targetAccountId: homeAccounts[1].id },
     { action: 2, transactionIds: [id, transfer.body.debitId], targetAccountId: homeAccounts[1].id },
     { action: 2, transactionIds: [id], targetAccountId: newId() },
@@ -80,4 +80,32 @@ test('401 without a token; 403 for an observer or a contributor moving what it d
   assert.equal((await clara('POST', path, { ...body, transactionIds: [annas] })).status, 403);
   assert.equal((await anna('GET', `/transactions/${bens}`)).body.transactionAccount.id, homeAccounts[0].id, 'all or nothing');
   assert.equal((await ben('POST', path, { ...body, transactionIds: [bens] })).status, 204);
+});
+
+test('a move takes as many events as a JSON body holds, in one request', async () => {
+  const bodyOf = (ids, target) => ({ action: 2, transactionIds: ids, targetAccountId: target.id });
+  const fits = (n) => Buffer.byteLength(JSON.stringify(bodyOf(Array(n).fill(newId()), homeAccounts[0]))) <= MAX_JSON_BYTES;
+  let longest = 1;
+  while (fits(longest * 2)) longest *= 2;
+  for (let step = longest / 2; step >= 1; step /= 2) if (fits(longest + step)) longest += step;
+  assert.ok(longest > 26_000, `${longest} ids fit`);
+  // Anna's events, made here at once rather than one request each.
+  const events = Array.from({ length: longest + 1 }, (_, i) => ({
+    id: newId(), userId: demoUser(ANNA).id, groupId: home.id, transactionAccountId: homeAccounts[0].id, forDate: '2026-12-11',
+    createdOn: '2026-12-11T10:00:00Z', subject: `Bulk ${i}`, amount: -1, notes: '', tags: [], isHidden: false,
+  }));
+  server.store.state.events.push(...events);
+  server.store.reindex(); // the list was changed behind the routes' back
+  const accountOf = new Map(server.store.state.events.map((e) => [e.id, e]));
+  // [how many, the answer]
+  const cases = [[1, 204], [500, 204], [501, 204], [2_023, 204], [longest, 204], [longest + 1, 413]];
+  for (const [i, [n, status]] of cases.entries()) {
+    const target = homeAccounts[1 + (i % 2)];
+    const ids = events.slice(0, n).map((e) => e.id);
+    const r = await anna('POST', path, bodyOf(ids, target));
+    assert.equal(r.status, status, `${n} events: ${r.text?.slice(0, 200)}`);
+    const moved = ids.filter((id) => accountOf.get(id).transactionAccountId === target.id).length;
+    assert.equal(moved, status === 204 ? n : 0, `${n} events moved`);
+    if (status !== 204) assert.equal(r.body.error ?? r.body[0]?.errorCode, 'too_large');
+  }
 });

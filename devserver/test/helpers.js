@@ -89,13 +89,29 @@ const ANSWER_TIMEOUT_MS = WAIT_LIMIT_MS;
 
 class NoAnswer extends Error {}
 
-async function send(url, init = {}) {
+// Node's fetch may send a request on a kept-alive connection whose end the service has closed
+// before fetch has read that it did (nodejs/undici issue 3492): the request fails at once,
+// before any answer, "fetch failed" with the connection closed or reset. On a busy machine the
+// service's close and the test's next request come close enough together for it. Browsers and
+// the app's own client send such a request again on a new connection; so does this one, once.
+// A service that closes the connection on the request itself closes the second one too.
+const CLOSED_UNANSWERED = new Set(['UND_ERR_SOCKET', 'ECONNRESET', 'EPIPE']);
+
+async function send(url, init = {}, answerTimeoutMs = ANSWER_TIMEOUT_MS, again = true) {
   try {
-    return await fetch(url, { ...init, signal: AbortSignal.timeout(ANSWER_TIMEOUT_MS) });
+    return await fetch(url, { ...init, signal: AbortSignal.timeout(answerTimeoutMs) });
   } catch (err) {
-    if (err?.name !== 'TimeoutError') throw err;
+    if (again && CLOSED_UNANSWERED.has(err?.cause?.code)) {
+      const res = await send(url, init, answerTimeoutMs, false);
+      process.stderr.write(`${init.method || 'GET'} ${new URL(url).pathname} answered when sent again: its connection had closed unanswered (${err.cause.code})\n`);
+      return res;
+    }
+    if (err?.name !== 'TimeoutError') {
+      if (err?.cause) err.message += ` (${err.cause.code ?? ''} ${err.cause.message})`;
+      throw err;
+    }
     const { pathname } = new URL(url);
-    throw new NoAnswer(`${init.method || 'GET'} ${pathname} got no answer within ${ANSWER_TIMEOUT_MS / 1000} s`);
+    throw new NoAnswer(`${init.method || 'GET'} ${pathname} got no answer within ${answerTimeoutMs / 1000} s`);
   }
 }
 
@@ -190,7 +206,9 @@ async function signInOnce(origin, email, { password = seed.demoPassword, hint, e
 }
 
 // A REST client for one access token.
-export function api(origin, token, { connectionId } = {}) {
+// `answerTimeoutMs`: how long a call waits for its answer (a test's own limit, for work that
+// takes long on a busy machine).
+export function api(origin, token, { connectionId, answerTimeoutMs = ANSWER_TIMEOUT_MS } = {}) {
   return async (method, pathText, body, headers = {}) => {
     const h = { authorization: `Bearer ${token}`, accept: 'application/json', 'x-platform': 'macos', ...headers };
     if (connectionId && method !== 'GET') h['x-signalr-connection-id'] = connectionId;
@@ -199,7 +217,7 @@ export function api(origin, token, { connectionId } = {}) {
       h['content-type'] = h['content-type'] || 'application/json';
       payload = typeof body === 'string' || body instanceof Uint8Array ? body : JSON.stringify(body);
     }
-    const res = await send(`${origin}${pathText}`, { method, headers: h, body: payload });
+    const res = await send(`${origin}${pathText}`, { method, headers: h, body: payload }, answerTimeoutMs);
     const bytes = Buffer.from(await res.arrayBuffer());
     const text = bytes.toString('utf8');
     let json;

@@ -162,7 +162,7 @@ describe('budget figures', () => {
     ],
   };
   const limit = (fields) => ({
-    groupId: 'g', createdByUserId: 'ann', amountLimit: 100, triggerPercentage: 50, startDate: '2025-10-31', endDate: '2025-10-31',
+    groupId: 'g', createdByUserId: 'ann', currency: 'EUR', amountLimit: 100, triggerPercentage: 50, startDate: '2025-10-31', endDate: '2025-10-31',
     scope: 'group', type: 'monthly', transactionAccountIds: [], tagIds: [], ...fields,
   });
 
@@ -197,14 +197,15 @@ describe('budget figures', () => {
     assert.equal(dollars.isTriggered, false);
   });
 
-  test("a budget's currency: the one it was saved in, else its creator's base currency, else euros; read in any", () => {
+  test("a budget's currency: the one it was saved in, whoever its creator is; read in any", () => {
     // [what, the budget, the currency read in, its spending and limit read so, its share]
     const cases = [
-      ["its creator's base currency", {}, undefined, [64, 100], 64],
+      ['saved in euros', {}, undefined, [64, 100], 64],
       ['saved in dollars', { currency: 'USD' }, undefined, [128, 100], 128],
       ['saved in dollars, read in euros', { currency: 'USD' }, 'EUR', [64, 50], 128],
       ['saved in euros, read in dollars', { currency: 'EUR' }, 'USD', [128, 200], 64],
-      ['a creator without a base currency: euros, every account converted', { createdByUserId: 'bob' }, undefined, [64, 100], 64],
+      ['saved in dollars by a creator counting in euros', { currency: 'USD', createdByUserId: 'ann' }, undefined, [128, 100], 128],
+      ['saved in euros by a creator without a base currency, every account converted', { createdByUserId: 'bob' }, undefined, [64, 100], 64],
     ];
     for (const [what, fields, code, [spending, amountLimit], share] of cases) {
       const f = limitFigures(state, limit(fields), '2026-02-15', code);

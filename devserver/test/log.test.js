@@ -53,6 +53,15 @@ test('lines that cannot be written are dropped, counted, and said once before th
   ]);
 });
 
+test('a line cut short by a full device is ended before the notice that tells of it', async () => {
+  const plan = [9, 'ENOSPC'];
+  const { log, out } = logOver(() => plan.shift() ?? 'ok');
+  log.say('cut-short-here');
+  await until(() => plan.length === 0 && log.waiting.length === 0, 'the rest of the line tried again');
+  log.line('next');
+  assert.deepEqual(out, ['cut-short', '1 line of this log could not be written (ENOSPC) and were left out', 'next']);
+});
+
 test('lines dropped while the notice of earlier ones waits are told of by a notice of their own', async () => {
   let mode = 'ENOSPC';
   const { log, out } = logOver(() => mode);

@@ -92,7 +92,9 @@ test('an old JSON data file starts the service with everything in it, and goes o
   const { state, extra } = oldDataFile(file);
   const service = await start({ dataFile: file });
   try {
-    assert.deepEqual(service.store.readBack(), state, 'the database holds the file, as it was');
+    // As it was, its budgets given the currency they were typed in (their creator's then).
+    const limits = state.limits.map((l) => ({ ...l, currency: l.currency ?? (state.preferences[l.createdByUserId]?.baseCurrency || 'EUR') }));
+    assert.deepEqual(service.store.readBack(), { ...state, limits }, 'the database holds the file, as it was');
     assert.equal(existsSync(file), false, 'the JSON file is gone');
     const call = api(service.origin, (await signIn(service.origin, ANNA)).body.access_token);
     assert.deepEqual(service.store.state.events.filter((e) => e.id === extra.id).map((e) => e.amount), [-3, -4], 'both records of the one id, in their order');

@@ -11,7 +11,7 @@ import {
   unfinished, withBefore,
 } from './jpegs.js';
 import {
-  decode, decodingCost, jpegLayout, DECODE_LIMITS, MAX_SCAN_COST, MAX_SCANS,
+  decode, decodingCost, jpegLayout, DECODE_LIMITS, MAX_PHOTO_COST, MAX_PHOTOS_PER_SCAN, MAX_SCAN_COST, MAX_SCANS,
 } from '../src/receiptPhotos.js';
 import { PhotoReader, ReaderBusy, TooManyReadings } from '../src/photoReader.js';
 
@@ -62,10 +62,18 @@ test('every frame, component and scan of a photo is counted before anything is d
     ['a progressive photo from libjpeg, with restart markers', [readFileSync(path.join(ROOT, 'test', 'photos', 'progressive.jpg'))], 96 * 64],
   ];
   for (const [what, photos, cost] of cases) assert.equal(decodingCost(photos), cost, what);
-  // Two of the largest colour photos the app sends fit one scan, and nothing more does.
-  assert.equal(decodingCost([largestPhoto(), largestPhoto()]), MAX_SCAN_COST);
-  assert.ok(decodingCost([largestPhoto(), largestPhoto(), baseline(8, 8)]) > MAX_SCAN_COST);
-  assert.ok(decodingCost([components(2576, 2576, 4), largestPhoto()]) > MAX_SCAN_COST);
+  // Eight of the largest colour photos the app sends fit one scan, and nothing more does.
+  const eight = Array(MAX_PHOTOS_PER_SCAN).fill(largestPhoto());
+  const largestFrame = components(2576, 2576, 3); // its headers: a frame and a scan of it
+  assert.equal(decodingCost(eight), MAX_SCAN_COST);
+  assert.ok(decodingCost([...eight, baseline(8, 8)]) > MAX_SCAN_COST);
+  assert.ok(decodingCost([components(2576, 2576, 4), ...eight.slice(1)]) > MAX_SCAN_COST);
+  // One photo costs at most two of them, however many frames it holds, so that no photo costs
+  // a scan's worth: two frames of the largest fit, three do not.
+  const frames = (n) => Buffer.concat([largestFrame, ...Array(n - 1).fill(largestFrame.subarray(2))]);
+  assert.equal(decodingCost([frames(2)]), MAX_PHOTO_COST);
+  assert.equal(decodingCost([frames(3)]), Infinity);
+  assert.ok(decodingCost([components(2576, 2576, 4)]) < MAX_PHOTO_COST);
   assert.deepEqual(jpegLayout(progressive(100, 50, 3)), { frames: [{ width: 100, height: 50, components: 1 }], scans: 3 });
 });
 

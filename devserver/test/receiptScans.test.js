@@ -2,18 +2,20 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import http from 'node:http';
+import { spawn } from 'node:child_process';
+import { availableParallelism, loadavg } from 'node:os';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
 import { start, signIn, api, ANNA, BEN, CLARA, seed, ROOT, demoUser, WAIT_LIMIT_MS } from './helpers.js';
 import { assertListError, assertObjectError } from './records.js';
 import { decode, encode, scaleTo, drawReceipt } from '../src/receiptPhotos.js';
 import {
-  BUSY, MAX_NEW_TAGS_PER_SAVE, TOO_MANY, UNREADABLE,
+  BUSY, MAX_NEW_TAGS_PER_SAVE, MAX_SEGMENT_BYTES, MAX_SEGMENTS, TOO_MANY, UNREADABLE,
 } from '../src/routes/receiptScans.js';
 import { MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, TOO_MANY_TAGS } from '../src/rules.js';
 import { MAX_SCANS } from '../src/receiptPhotos.js';
 import {
-  components, largestPhoto, progressive, twoFrames,
+  components, largestPhoto, photoOfSize, progressive, twoFrames,
 } from './jpegs.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
@@ -79,6 +81,16 @@ function refusedScan(token, options) {
   });
 }
 const who = (i) => demoUser([ANNA, BEN, CLARA][i]);
+
+// Busy loops in processes of their own, as many as make one a core with what the machine runs
+// already (its load over the last minute); the returned function ends them.
+function busyLoops(t) {
+  const count = Math.max(0, availableParallelism() - Math.round(loadavg()[0]));
+  const loops = Array.from({ length: count }, () => spawn(process.execPath, ['-e', 'for (;;);'], { stdio: 'ignore' }));
+  const stop = () => { for (const loop of loops) loop.kill('SIGKILL'); };
+  t.after(stop);
+  return stop;
+}
 
 // A commit of every proposed event of a reading, on its account, with its proposed tags.
 function commitOf(reading, overrides = {}) {
@@ -199,14 +211,16 @@ describe('reading photos', () => {
     };
     assert.equal(small.length < 1000 && decode(stating(16, 16)).width, 16, 'the edit keeps a readable JPEG');
     await scan(anna); // the demo receipts' prints are ready
+    const largestFrame = components(2576, 2576, 3); // its headers: a frame and a scan of it
     const cases = [
       ['one of 6000 x 6000', [stating(6000, 6000)]],
       ['eight of 6000 x 6000', Array.from({ length: 8 }, () => stating(6000, 6000))],
       ['an edge one pixel longer than the app makes', [stating(2577, 100)]],
-      ['more than the pixels of a request in all', Array.from({ length: 3 }, () => stating(2576, 2576))],
+      ['more than the pixels of a request in all', [...Array.from({ length: 7 }, () => stating(2576, 2576)), components(2576, 2576, 4)]],
       ['no frame header', [Buffer.concat([small.subarray(0, 2), Buffer.from([0xff, 0xd9])])]],
       ['fifteen colour components, fewer than a scan may cost', [components(1024, 1024, 15)]],
-      ['two photos of four components, more than a scan may cost', [components(2576, 2576, 4), components(2576, 2576, 4)]],
+      ['eight photos of four components, more than a scan may cost', Array.from({ length: 8 }, () => components(2576, 2576, 4))],
+      ['three frames of the largest in one photo, more than a photo may cost', [Buffer.concat([largestFrame, largestFrame.subarray(2), largestFrame.subarray(2)])]],
     ];
     // Refused from the headers alone: the photos never reach the reader.
     let reads = 0;
@@ -221,6 +235,32 @@ describe('reading photos', () => {
     }
     assert.equal((await scan(anna, { segments: [small] })).status, 422);
     assert.equal(reads, 1, 'a photo the app could send is read');
+  });
+
+  test('a long receipt in up to eight photos is read, beside a busy machine too', async (t) => {
+    // A service of its own whose readings have all the time they take: what is tried here is
+    // that eight photos' worth is read, not how fast this machine reads them (the time limit's
+    // figures are beside it in photoReader.js).
+    const own = await start({ scanTimeLimitMs: 10 * 60_000 });
+    t.after(() => own.close());
+    const call = api(own.origin, (await signIn(own.origin, ANNA)).body.access_token, { answerTimeoutMs: 10 * 60_000 });
+    assert.equal((await call('POST', '/receipt-scans/terms-accept', { version: 1 })).status, 204);
+    const tall = (name) => encode(scaleTo(decode(photo(name)), 2576), 85); // receipts are taller than wide
+    // [what, photos, the currency of the receipt read, with busy loops beside]
+    const cases = [
+      ['the three demo receipts, each 2,576 px tall', ['groceries', 'cafe', 'blurred'].map(tall), 'EUR'],
+      ['seven of the largest photos, then a demo receipt', [...Array.from({ length: 7 }, () => largestPhoto()), photo('cafe')], 'USD', true],
+    ];
+    for (const [what, segments, currency, busy] of cases) {
+      const stop = busy ? busyLoops(t) : () => {};
+      try {
+        const r = await scan(call, { segments });
+        assert.equal(r.status, 200, `${what}: ${r.text}`);
+        assert.equal(r.body.receipt.currency.code, currency, what);
+      } finally {
+        stop();
+      }
+    }
   });
 
   test('a photo that would take seconds to decode is refused at once, and a read alongside is answered', async () => {
@@ -284,6 +324,10 @@ describe('reading photos', () => {
     assert.equal(json.status, 400);
     const huge = await refusedScan(tokens[0].body.access_token, { segments: Array.from({ length: 8 }, () => Buffer.concat([Buffer.from([0xff, 0xd8, 0xff]), Buffer.alloc(5.2 * 1024 * 1024)])) });
     assert.equal(huge.status, 413);
+    // Eight photos of the largest size with their fields: the body is taken in, the photos read.
+    const full = await scan(anna, { segments: Array.from({ length: MAX_SEGMENTS }, () => photoOfSize(MAX_SEGMENT_BYTES, 0)) });
+    assert.equal(full.status, 422, full.text);
+    assert.equal(full.body[0].errorCode, 'receipt_unreadable');
   });
 });
 

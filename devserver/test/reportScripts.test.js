@@ -82,6 +82,40 @@ describe('a subject in any script', () => {
   }
 });
 
+// One subject in each script a face of the system's packages is opened for: [script, subject,
+// its face]. Every character of it is drawn with a glyph of that face, which the PDF embeds.
+const INSTALLED_FACES = [
+  ['Arabic', 'قهوة', 'NotoSansArabic'], ['Hebrew', 'קפה', 'NotoSansHebrew'], ['Thai', 'กาแฟ', 'NotoSansThai'],
+  ['Bengali', 'কফি', 'NotoSansBengali'], ['Devanagari', 'कॉफ़ी', 'NotoSansDevanagari'], ['Armenian', 'սուրճ', 'NotoSansArmenian'],
+  ['Georgian', 'ყავა', 'NotoSansGeorgian'], ['Ethiopic', 'ቡና', 'NotoSansEthiopic'], ['Gujarati', 'કોફી', 'NotoSansGujarati'],
+  ['Gurmukhi', 'ਕੌਫੀ', 'NotoSansGurmukhi'], ['Kannada', 'ಕಾಫಿ', 'NotoSansKannada'], ['Khmer', 'កាហ្វេ', 'NotoSansKhmer'],
+  ['Lao', 'ກາເຟ', 'NotoSansLao'], ['Malayalam', 'കാപ്പി', 'NotoSansMalayalam'], ['Myanmar', 'ကော်ဖီ', 'NotoSansMyanmar'],
+  ['Oriya', 'କଫି', 'NotoSansOriya'], ['Sinhala', 'කෝපි', 'NotoSansSinhala'], ['Tamil', 'காபி', 'NotoSansTamil'],
+  ['Telugu', 'కాఫీ', 'NotoSansTelugu'], ['Syriac', 'ܩܗܘܐ', 'NotoSansSyriac'], ['Thaana', 'ކޮފީ', 'NotoSansThaana'],
+  ['Tibetan, with the tallest stack it writes', 'ཇ་ཁང་ ཧྐྵྨླྺྼྻྂ', 'NotoSerifTibetan'],
+  ['Mongolian', 'ᠴᠠᠢ', 'NotoSansMongolian'], ['Cherokee', 'ᎧᏫ', 'NotoSansCherokee'],
+  ['Canadian Aboriginal syllabics', 'ᑲᐱ', 'NotoSansCanadianAboriginal'], ['Tifinagh', 'ⴰⵎⴰⵏ', 'NotoSansTifinagh'],
+  ['Yi', 'ꆈꌠ', 'NotoSansYi'], ['Ol Chiki', 'ᱥᱟᱱᱛᱟᱲᱤ', 'NotoSansOlChiki'], ['Meetei Mayek', 'ꯃꯤꯇꯩ', 'NotoSansMeeteiMayek'],
+  ['Javanese', 'ꦏꦺꦴꦥꦶ', 'NotoSansJavanese'], ['Adlam', '𞤀𞤣𞤤𞤢𞤥', 'NotoSansAdlam'], ["N'Ko", 'ߒߞߏ', 'NotoSansNKo'],
+  ['Sundanese', 'ᮊᮧᮕᮤ', 'NotoSansSundanese'], ['Lisu', 'ꓡꓲ ꓢꓴ', 'NotoSansLisu'], ['Vai', 'ꕙꔤ', 'NotoSansVai'],
+  ['Han', '咖啡', 'WenQuanYiMicroHei'],
+];
+
+describe('every script of the installed faces prints', () => {
+  for (const [script, subject, family] of INSTALLED_FACES) {
+    test(script, async (t) => {
+      const face = family === 'WenQuanYiMicroHei' ? family : `${family}-Regular`;
+      if (family !== 'WenQuanYiMicroHei') assert.ok(existsSync(path.join(DEBIAN_FONTS, `noto/${face}.ttf`)), `${face} is not installed: run scripts/setup`);
+      const drawn = recordDrawing(t);
+      const bytes = await eventsReport([subject]);
+      assert.deepEqual(glyphZero(drawn), [], 'drawn with glyph 0');
+      const own = drawn.filter(({ font }) => font.postscriptName === face).map(({ text }) => text).join('');
+      for (const character of subject.replace(/ /gu, '')) assert.ok(own.includes(character), `"${character}" drawn in ${face}: ${JSON.stringify(drawn.map((d) => [d.text, d.font.postscriptName]))}`);
+      assert.ok(pdfFonts(bytes).includes(face), `${face} in ${pdfFonts(bytes)}`);
+    });
+  }
+});
+
 test('a Latin report opens no other font', async () => {
   const typefaces = new Typefaces();
   const bytes = await eventsReport(['Café au lait', 'Crème fraîche', 'Квас', 'Καφές'], typefaces);

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { renderReport } from '../src/pdf.js';
 import { isolated } from '../src/reportFormats.js';
-import { MARKS_PER_CHARACTER, withFewMarks } from '../src/textWriter.js';
+import { LETTER_MARKS_PER_CHARACTER, MARKS_PER_CHARACTER, withFewMarks } from '../src/textWriter.js';
 import { pdfFirstPageGray, pdfTitle, pdfWords } from './pdfText.js';
 
 const ACCOUNT = 'Visa card';
@@ -76,9 +76,23 @@ test('the marks real writing stacks on one letter are all kept', () => {
     ['Hebrew, a point, a vowel and an accent', 'שָׁ֑לוֹם'],
     ['Vietnamese, two marks on a vowel', 'Vie\u0302\u0323t'],
     ['Devanagari, a nukta, a vowel sign and a nasal sign', 'क़ीँ'],
+    ['Tibetan, the Kalachakra monogram: seven subjoined letters and a sign', 'ཧྐྵྨླྺྼྻྂ'],
+    ['Tibetan, the monogram with a long vowel and a nasal sign', 'ཧྐྵྨླྺྼྻཱཾ'],
   ];
   for (const [what, word] of cases) assert.equal(withFewMarks(word), word, what);
-  assert.equal(withFewMarks(`Z${MARKS}!`), `Z${MARKS.slice(0, MARKS_PER_CHARACTER)}!`);
+});
+
+test('a stack of hundreds of marks is cut to what a letter carries', () => {
+  const SUBJOINED = 'ྐྑྒྔྕྖྗྙྚྛ'.repeat(30); // Tibetan subjoined letters
+  // [what, the stack, what is kept of it]
+  const cases = [
+    ['accents', `Z${MARKS}!`, `Z${MARKS.slice(0, MARKS_PER_CHARACTER)}!`],
+    ['subjoined letters', `ཀ${SUBJOINED}་`, `ཀ${SUBJOINED.slice(0, LETTER_MARKS_PER_CHARACTER)}་`],
+    ['accents and subjoined letters, one after the other', `ཀ${SUBJOINED}${MARKS}`,
+      `ཀ${SUBJOINED.slice(0, LETTER_MARKS_PER_CHARACTER)}${MARKS.slice(0, MARKS_PER_CHARACTER)}`],
+    ['each letter of a word its own stack', `a${MARKS}b${MARKS}`, `a${MARKS.slice(0, 5)}b${MARKS.slice(0, 5)}`],
+  ];
+  for (const [what, stack, kept] of cases) assert.equal(withFewMarks(stack), kept, what);
 });
 
 test('a stack of marks draws nothing in the page\'s top margin', async () => {
@@ -90,12 +104,13 @@ test('a stack of marks draws nothing in the page\'s top margin', async () => {
   }
 });
 
-test("a name's marks of direction move nothing in the title, and the title's metadata holds none", async () => {
+test("a name's marks of direction move nothing in the title, and the title's metadata holds none and the combining marks drawn", async () => {
   // [what, the tag's name, the title's words]
   const cases = [
     ['its own closer of an isolate, then an override', 'Food\u2069\u202E', ['Tag', 'report', '—', 'Food', '—', 'Home']],
     ['an override left open', '\u202EFood', ['Tag', 'report', '—', 'dooF', '—', 'Home']],
     ['right-to-left text with an isolate left open', `${HEBREW}\u2068`, ['Tag', 'report', '—', HEBREW_DRAWN, '—', 'Home']],
+    ['a stack of 480 marks', `Z${MARKS}`, ['Tag', 'report', '—', `Z${MARKS.slice(0, MARKS_PER_CHARACTER)}`, '—', 'Home']],
   ];
   for (const [what, name, expected] of cases) {
     const title = `Tag report — ${isolated(name)} — ${isolated('Home')}`;
@@ -104,6 +119,8 @@ test("a name's marks of direction move nothing in the title, and the title's met
     assertOnPages(words, what);
     assert.deepEqual(words.slice(0, expected.length).map((w) => w.text), expected, what);
     assert.doesNotMatch(pdfTitle(bytes), /[\u061C\u200E\u200F\u202A-\u202E\u2066-\u2069]/u, `${what}: the metadata`);
+    // The metadata keeps the marks the page draws, no more.
+    assert.equal(pdfTitle(bytes), `Tag report — ${withFewMarks(name).replace(/[\u2066-\u2069\u202A-\u202E]/gu, '')} — Home`, `${what}: the metadata`);
   }
 });
 

@@ -9,7 +9,7 @@ import { photoType } from '../photoTypes.js';
 import { chooseSoon } from '../slices.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
 import {
-  MAX_PAGE_SIZE, PHOTO_TYPES, A, now, byDate, intParam, isTransferLeg, visibleTo,
+  MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, PHOTO_TYPES, A, now, byDate, intParam, isTransferLeg, visibleTo,
 } from '../rules.js';
 
 const UNREADABLE_JPEG = 'This photo cannot be read as a JPEG: its headers do not hold together. Save it again as an ordinary JPEG.';
@@ -324,7 +324,7 @@ export default function register(route, h) {
       amount: c.money('amount'),
       notes: c.text('notes', { max: 5000 }),
       isHidden: c.bool('isHidden'),
-      tags: c.textList('tags'),
+      tags: c.textList('tags', { max: MAX_TAGS_PER_GROUP }),
       transferFromAccountId: c.text('transferFromAccountId', { optional: true, max: 64 }),
       transferToAccountId: c.text('transferToAccountId', { optional: true, max: 64 }),
     };
@@ -379,12 +379,14 @@ export default function register(route, h) {
   route('POST', '/groups/:groupId/transactions/bulkActions', (ctx, p) => {
     const c = new Check(ctx.body);
     const action = c.number('action');
-    const ids = c.textList('transactionIds', { max: MAX_PAGE_SIZE });
+    // As many as a JSON body holds (some 26,800 ids): a move is one change told in one notice,
+    // whatever its size, and the app moves the whole of a selection at once.
+    const ids = c.textList('transactionIds');
     const targetAccountId = c.text('targetAccountId', { max: 64 });
     c.done();
     editor(ctx, p.groupId);
     if (action !== 2) throw badRequest('invalid_action', '"action" must be 2 (move to account).');
-    if (!ids.length) throw badRequest('invalid_transactionIds', `"transactionIds" must name 1 to ${MAX_PAGE_SIZE} events.`);
+    if (!ids.length) throw badRequest('invalid_transactionIds', '"transactionIds" must name at least one event.');
     const target = groupAccount(p.groupId, targetAccountId, 'targetAccountId');
     if (target.archived) throw badRequest('invalid_targetAccountId', '"targetAccountId" names an archived account.');
     const events = ids.map((id) => seenEvent(ctx, p.groupId, id));
@@ -420,7 +422,7 @@ export default function register(route, h) {
       forDate: c.day('forDate'),
       notes: c.text('notes', { max: 5000 }),
       isHidden: c.bool('isHidden'),
-      tags: c.textList('tags'),
+      tags: c.textList('tags', { max: MAX_TAGS_PER_GROUP }),
     };
     c.done();
     editor(ctx, r.groupId);

@@ -7,7 +7,7 @@ import { badRequest, forbidden } from '../http.js';
 import { Check } from '../check.js';
 import { packExportEvents } from '../exportArchive.js';
 import { chooseSoon } from '../slices.js';
-import { visibleTo } from '../rules.js';
+import { MAX_GROUPS_PER_MEMBER, visibleTo } from '../rules.js';
 
 const FORMATS = ['xlsx', 'csv', 'kvpk'];
 const graphemes = (text) => [...new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text)].length;
@@ -86,7 +86,7 @@ export default function register(route, h) {
 
   route('POST', '/users/me/export', (ctx) => {
     const c = new Check(ctx.body);
-    const groupIds = c.textList('groupIds', { max: 100 });
+    const groupIds = c.textList('groupIds', { max: MAX_GROUPS_PER_MEMBER });
     const format = c.oneOf('format', FORMATS);
     const includeAttachments = c.bool('includeAttachments', { optional: true }) ?? false;
     const includeHidden = c.bool('includeHidden', { optional: true }) ?? false;

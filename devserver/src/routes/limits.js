@@ -3,7 +3,9 @@
 // level tells every member who may see the budget. An individual budget is its creator's alone.
 import { HttpError, badRequest, notFound } from '../http.js';
 import { Check } from '../check.js';
-import { A, now } from '../rules.js';
+import {
+  A, MAX_ACCOUNTS_PER_GROUP, MAX_TAGS_PER_GROUP, now,
+} from '../rules.js';
 import {
   budgetTally, limitAudience, limitDTO, limitSeenBy, MAX_INDIVIDUAL_LIMITS_PER_GROUP, MAX_INDIVIDUAL_LIMITS_PER_MEMBER, MAX_LIMITS_PER_GROUP, today,
 } from '../limits.js';
@@ -58,8 +60,8 @@ export default function register(route, h) {
       endDate: c.day('endDate'),
       scope: c.oneOf('scope', ['group', 'individual']),
       type: c.oneOf('type', ['monthly', 'fixed']),
-      transactionAccountIds: c.textList('transactionAccountIds'),
-      tagIds: c.textList('tagIds'),
+      transactionAccountIds: c.textList('transactionAccountIds', { max: MAX_ACCOUNTS_PER_GROUP }),
+      tagIds: c.textList('tagIds', { max: MAX_TAGS_PER_GROUP }),
     };
     if (r.name !== undefined && r.name.trim().length > 100) c.fail('name', '"name" must be at most 100 characters.');
     // A limit below a cent makes the share of it spent meaningless (or not a number at all).

@@ -8,7 +8,7 @@ import {
   HttpError, badRequest, leadingFields, listError, multipartBoundary, ownBuffer, parseMultipartSoon, sendJSON,
 } from '../http.js';
 import { Check, isDay, isMoney } from '../check.js';
-import { decodingCostSoon, MAX_SCAN_COST } from '../receiptPhotos.js';
+import { decodingCostSoon, MAX_PHOTOS_PER_SCAN, MAX_SCAN_COST } from '../receiptPhotos.js';
 import { photoType } from '../photoTypes.js';
 import { cents, sumOf } from '../reporting.js';
 import { MAX_READINGS_PER_MEMBER, ReaderBusy, TooManyReadings } from '../photoReader.js';
@@ -17,11 +17,14 @@ import {
 } from '../rules.js';
 
 export const TERMS_VERSION = 1;
-export const MAX_SEGMENTS = 8;
+export const MAX_SEGMENTS = MAX_PHOTOS_PER_SCAN;
 export const MAX_SEGMENT_BYTES = 5 * 1024 * 1024;
-export const MAX_SCAN_BODY_BYTES = 40 * 1024 * 1024;
 // The text fields come before the photos and are short.
 const MAX_FIELD_BYTES = 64 * 1024;
+// A scan's body holds its fields and its photos, each photo in a part of its own, whose boundary
+// and headers take a few hundred bytes: eight photos of the largest size fit with their fields.
+const PART_HEAD_BYTES = 1024;
+export const MAX_SCAN_BODY_BYTES = MAX_FIELD_BYTES + MAX_SEGMENTS * (PART_HEAD_BYTES + MAX_SEGMENT_BYTES);
 export const UNREADABLE = 'This stand-in service cannot read receipts; it recognises only its demo receipts.';
 // Refusals that say nothing of the photos. They come in the list form, as the unreadable
 // answer does, so that the app shows their message.
@@ -402,7 +405,7 @@ export default function register(route, h) {
     if (bodyGroup !== undefined && bodyGroup !== groupId) c.fail('groupId', '"groupId" must be the group of the scan.');
     const newTags = newTagsOf(c, groupId);
     const events = eventsOf(c, groupId, newTags.map((t) => t.id));
-    const deleted = c.textList('deletedEventIds') ?? [];
+    const deleted = c.textList('deletedEventIds', { max: MAX_PAGE_SIZE }) ?? []; // a receipt's events at most
     const currencyCode = optionalCurrency(c);
     const charged = c.money('chargedAmount', { optional: true });
     c.done();

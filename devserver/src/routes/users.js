@@ -4,6 +4,10 @@ import { Check } from '../check.js';
 import { userDTO, preferencesDTO, PREFERENCE_FIELDS } from '../records.js';
 import { HINT_ACTIONS, now } from '../rules.js';
 
+// The one list of the preferences holds currency codes, each at most once: every currency there
+// is (ISO 4217 names some 180).
+const MAX_CURRENCY_CODES = 200;
+
 export default function register(route, h) {
   const { hub, s, store, tell } = h;
 
@@ -46,7 +50,7 @@ export default function register(route, h) {
     const next = {};
     for (const [key, kind, always] of PREFERENCE_FIELDS) {
       const optional = !always;
-      const v = kind === 'bool' ? c.bool(key, { optional }) : kind === 'text' ? c.text(key, { optional, max: 100 }) : c.textList(key, { optional, max: 50 });
+      const v = kind === 'bool' ? c.bool(key, { optional }) : kind === 'text' ? c.text(key, { optional, max: 100 }) : c.textList(key, { optional, max: MAX_CURRENCY_CODES });
       if (v !== undefined) next[key] = v;
     }
     c.done();
