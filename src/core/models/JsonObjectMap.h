@@ -80,9 +80,20 @@ public:
     {
         if (const auto it = find(key); it != end())
             return { it, false };
-        if (size() == capacity())
-            moveMembers(std::max<size_type>(1, 2 * capacity()), size(), 0);
-        Container::emplace_back(std::forward<K>(key), std::move(value));
+        if (size() == capacity()) {
+            // The key or the value may live in a member moved below: they are taken first.
+            Key ownKey(std::forward<K>(key));
+            T ownValue(std::move(value));
+            try {
+                moveMembers(std::max<size_type>(1, 2 * capacity()), size(), 0);
+            } catch (...) {
+                value = std::move(ownValue);
+                throw;
+            }
+            Container::emplace_back(std::move(ownKey), std::move(ownValue));
+        } else {
+            Container::emplace_back(std::forward<K>(key), std::move(value));
+        }
         try {
             added();
         } catch (...) {

@@ -172,6 +172,17 @@ TEST(JsonObjectMap, AKeyThatFailsToCopyAsTheMapGrowsLeavesItAsItWas)
     EXPECT_EQ(map.at(FragileKey("k8")), std::vector<int>(3, 8));
 }
 
+TEST(JsonObjectMap, AMemberAddedFromAnotherKeepsItsValueAsTheMapGrows)
+{
+    JsonObjectMap<std::string, std::vector<int>> map;
+    for (int i = 0; i < 8; ++i)
+        map.emplace(key(std::size_t(i)), std::vector<int>(3, i));
+    ASSERT_EQ(map.size(), map.capacity()) << "the next member needs more room";
+    map.emplace(std::string("moved"), std::move(map.at(key(5))));
+    EXPECT_EQ(map.at("moved"), std::vector<int>(3, 5));
+    EXPECT_EQ(map.at(key(4)), std::vector<int>(3, 4));
+}
+
 TEST(JsonObjectMap, ComparesInOrderLikeTheOrderedType)
 {
     EXPECT_EQ(parseJson(R"({"a":1,"b":2})"), parseJson(R"({"a":1,"b":2})"));
