@@ -7,6 +7,11 @@
 // peer sending 100,000 keys froze the app for seconds. Past a few keys this
 // map also keeps a sorted index from key to position (a tree, not a hash, so
 // crafted keys cannot make it slow).
+//
+// A member's key is const, so a member cannot be moved without a copy that
+// may throw, and a vector growing on its own then copies every member, each
+// nested object and array with it. This map makes room itself: it copies
+// the keys (most live inside the string) and moves the values.
 
 #include <algorithm>
 #include <compare>
@@ -16,7 +21,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -76,7 +80,20 @@ public:
     {
         if (const auto it = find(key); it != end())
             return { it, false };
-        Container::emplace_back(std::forward<K>(key), std::move(value));
+        if (size() == capacity()) {
+            // The key or the value may live in a member moved below: they are taken first.
+            Key ownKey(std::forward<K>(key));
+            T ownValue(std::move(value));
+            try {
+                moveMembers(std::max<size_type>(1, 2 * capacity()), size(), 0);
+            } catch (...) {
+                value = std::move(ownValue);
+                throw;
+            }
+            Container::emplace_back(std::move(ownKey), std::move(ownValue));
+        } else {
+            Container::emplace_back(std::forward<K>(key), std::move(value));
+        }
         try {
             added();
         } catch (...) {
@@ -150,17 +167,10 @@ public:
     {
         if (first == last)
             return first;
-        const auto removed = std::distance(first, last);
-        const auto offset = std::distance(begin(), first);
-        // Keys are const, so the elements after the gap are rebuilt in place
-        // rather than assigned.
-        for (auto it = first; std::next(it, removed) != end(); ++it) {
-            it->~value_type();
-            new (&*it) value_type { std::move(*std::next(it, removed)) };
-        }
-        Container::resize(size() - size_type(removed));
+        const auto offset = size_type(std::distance(begin(), first));
+        moveMembers(capacity(), offset, size_type(std::distance(first, last)));
         reindex();
-        return begin() + offset;
+        return begin() + difference_type(offset);
     }
 
     void clear() noexcept
@@ -193,6 +203,29 @@ public:
     }
 
 private:
+    /// Moves the members into storage with room for `room`, leaving out the
+    /// `gap` members from position `gapAt` on. If a key's copy throws, the
+    /// values moved so far go back, so the map is as it was.
+    void moveMembers(size_type room, size_type gapAt, size_type gap)
+    {
+        static_assert(std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_assignable_v<T>,
+            "values are moved to the new storage and back, which must not fail halfway");
+        const auto from = [gapAt, gap](size_type i) { return i < gapAt ? i : i + gap; };
+        Container moved(get_allocator());
+        moved.reserve(room);
+        try {
+            for (size_type i = 0; i + gap < size(); ++i) {
+                auto& member = Container::operator[](from(i));
+                moved.emplace_back(member.first, std::move(member.second));
+            }
+        } catch (...) {
+            for (size_type i = 0; i < moved.size(); ++i)
+                Container::operator[](from(i)).second = std::move(moved[i].second);
+            throw;
+        }
+        Container::swap(moved);
+    }
+
     /// The position of `key`, or size() when it is not there.
     template <class K>
     size_type position(const K& key) const

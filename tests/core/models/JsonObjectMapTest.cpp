@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <vector>
 
 using namespace pennafor;
 
@@ -88,6 +90,97 @@ TEST(JsonObjectMap, ErasingAndInsertingKeepLookupsRight)
         moved["k2"] = 5;
         EXPECT_EQ(moved.at("k2"), 5);
     }
+}
+
+/// A value that counts its copies; it moves without throwing, as Json does.
+struct Counted {
+    static inline int copies = 0;
+    int value = 0;
+
+    explicit Counted(int v)
+        : value(v)
+    { }
+    Counted(const Counted& other)
+        : value(other.value)
+    {
+        ++copies;
+    }
+    Counted(Counted&&) noexcept = default;
+    Counted& operator=(const Counted& other)
+    {
+        value = other.value;
+        ++copies;
+        return *this;
+    }
+    Counted& operator=(Counted&&) noexcept = default;
+};
+
+TEST(JsonObjectMap, GrowingAndErasingMoveTheValuesWithoutCopyingThem)
+{
+    JsonObjectMap<std::string, Counted> map;
+    Counted::copies = 0;
+    for (int i = 0; i < 2000; ++i)
+        map.emplace(key(std::size_t(i)), Counted(i));
+    map.erase(key(0));
+    map.erase(map.begin() + 100, map.begin() + 200);
+    EXPECT_EQ(Counted::copies, 0);
+    ASSERT_EQ(map.size(), 1899u);
+    EXPECT_EQ(map.at(key(1)).value, 1);
+    EXPECT_EQ(map.at(key(100)).value, 100);
+    EXPECT_EQ(map.count(key(101)), 0u);
+    EXPECT_EQ(map.at(key(201)).value, 201);
+    EXPECT_EQ(std::prev(map.end())->second.value, 1999);
+}
+
+/// A key whose copies fail once `copiesLeft` runs out, as an allocation can.
+struct FragileKey {
+    static inline int copiesLeft = -1; // never fails while negative
+    std::string text;
+
+    FragileKey(std::string t)
+        : text(std::move(t))
+    { }
+    FragileKey(const FragileKey& other)
+        : text(other.text)
+    {
+        if (copiesLeft == 0)
+            throw std::bad_alloc();
+        if (copiesLeft > 0)
+            --copiesLeft;
+    }
+    FragileKey(FragileKey&&) noexcept = default;
+    friend bool operator==(const FragileKey&, const FragileKey&) = default;
+    friend auto operator<=>(const FragileKey&, const FragileKey&) = default;
+};
+
+TEST(JsonObjectMap, AKeyThatFailsToCopyAsTheMapGrowsLeavesItAsItWas)
+{
+    JsonObjectMap<FragileKey, std::vector<int>> map;
+    for (int i = 0; i < 8; ++i)
+        map.emplace(FragileKey(key(std::size_t(i))), std::vector<int>(3, i));
+    ASSERT_EQ(map.size(), map.capacity()) << "the next member needs more room";
+
+    FragileKey::copiesLeft = 3;
+    EXPECT_THROW(map.emplace(FragileKey("k8"), std::vector<int>(3, 8)), std::bad_alloc);
+    FragileKey::copiesLeft = -1;
+    ASSERT_EQ(map.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(map.begin()[i].first.text, key(std::size_t(i)));
+        EXPECT_EQ(map.begin()[i].second, std::vector<int>(3, i));
+    }
+    EXPECT_TRUE(map.emplace(FragileKey("k8"), std::vector<int>(3, 8)).second);
+    EXPECT_EQ(map.at(FragileKey("k8")), std::vector<int>(3, 8));
+}
+
+TEST(JsonObjectMap, AMemberAddedFromAnotherKeepsItsValueAsTheMapGrows)
+{
+    JsonObjectMap<std::string, std::vector<int>> map;
+    for (int i = 0; i < 8; ++i)
+        map.emplace(key(std::size_t(i)), std::vector<int>(3, i));
+    ASSERT_EQ(map.size(), map.capacity()) << "the next member needs more room";
+    map.emplace(std::string("moved"), std::move(map.at(key(5))));
+    EXPECT_EQ(map.at("moved"), std::vector<int>(3, 5));
+    EXPECT_EQ(map.at(key(4)), std::vector<int>(3, 4));
 }
 
 TEST(JsonObjectMap, ComparesInOrderLikeTheOrderedType)

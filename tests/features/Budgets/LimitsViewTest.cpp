@@ -349,8 +349,9 @@ TEST(LimitsView, ManyBudgetsBuildOnlyTheCardsNearTheViewAndMoreAsItMoves)
     EXPECT_NE(cardAt(20), nullptr);
     EXPECT_NE(cardAt(scroll->viewport()->height() - 40), nullptr);
     const qsizetype second = view.builtCards().size();
-    EXPECT_GT(second, first);
-    EXPECT_LE(second, 3 * first) << "the cards skipped over stay unbuilt";
+    // The budgets between the first screen and the middle, however many a pass had time for.
+    for (int skipped = 16; skipped <= 36; ++skipped)
+        EXPECT_FALSE(built(view, QString::number(skipped))) << skipped << " was only skipped over";
     EXPECT_FALSE(built(view, QStringLiteral("99")));
 
     // Cards built later between others take their place in the keyboard's order.
