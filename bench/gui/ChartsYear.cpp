@@ -22,6 +22,7 @@
 
 #include "AppUnderBench.h"
 #include "CannedService.h"
+#include "ChartsShown.h"
 #include "GuiBench.h"
 #include "SectionCount.h"
 #include "StretchMeter.h"
@@ -101,18 +102,9 @@ int run(Page page)
     app.window().resize(1120, 700);
     const auto quiet = [&] { return service.quietMs() > 300; };
 
-    ChartsView* charts = nullptr;
-    const bool shown = bench::waitUntil(
-        [&] {
-            charts = app.window().findChild<ChartsView*>();
-            return app.signedIn() && charts && charts->isVisible() && !charts->store().firstLoad()
-                && !charts->store().refreshing() && service.quietMs() > 500;
-        },
-        30'000);
-    if (!shown) {
-        std::fprintf(stderr, "the charts screen did not come up\n");
+    ChartsView* charts = bench::chartsShown(app, service);
+    if (!charts)
         return 1;
-    }
     AccountInsightsPage* insights = nullptr;
     if (page == Page::AccountInsights) {
         Navigator::shared().openAccountInsights(QStringLiteral("a1"));
