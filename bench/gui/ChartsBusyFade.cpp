@@ -128,14 +128,6 @@ bench::CannedService::Answer answers(ServiceState& state)
     };
 }
 
-/// The CPU time the calling thread has used, in nanoseconds.
-qint64 threadCpuNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 /// What the cards' fade costs the GUI thread: the passes of its event loop
 /// in which the window painted while a card stood between dimmed and full
 /// (either way), timed between ticks of a 1 ms timer.
@@ -143,7 +135,7 @@ class FadeMeter : public QObject {
 public:
     explicit FadeMeter(QWidget* root)
         : m_root(root)
-        , m_lastCpuNs(threadCpuNs())
+        , m_lastCpuNs(bench::threadCpuNs())
     {
         qApp->installEventFilter(this);
         m_ticks.setTimerType(Qt::PreciseTimer);
@@ -180,7 +172,7 @@ private:
     }
     void tick()
     {
-        const qint64 cpu = threadCpuNs();
+        const qint64 cpu = bench::threadCpuNs();
         if (m_painted) {
             ++m_passes;
             m_cpuNs += cpu - m_lastCpuNs;
@@ -244,7 +236,7 @@ int run()
     const auto step = [&](const char* name, const std::function<void()>& start, const std::function<bool()>& done) {
         const bench::SectionCount sections(charts);
         const FadeMeter fade(charts);
-        const qint64 cpuAtStart = threadCpuNs();
+        const qint64 cpuAtStart = bench::threadCpuNs();
         const bench::Stretch stretch = bench::stretchUntilIdle(start, done, kLimitMs);
         if (!stretch.met()) {
             std::fprintf(stderr, "%s did not settle\n", name);
@@ -252,7 +244,7 @@ int run()
         }
         std::printf("%s_ms %.3f\n%s_cpu_ms %.3f\n%s_unrested_ms %.3f\n%s_unrested_cpu_ms %.3f\n%s_total_cpu_ms %.3f\n",
             name, stretch.wallMs, name, stretch.cpuMs, name, stretch.unrestedMs, name, stretch.unrestedCpuMs, name,
-            double(threadCpuNs() - cpuAtStart) / 1e6);
+            double(bench::threadCpuNs() - cpuAtStart) / 1e6);
         sections.print(name);
         fade.print(name);
         return true;

@@ -201,14 +201,6 @@ QByteArray groupsJson(int groceries, int added)
         .toUtf8();
 }
 
-/// The CPU time the calling thread has used, in nanoseconds.
-qint64 threadCpuNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 /// The members of the second group: the user and two others.
 QByteArray secondGroupMembers()
 {
@@ -527,12 +519,12 @@ int run(Action action)
         double jumpCpuMs = -1;
         const bench::Stretch jump = bench::stretchUntilIdle(
             [&] {
-                cpuAtStart = threadCpuNs();
+                cpuAtStart = bench::threadCpuNs();
                 charts->jumpTo(anchor);
             },
             [&] {
                 if (jumpCpuMs < 0 && charts->scrollMotion()->state() == QAbstractAnimation::Stopped)
-                    jumpCpuMs = double(threadCpuNs() - cpuAtStart) / 1e6;
+                    jumpCpuMs = double(bench::threadCpuNs() - cpuAtStart) / 1e6;
                 // Rows built on the way are not all as tall as counted: the
                 // section may still move by a row's height as the last ones come.
                 const QWidget* target = charts->anchorWidget(anchor);

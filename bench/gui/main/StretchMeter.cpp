@@ -6,14 +6,12 @@
 
 namespace pennafor::bench {
 
-namespace {
 qint64 threadCpuNs()
 {
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
-} // namespace
 
 StretchMeter::StretchMeter()
 {

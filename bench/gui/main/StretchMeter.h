@@ -7,6 +7,9 @@
 
 namespace pennafor::bench {
 
+/// The CPU time the calling thread has used, in nanoseconds.
+qint64 threadCpuNs();
+
 /// How long the GUI thread kept away from its event loop, in milliseconds.
 struct Stretch {
     /// The longest stretch (wall time); negative when what was awaited did
