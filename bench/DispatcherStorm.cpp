@@ -1,12 +1,14 @@
 // A storm of 1 000 hub change notices within one second through the realtime
 // dispatcher, on a simulated clock with an event source that only counts.
-// Reports per storm how many events were fetched, how many broadcasts and
-// resyncs went out, and the dispatcher's own time per notice.
+// Its timers run on that clock too, as the event loop would run them. Reports
+// per storm how many events were fetched, how many broadcasts and resyncs went
+// out, and the dispatcher's own time per notice.
 
 #include "core/realtime/RealtimeDispatcher.h"
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,28 @@ void DispatcherStorm(benchmark::State& state)
     RealtimeDispatcher dispatcher;
     auto now = std::chrono::steady_clock::time_point {};
     dispatcher.setClock([&now] { return now; });
+    // The dispatcher's timers (held repeats, a storm's quiet, the rest between
+    // fetched events), run once the simulated clock passes them.
+    struct Timer {
+        std::chrono::steady_clock::time_point due;
+        std::function<void()> action;
+    };
+    std::vector<Timer> timers;
+    dispatcher.setDelay([&](std::chrono::milliseconds wait, QObject*, std::function<void()> action) {
+        timers.push_back({ now + wait, std::move(action) });
+    });
+    const auto runDueTimers = [&] {
+        for (std::size_t i = 0; i < timers.size();) {
+            if (timers[i].due > now) {
+                ++i;
+                continue;
+            }
+            const std::function<void()> action = std::move(timers[i].action);
+            timers.erase(timers.begin() + std::ptrdiff_t(i));
+            action();
+            i = 0; // an action may have set a timer that is due already
+        }
+    };
     qint64 requests = 0;
     dispatcher.setEventFetcher([&requests](QString id) { return countedFetch(&requests, std::move(id)); });
     qint64 broadcasts = 0;
@@ -59,9 +83,11 @@ void DispatcherStorm(benchmark::State& state)
     for (auto _ : state) {
         // Each storm starts well after the last one, when every window has passed.
         now += 10s;
+        runDueTimers();
         const auto start = now;
         for (int i = 0; i < kRecords; ++i) {
             now = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(kStormLength) * i / kRecords;
+            runDueTimers();
             dispatcher.dispatch(change, notices[std::size_t(i)]);
         }
     }

@@ -209,6 +209,11 @@ void EventOverviewModel::notice(const DomainBroadcast& broadcast)
     const auto group = m_group ? m_group() : std::nullopt;
     if (broadcast.groupId && (!group || *broadcast.groupId != *group))
         return;
+    // A new event under another subject leaves this subject's history as it
+    // is (an update may move an event out of it, so updates still ask).
+    if (broadcast.type == DomainEventType::EventCreated && broadcast.event
+        && broadcast.event->subject.trimmed().compare(m_subject.trimmed(), Qt::CaseInsensitive) != 0)
+        return;
     // A receipt batch or a resync sends a burst of notices: they ask once, on
     // the next turn of the event loop.
     if (m_reloadQueued && m_reloadGeneration == m_generation)

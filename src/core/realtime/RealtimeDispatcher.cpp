@@ -8,6 +8,7 @@
 #include <QStringBuilder>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pennafor {
@@ -241,6 +242,8 @@ void RealtimeDispatcher::deliverTrailing(const QString& key)
 
 void RealtimeDispatcher::forgetRepeatsOfDeletedEvent(const QString& entityId)
 {
+    // A fetched state still waiting its turn would bring the deleted event back.
+    std::erase_if(m_hydrated, [&](const DomainBroadcast& held) { return held.entityId == entityId; });
     for (Trailing& held : m_trailing) {
         if ((held.type == DomainEventType::EventCreated || held.type == DomainEventType::EventUpdated)
             && held.ping.entityId == entityId)
@@ -263,12 +266,43 @@ QCoro::Task<> RealtimeDispatcher::hydrate(DomainEventType type, RealtimePing pin
     if (!self)
         co_return;
     if (event) {
-        broadcast({ type, ping.groupId, ping.entityId, ping.actorUserId, std::move(event) });
+        releaseHydrated({ type, ping.groupId, ping.entityId, ping.actorUserId, std::move(event) });
     } else {
         qCInfo(lcRealtime).noquote() << QString(
             u"hydrate failed for " % ping.entityId.value_or(QStringLiteral("?")) % u": " % failure);
         broadcast(DomainBroadcast::resync(ping.groupId));
     }
+}
+
+void RealtimeDispatcher::releaseHydrated(DomainBroadcast hydrated)
+{
+    if (m_hydrated.empty() && (!m_lastHydrated || m_now() - *m_lastHydrated >= kHydratedRest)) {
+        broadcast(hydrated);
+        m_lastHydrated = m_now();
+        return;
+    }
+    m_hydrated.push_back(std::move(hydrated));
+    if (!m_hydratedTimerSet)
+        awaitHydratedRest();
+}
+
+void RealtimeDispatcher::awaitHydratedRest()
+{
+    const auto rested = m_lastHydrated ? m_now() - *m_lastHydrated : kHydratedRest;
+    const auto wait = std::max(std::chrono::milliseconds(0),
+        std::chrono::ceil<std::chrono::milliseconds>(kHydratedRest - rested));
+    m_hydratedTimerSet = true;
+    m_delay(wait, this, [this] {
+        m_hydratedTimerSet = false;
+        if (m_hydrated.empty())
+            return;
+        const DomainBroadcast next = std::move(m_hydrated.front());
+        m_hydrated.pop_front();
+        broadcast(next);
+        m_lastHydrated = m_now();
+        if (!m_hydrated.empty())
+            awaitHydratedRest();
+    });
 }
 
 void RealtimeDispatcher::broadcast(const DomainBroadcast& broadcast)

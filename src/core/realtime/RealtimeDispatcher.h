@@ -35,6 +35,10 @@ struct RealtimePing {
 /// When that happens again within 5 s of the last time, the burst keeps going:
 /// from then on its change notices are only noted, none fetched or posted,
 /// until none came for `kStormQuiet`; then one resync per group covers them.
+///
+/// Fetched events go out one at a time, `kHydratedRest` apart: the answers to a
+/// burst's fetches arrive together, and taking them in one go would keep the
+/// GUI thread from input and paints for as long as all their changes take.
 class RealtimeDispatcher : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +54,9 @@ public:
     /// than the repeat window, so every repeat held back falls inside the storm.
     static constexpr std::chrono::milliseconds kStormQuiet { 3000 };
     static_assert(kStormQuiet >= kDedupeWindow);
+    /// The rest after one fetched event's broadcast before the next goes out:
+    /// about a frame, so its changes are drawn and input comes in between.
+    static constexpr std::chrono::milliseconds kHydratedRest { 16 };
 
     explicit RealtimeDispatcher(QObject* parent = nullptr);
 
@@ -90,9 +97,17 @@ private:
     void absorbIntoStorm(const RealtimePing& ping, std::chrono::steady_clock::time_point now);
     void awaitStormQuiet(std::chrono::milliseconds wait);
     void endStormIfQuiet();
+    /// Posts a fetched event's broadcast, or queues it behind those still resting.
+    void releaseHydrated(DomainBroadcast broadcast);
+    void awaitHydratedRest();
 
     Clock m_now;
     Delay m_delay;
+    /// Fetched events waiting for their turn, in the order their fetches ended.
+    std::deque<DomainBroadcast> m_hydrated;
+    /// When the last fetched event's broadcast returned.
+    std::optional<std::chrono::steady_clock::time_point> m_lastHydrated;
+    bool m_hydratedTimerSet = false;
     EventFetcher m_fetchEvent;
     /// Each delivered notice's key and when it went out, for the repeat rule.
     QHash<QString, std::chrono::steady_clock::time_point> m_recentDeliveries;

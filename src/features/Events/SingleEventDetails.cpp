@@ -146,6 +146,14 @@ SingleEventDetails::SingleEventDetails(Session& session, EventsStore& store, Eve
 
 void SingleEventDetails::setEvent(const EventDTO& event)
 {
+    // Told again whenever rows change (a page, another member's event): the
+    // same event under the same day label shows as it is, since a rebuild
+    // lets go of every widget the details hold.
+    QString dayLabel = Format::dayLabel(event.forDate);
+    if (m_shown && event == m_event && dayLabel == m_shownDayLabel)
+        return;
+    m_shown = true;
+    m_shownDayLabel = std::move(dayLabel);
     m_event = event;
     rebuild();
     m_overview->setEvent(event);

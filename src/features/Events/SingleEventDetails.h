@@ -66,6 +66,8 @@ private:
     QPointer<Navigator> m_navigator;
     std::function<void(const EventDTO&)> m_onEdit;
     EventDTO m_event;
+    bool m_shown = false; ///< an event was set
+    QString m_shownDayLabel; ///< its day as the details last said it ("Today")
 
     QVBoxLayout* m_dynamic = nullptr;
     QWidget* m_eventSection = nullptr;

@@ -173,6 +173,15 @@ TEST(EventOverviewModel, ALiveChangeOfTheGroupsEventsReloadsKeepingTheFigures)
     const auto event = [](DomainEventType type, std::optional<QString> group) {
         return DomainBroadcast { type, std::move(group), QStringLiteral("e9"), std::nullopt, std::nullopt };
     };
+    const auto withSubject = [](DomainEventType type, const char* subject) {
+        EventDTO e;
+        e.id = QStringLiteral("e9");
+        e.groupId = QStringLiteral("g1");
+        e.subject = QString::fromUtf8(subject);
+        return DomainBroadcast { type, QStringLiteral("g1"), e.id, QStringLiteral("ben"), e };
+    };
+    const auto created = [&](const char* subject) { return withSubject(DomainEventType::EventCreated, subject); };
+    const auto updated = [&](const char* subject) { return withSubject(DomainEventType::EventUpdated, subject); };
     struct Case {
         const char* what;
         DomainBroadcast notice;
@@ -187,6 +196,10 @@ TEST(EventOverviewModel, ALiveChangeOfTheGroupsEventsReloadsKeepingTheFigures)
         { "a resync of the group", DomainBroadcast::resync("g1"), true },
         { "a receipt batch", DomainBroadcast::changedHere(DomainEventType::EventCreated, "g1"), true, 4 },
         { "a resync burst", DomainBroadcast::resync(), true, 3 },
+        { "created under the subject", created("Rent"), true },
+        { "created under the subject in other case", created(" rent"), true },
+        { "created under another subject", created("Milk"), false },
+        { "updated to another subject", updated("Milk"), true }, // it may have left the history
         { "another group's event", event(DomainEventType::EventUpdated, "g2"), false },
         { "a tag", event(DomainEventType::TagChanged, "g1"), false },
         { "a budget", event(DomainEventType::LimitChanged, "g1"), false },

@@ -607,6 +607,35 @@ TEST(EventInspector, TheSelectionTotalFollowsItsEventsAcrossOtherChanges)
     }
 }
 
+TEST(EventInspector, TheShownEventsDetailsStayAsTheyAreWhileOtherRowsChange)
+{
+    InspectorEnv t;
+    t.load({ homeEvent("e1", "Bread", -3), homeEvent("e2", "Milk", -2) });
+    t.select({ "e1" });
+    const auto amountShown = [&] {
+        auto* amount = t.inspector().findChild<AmountButton*>(QStringLiteral("detailsAmount"));
+        return amount ? amount->amount() : 0.0;
+    };
+    QPointer<QWidget> title = t.inspector().findChild<QWidget*>(QStringLiteral("detailsTitle"));
+    ASSERT_TRUE(title);
+
+    // Another member's events arrive, one changes and one leaves: the details
+    // keep their widgets (a rebuild would let go of the keyboard's place).
+    t.store->upsert(homeEvent("e9", "Tea", -4));
+    t.settle();
+    t.store->upsert(homeEvent("e2", "Milk", -2.5));
+    t.settle();
+    t.store->remove({ "e9" });
+    t.settle();
+    EXPECT_TRUE(title) << "the details were built again for an unchanged event";
+    EXPECT_DOUBLE_EQ(amountShown(), -3);
+
+    // The shown event itself changes: the details show it.
+    t.store->upsert(homeEvent("e1", "Bread", -30));
+    t.settle();
+    EXPECT_DOUBLE_EQ(amountShown(), -30);
+}
+
 TEST(EventInspector, TheSelectionCountIsWrittenInTheUsersLocale)
 {
     InspectorEnv t;
