@@ -172,14 +172,14 @@ std::optional<std::pair<qreal, qreal>> BalanceLineChart::xRange() const
 
 void BalanceLineChart::setXRange()
 {
-    if (m_byLabel) {
-        m_xAxis->setRange(-0.5, qreal(std::max<qsizetype>(0, m_labels.size() - 1)) + 0.5);
-    } else if (m_options.span) {
-        m_xAxis->setRange(m_options.span->first.startOfDay(), m_options.span->second.startOfDay());
-    } else if (!m_raw.isEmpty()) {
-        m_xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(m_raw.first().x())),
-            QDateTime::fromMSecsSinceEpoch(qint64(m_raw.last().x())));
-    }
+    const auto range = xRange();
+    if (!range)
+        return;
+    if (m_byLabel)
+        m_xAxis->setRange(range->first, range->second);
+    else
+        m_xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(range->first)),
+            QDateTime::fromMSecsSinceEpoch(qint64(range->second)));
 }
 
 QList<qsizetype> BalanceLineChart::labelledPlaces() const
