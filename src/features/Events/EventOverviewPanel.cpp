@@ -6,6 +6,7 @@
 #include "design/charts/AreaMark.h"
 #include "design/charts/ValueAxis.h"
 #include "design/keyboard/ControlLabel.h"
+#include "design/keyboard/FocusKeeper.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/BusySpinner.h"
 #include "design/kit/IconSegmentedPicker.h"
@@ -212,6 +213,9 @@ void EventOverviewPanel::rebuild()
         m_to->setMinimumDate(m_model->customFrom());
     }
 
+    // A reload (another member's change) builds the figures anew: the
+    // keyboard on one of them stays on the figure of the same name.
+    FocusKeeper keepKeyboard(this);
     InspectorParts::clear(m_body);
     m_chart = nullptr;
 
@@ -234,13 +238,14 @@ void EventOverviewPanel::rebuild()
     // column and cut beyond that, never widening its cell.
     constexpr qreal leastScale = 0.7;
     QFont valueFont = Typography::systemFont(13, QFont::DemiBold);
-    auto amount = [&](double value, ThemeColor tone) -> QWidget* {
+    auto amount = [&](const char* name, double value, ThemeColor tone) -> QWidget* {
         AmountButton::Options options;
         options.currency = base;
         options.font = valueFont;
         options.tone = std::move(tone);
         options.leastScale = leastScale;
         auto* button = new AmountButton(value, options);
+        button->setObjectName(QString::fromLatin1(name));
         button->setToolTip(tr("Open in the currency converter"));
         return button;
     };
@@ -259,8 +264,10 @@ void EventOverviewPanel::rebuild()
             values << text(QStringLiteral("—"), Theme::tertiaryLabel());
     } else {
         values << text(QString::number(metrics.count), Theme::label())
-               << amount(metrics.totalIn, Theme::amountPositive()) << amount(metrics.totalOut, Theme::amountNegative())
-               << amount(metrics.net, metrics.net < 0 ? Theme::amountNegative() : Theme::amountPositive());
+               << amount("historyIn", metrics.totalIn, Theme::amountPositive())
+               << amount("historyOut", metrics.totalOut, Theme::amountNegative())
+               << amount("historyBalance", metrics.net,
+                      metrics.net < 0 ? Theme::amountNegative() : Theme::amountPositive());
     }
     for (int at = 0; at < int(values.size()); ++at)
         grid->addWidget(new MetricCell(values[at], labels[at], this), at / 2, at % 2);

@@ -430,6 +430,48 @@ TEST(EventInspector, ALiveChangeReloadsTheHistoryKeepingItsFiguresMeanwhile)
     }
 }
 
+/// A reload of the subject's history (another member's event under it) builds
+/// its figures anew: the keyboard on one stays on that figure, with its new value.
+TEST(EventInspector, TheKeyboardOnAHistoryFigureStaysOnItAcrossAReload)
+{
+    InspectorEnv t;
+    QSettings().setValue("pennafor2.overviewRange.mode", "month");
+    const QByteArray route = "GET /groups/g1/reporting/events/grouped/items";
+    const auto answer = [&](double amount) {
+        t.env.service.routes.insert(route,
+            json(200,
+                QStringLiteral(R"([{"id":"e1","forDate":"2026-03-10","amount":%1,"amountBase":%2}])")
+                    .arg(amount)
+                    .arg(-amount)
+                    .toUtf8()));
+    };
+    answer(-2.5);
+    t.load({ homeEvent("e1", "Bread", -2.5) });
+    t.select({ "e1" });
+    EventInspector& inspector = t.inspector();
+    inspector.show();
+    inspector.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&inspector, test::kWaitLimitMs));
+    EventOverviewPanel* overview = inspector.details()->overview();
+    ASSERT_TRUE(test::waitUntil([&] { return overview->model().items().size() == 1 && !overview->model().loading(); }));
+    t.settle();
+    auto* balance = overview->findChild<AmountButton*>(QStringLiteral("historyBalance"));
+    ASSERT_TRUE(balance);
+    balance->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), balance);
+
+    answer(-4.2);
+    EventDTO bread = homeEvent("e7", "Bread", -1.7);
+    AppNotices::instance().postDomain(
+        DomainBroadcast { DomainEventType::EventCreated, QString("g1"), bread.id, QString("u2"), bread });
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* now = qobject_cast<AmountButton*>(QApplication::focusWidget());
+        return !overview->model().loading() && now && now->objectName() == QStringLiteral("historyBalance")
+            && now->amount() == -4.2;
+    })) << "the keyboard is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+}
+
 TEST(EventInspector, TheSelectionCountIsASoftAccentCapsule)
 {
     Screenshots shots;
