@@ -43,6 +43,7 @@ public:
         /// The base currency the service converted the figures into: the one in
         /// force when they were asked for, whatever the user chose since.
         std::optional<QString> baseCurrency;
+        bool operator==(const Metrics&) const = default;
     };
 
     using Fetch = std::function<QCoro::Task<QList<TagTransactionItem>>(QString path)>;

@@ -213,8 +213,15 @@ void EventOverviewPanel::rebuild()
         m_to->setMinimumDate(m_model->customFrom());
     }
 
-    // A reload (another member's change) builds the figures anew: the
-    // keyboard on one of them stays on the figure of the same name.
+    const auto metrics = m_model->metrics();
+    const auto base = metrics.baseCurrency ? metrics.baseCurrency : baseCurrency();
+    Shown shown { m_model->showsLoadingRow(), m_model->failed(), metrics, base };
+    if (m_shown == shown)
+        return;
+    m_shown = std::move(shown);
+
+    // New figures (a reload after another member's change) are built anew:
+    // the keyboard on one of them stays on the figure of the same name.
     FocusKeeper keepKeyboard(this);
     InspectorParts::clear(m_body);
     m_chart = nullptr;
@@ -232,8 +239,6 @@ void EventOverviewPanel::rebuild()
         return;
     }
 
-    const auto metrics = m_model->metrics();
-    const auto base = metrics.baseCurrency ? metrics.baseCurrency : baseCurrency();
     // Each value on one line, shrinking down to 70 % of its size in a narrow
     // column and cut beyond that, never widening its cell.
     constexpr qreal leastScale = 0.7;

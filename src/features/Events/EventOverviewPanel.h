@@ -43,6 +43,17 @@ private:
     QDateEdit* m_to = nullptr;
     QVBoxLayout* m_body = nullptr;
     QWidget* m_chart = nullptr;
+    /// What the body shows. The model tells of every step of a reload (the
+    /// notice, the request, the answer); a step that shows the same keeps the
+    /// widgets, and with them the keyboard where it is, told nothing.
+    struct Shown {
+        bool loadingRow = false;
+        bool failed = false;
+        EventOverviewModel::Metrics metrics;
+        std::optional<QString> base;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> m_shown;
 };
 
 } // namespace pennafor

@@ -460,6 +460,12 @@ TEST(EventInspector, TheKeyboardOnAHistoryFigureStaysOnItAcrossAReload)
     balance->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), balance);
 
+    // Each widget the keyboard lands on is heard by a screen reader.
+    QStringList landed;
+    const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+        if (now)
+            landed << now->objectName();
+    });
     answer(-4.2);
     EventDTO bread = homeEvent("e7", "Bread", -1.7);
     AppNotices::instance().postDomain(
@@ -470,6 +476,11 @@ TEST(EventInspector, TheKeyboardOnAHistoryFigureStaysOnItAcrossAReload)
             && now->amount() == -4.2;
     })) << "the keyboard is on "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    t.settle();
+    QObject::disconnect(watch);
+    // The notice and the request show the figures as they were: only the
+    // answer's new figures move the keyboard, once.
+    EXPECT_EQ(landed, QStringList { QStringLiteral("historyBalance") });
 }
 
 TEST(EventInspector, TheSelectionCountIsASoftAccentCapsule)
