@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pennafor {
 
 namespace {
@@ -62,6 +64,19 @@ private:
 PlainButton* plainRow(QWidget* parent)
 {
     return new PlainButton(parent);
+}
+
+/// A column holding `widget` `top` below its own top, centred in a frame
+/// `frameWidth` wide where one is given, for a row aligned to its top.
+QVBoxLayout* loweredBy(int top, QWidget* widget, int frameWidth = 0)
+{
+    auto* column = new QVBoxLayout;
+    const int side = std::max(0, frameWidth - widget->sizeHint().width());
+    column->setContentsMargins(side / 2, top, side - side / 2, 0);
+    column->setSpacing(0);
+    column->addWidget(widget);
+    column->addStretch(1);
+    return column;
 }
 
 } // namespace
@@ -313,7 +328,7 @@ void ProfilePopover::refreshRows()
         auto* icon = new SymbolView(m_env.notifications->systemImage(notification.action),
             tint.isValid() ? ThemeColor([tint](Appearance, const QPalette&) { return tint; }) : Theme::label(), 11,
             row);
-        icon->setFixedWidth(16);
+        icon->setObjectName(QStringLiteral("notificationIcon"));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         // At most two lines, the second ending in "…" when the sentence is longer.
@@ -333,10 +348,12 @@ void ProfilePopover::refreshRows()
         dismiss->setIconSize(QSize(8, 8));
         dismiss->setToolTip(tr("Dismiss"));
         dismiss->setAccessibleName(dismiss->toolTip());
-        layout->addWidget(icon, 0, Qt::AlignTop);
+        // The icon, centred in a frame 16 wide, stands 1 below the row's top,
+        // the dismiss button 2 below it: each level with the sentence's first line.
+        layout->addLayout(loweredBy(1, icon, 16));
         layout->addLayout(texts, 1);
         layout->addSpacing(8);
-        layout->addWidget(dismiss, 0, Qt::AlignTop);
+        layout->addLayout(loweredBy(2, dismiss));
         row->setMinimumHeight(40);
         if (notification.isDismissed || remote.contains(notification.id)) {
             auto* effect = new QGraphicsOpacityEffect(row);

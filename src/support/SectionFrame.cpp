@@ -30,7 +30,40 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace pennafor {
+
+namespace {
+
+/// The bar across the top of a section. Its labelled buttons fold to icons
+/// as it narrows, so the least width it asks of the window counts them folded
+/// (less `foldableRoom`, what the labels shown now add): a button that comes
+/// ("Clear Filters") folds labels before it takes room from the sidebar, which
+/// it does only once every label is folded.
+class SectionToolbar : public QWidget {
+public:
+    SectionToolbar(std::function<int()> foldableRoom, QWidget* parent)
+        : QWidget(parent)
+        , m_foldableRoom(std::move(foldableRoom))
+    { }
+
+    /// The frame that measures the labels is going: the bar asks for its width as it stands.
+    void forgetLabels() { m_foldableRoom = nullptr; }
+
+    QSize minimumSizeHint() const override
+    {
+        QSize least = QWidget::minimumSizeHint();
+        if (m_foldableRoom)
+            least.rwidth() -= m_foldableRoom();
+        return least;
+    }
+
+private:
+    std::function<int()> m_foldableRoom;
+};
+
+} // namespace
 
 SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QWidget* parent)
     : QWidget(parent)
@@ -41,7 +74,7 @@ SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QW
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_toolbar = new QWidget(this);
+    m_toolbar = new SectionToolbar([this] { return shownLabelsRoom(); }, this);
     m_toolbar->setObjectName(QStringLiteral("sectionToolbar"));
     auto* bar = new QHBoxLayout(m_toolbar);
     bar->setContentsMargins(10, 6, 10, 6);
@@ -134,7 +167,10 @@ bool SectionFrame::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-SectionFrame::~SectionFrame() = default;
+SectionFrame::~SectionFrame()
+{
+    static_cast<SectionToolbar*>(m_toolbar)->forgetLabels();
+}
 
 int SectionFrame::labelRoom(const QToolButton* button)
 {
@@ -156,7 +192,7 @@ int SectionFrame::labelRoom(const QToolButton* button)
     return std::max(0, m_probe->sizeHint().width() - iconOnly);
 }
 
-void SectionFrame::fitToolbar()
+QList<QToolButton*> SectionFrame::labelledButtons() const
 {
     QList<QToolButton*> labelled;
     for (QToolButton* button : m_toolbar->findChildren<QToolButton*>()) {
@@ -168,6 +204,22 @@ void SectionFrame::fitToolbar()
                 labelled << button;
         }
     }
+    return labelled;
+}
+
+int SectionFrame::shownLabelsRoom()
+{
+    int room = 0;
+    for (const QToolButton* button : labelledButtons()) {
+        if (button->toolButtonStyle() != Qt::ToolButtonIconOnly)
+            room += labelRoom(button);
+    }
+    return room;
+}
+
+void SectionFrame::fitToolbar()
+{
+    QList<QToolButton*> labelled = labelledButtons();
     // The room the bar needs with every label whole, measured whether the
     // labels show now or not, so items coming and going (a filter's "Clear")
     // fold them or bring them back by what they truly need.

@@ -83,6 +83,10 @@ private:
     void fitToolbar();
     /// The width a toolbar button's label adds, also while it is folded.
     int labelRoom(const QToolButton* button);
+    /// The toolbar's buttons shown with labels that fold, folded or not now.
+    QList<QToolButton*> labelledButtons() const;
+    /// The width the labels shown now add to the toolbar.
+    int shownLabelsRoom();
 
     QWidget* m_toolbar = nullptr;
     QLabel* m_title = nullptr;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace pennafor;
 
 namespace {
@@ -108,4 +110,97 @@ TEST(HeightReveal, ACallersOwnMotionSetsHowMuchShows)
     EXPECT_TRUE(c.reveal->isHidden());
     c.reveal->setLevel(1);
     EXPECT_EQ(c.belowTop(), 40);
+}
+
+namespace {
+
+/// A row 20 high, a reveal of a row 40 high placed with `addTo`, and, unless
+/// the reveal ends the column, a line 20 high under it; `spacing` apart.
+struct SpacedColumn {
+    QWidget window;
+    QVBoxLayout* layout = new QVBoxLayout(&window);
+    QWidget* above = new QWidget;
+    QWidget* row = new QWidget;
+    HeightReveal* reveal = nullptr;
+    QWidget* below = nullptr;
+
+    SpacedColumn(int spacing, bool last)
+    {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(spacing);
+        above->setFixedHeight(20);
+        layout->addWidget(above);
+        row->setFixedHeight(40);
+        reveal = new HeightReveal(row, &window);
+        reveal->addTo(layout);
+        if (!last) {
+            below = new QWidget;
+            below->setFixedHeight(20);
+            layout->addWidget(below);
+        }
+        layout->addStretch(1);
+        window.resize(200, 300);
+    }
+
+    /// Where the column's content ends: the top of the line under the
+    /// reveal, or where the reveal ends the column.
+    int end()
+    {
+        layout->activate();
+        return below ? below->y() : layout->sizeHint().height();
+    }
+};
+
+} // namespace
+
+TEST(HeightReveal, TheColumnsGapBesideItEasesWithItsHeight)
+{
+    struct Case {
+        const char* name;
+        int spacing;
+        bool last;
+    };
+    const Case cases[] = { { "between two rows, no spacing", 0, false }, { "between two rows, 6 apart", 6, false },
+        { "ending the column, no spacing", 0, true }, { "ending the column, 6 apart", 6, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpacedColumn column(c.spacing, c.last);
+        column.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&column.window));
+        const int s = c.spacing;
+        // Whole, the reveal stands where the column would put any row, one gap from each neighbour.
+        const int whole = c.last ? 20 + s + 40 : 20 + s + 40 + s;
+        EXPECT_EQ(column.end(), whole);
+        EXPECT_EQ(column.reveal->geometry(), QRect(0, 20 + s, 200, 40));
+        EXPECT_EQ(column.row->height(), 40);
+        // Gone, one gap stands where the two did (none at the end).
+        const int gone = c.last ? 20 : 20 + s;
+
+        for (const bool showing : { false, true }) {
+            SCOPED_TRACE(showing ? "showing" : "hiding");
+            column.reveal->setShown(showing);
+            QVariantAnimation* motion = column.reveal->motion();
+            ASSERT_EQ(motion->state(), QAbstractAnimation::Running);
+            motion->pause();
+            // Frame by frame, what follows moves only as far as the easing
+            // takes the row and its gap: never the gap at once.
+            int before = column.end();
+            qreal levelBefore = column.reveal->level();
+            for (int t = 0; t <= motion->duration(); t += 5) {
+                motion->setCurrentTime(t);
+                const int now = column.end();
+                const qreal step = std::abs(column.reveal->level() - levelBefore) * (40 + s);
+                EXPECT_LE(std::abs(now - before), int(std::ceil(step)) + 1)
+                    << "at " << t << " ms the content's end moved from " << before << " to " << now;
+                EXPECT_TRUE(showing ? now >= before : now <= before) << "at " << t << " ms";
+                before = now;
+                levelBefore = column.reveal->level();
+            }
+            motion->stop();
+            EXPECT_EQ(column.reveal->level(), showing ? 1.0 : 0.0);
+            EXPECT_EQ(column.end(), showing ? whole : gone);
+            EXPECT_EQ(column.reveal->isHidden(), !showing);
+        }
+        EXPECT_EQ(column.reveal->geometry(), QRect(0, 20 + s, 200, 40));
+    }
 }

@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "core/AppNotices.h"
 #include "design/kit/IconSegmentedPicker.h"
+#include "design/kit/ToolbarButton.h"
 #include "design/lists/LetGo.h"
 #include "features/Hints/HintCardView.h"
 #include "features/Settings/SupportSheet.h"
@@ -267,6 +268,86 @@ TEST(RootView, ASignOutsPassingStatesBuildNoScreenAndLeaveTheKeyboardAlone)
             ASSERT_TRUE(root.showsNoGroup());
             EXPECT_EQ(moves, QList<QWidget*> { root.detailScreen() });
             EXPECT_EQ(root.detailScreen()->accessibleName(), QStringLiteral("No group"));
+        }
+    }
+}
+
+TEST(RootView, TheSidebarKeepsItsWidthWhileAScreensToolbarGainsButtons)
+{
+    // A screen with a toolbar like the events screen's: labelled buttons, of
+    // which "Clear Filters" and "Return to today" show only at times.
+    QPointer<SectionFrame> screen;
+    QList<QPointer<QToolButton>> comingAndGoing;
+    struct BackToTheAppsScreens {
+        ~BackToTheAppsScreens() { RootView::setScreenFactory({}); }
+    } backToTheAppsScreens;
+    RootView::setScreenFactory([&](AppSection section, const ShellEnvironment& env, QWidget* parent) -> QWidget* {
+        auto* frame = new SectionFrame(AppSections::title(section), env, parent);
+        const std::pair<const char*, const char*> buttons[] = { { "Accounts", "creditcard" }, { "Tags", "tag" },
+            { "People", "person.2" }, { "Clear Filters", "xmark.circle.fill" }, { "Return to today", "arrow.uturn.up" },
+            { "Calendar", "calendar" }, { "New Event", "plus" } };
+        comingAndGoing.clear();
+        for (const auto& [title, symbol] : buttons) {
+            auto* button = new ToolbarButton(QString::fromLatin1(title), QString::fromLatin1(symbol), frame->toolbar());
+            frame->toolbarItems()->addWidget(button);
+            if (button->text() == QLatin1String("Clear Filters")
+                || button->text() == QLatin1String("Return to today")) {
+                button->hide();
+                comingAndGoing << button;
+            }
+        }
+        frame->contentLayout()->addStretch(1);
+        screen = frame;
+        return frame;
+    });
+    TestEnv t;
+    t.signIn();
+    t.navigator.setSection(AppSection::Events);
+    RootView root(t.env());
+    root.resize(1120, 700);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(comingAndGoing.size(), 2);
+    QWidget* sidebar = root.findChild<QWidget*>(QStringLiteral("sidebarColumn"));
+    ASSERT_TRUE(sidebar);
+    QWidget* bar = screen->toolbar();
+    // Every button of the bar stands whole inside it, labelled or folded to its icon.
+    const auto barFits = [&] {
+        for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (!button->isVisible())
+                continue;
+            const QRect at(button->mapTo(bar, QPoint(0, 0)), button->size());
+            if (at.right() >= bar->width() || button->width() < button->sizeHint().width())
+                return false;
+        }
+        return true;
+    };
+    const auto labelled = [&] {
+        int count = 0;
+        for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            count += button->isVisible() && button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+        return count;
+    };
+    // From the smallest window to a wide one, each button coming and going,
+    // alone and together: the labels fold and come back, the sidebar stays.
+    const QList<QList<int>> shown { { 0 }, { 1 }, { 0, 1 } };
+    for (int width = 860; width <= 1600; width += 60) {
+        root.resize(width, 700);
+        ASSERT_TRUE(test::waitUntil([&] { return root.width() == width && barFits(); })) << width;
+        const int before = sidebar->width();
+        const int labelsBefore = labelled();
+        for (const QList<int>& which : shown) {
+            SCOPED_TRACE(QStringLiteral("%1 wide, %2 shown").arg(width).arg(which.size()).toStdString());
+            for (int i : which)
+                comingAndGoing[i]->show();
+            EXPECT_TRUE(test::waitUntil(barFits)) << "the bar's buttons run out of it";
+            EXPECT_EQ(sidebar->width(), before);
+            for (int i : which)
+                comingAndGoing[i]->hide();
+            EXPECT_TRUE(test::waitUntil([&] { return barFits() && labelled() == labelsBefore; }))
+                << "the labels come back";
+            EXPECT_EQ(sidebar->width(), before);
         }
     }
 }

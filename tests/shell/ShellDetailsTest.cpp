@@ -231,6 +231,19 @@ TEST(ProfilePopover, TwoLineNotificationsShowWholeAboveTheirAge)
             EXPECT_GE(age->height(), age->sizeHint().height());
             EXPECT_TRUE(row->rect().contains(sentence->geometry()));
             EXPECT_TRUE(row->rect().contains(age->geometry()));
+            // The row's content starts 6 below its top, where the sentence
+            // starts; the icon stands 1 below that, the dismiss button 2. The
+            // icon is centred in a frame 16 wide, 14 in from the row's edge
+            // and 9 before the sentence.
+            auto* icon = row->findChild<SymbolView*>(QStringLiteral("notificationIcon"));
+            auto* dismiss = row->findChild<QToolButton*>(QStringLiteral("dismissNotification"));
+            ASSERT_TRUE(icon && dismiss);
+            const QPoint iconAt = icon->mapTo(row, QPoint(0, 0));
+            EXPECT_EQ(sentence->y(), 6);
+            EXPECT_EQ(iconAt.y(), sentence->y() + 1);
+            EXPECT_EQ(dismiss->mapTo(row, QPoint(0, 0)).y(), sentence->y() + 2);
+            EXPECT_EQ(iconAt.x(), 14 + (16 - icon->width()) / 2);
+            EXPECT_EQ(sentence->x(), 14 + 16 + 9);
         }
         // The long sentences do take two lines.
         auto* first = rows.first()->findChild<QLabel*>(QStringLiteral("notificationSentence"));

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
 class QVariantAnimation;
 
 namespace pennafor {
@@ -11,11 +12,19 @@ namespace pennafor {
 /// content keeps its whole height and is uncovered from its top down, so
 /// nothing in it is squeezed on the way; what follows in the layout moves
 /// along. Hidden, the reveal takes no room and nothing in it is reached.
+///
+/// Placed in a column with `addTo`, the reveal eases the column's spacing
+/// beside it along with its height: the gap comes and goes a little each
+/// frame rather than all at once on the first or the last.
 class HeightReveal : public QWidget {
     Q_OBJECT
 public:
     /// `content` becomes the reveal's only child; the reveal starts shown.
     explicit HeightReveal(QWidget* content, QWidget* parent = nullptr);
+
+    /// Places the reveal at the end of `column`, the gap the column keeps
+    /// beside it eased with it.
+    void addTo(QVBoxLayout* column);
 
     QWidget* content() const { return m_content; }
     /// Eases to shown or hidden; a reveal not on screen (its window still
@@ -41,6 +50,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Place;
+
     void apply(qreal level);
     /// The content's own height at `width`.
     int contentHeight(int width) const;

@@ -2,6 +2,7 @@
 
 #include "core/IcuSupport.h"
 #include "design/charts/Sparkline.h"
+#include "design/charts/ValueAxis.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 
@@ -17,9 +18,6 @@
 #include <QLineSeries>
 #include <QTimeZone>
 #include <QVBoxLayout>
-#include <QValueAxis>
-
-#include <cmath>
 
 #include <algorithm>
 
@@ -42,8 +40,8 @@ QList<QPointF> placedByDay(const QList<BalanceLineChart::Point>& points)
     return placed;
 }
 constexpr qsizetype kTicks = 6;
-/// The value axis's ticks before they are made nice.
-constexpr int kValueTicks = 5;
+/// About how many steps the value axis takes from its lowest tick to its highest.
+constexpr int kValueSteps = 4;
 } // namespace
 
 BalanceLineChart::BalanceLineChart(QList<Point> points, Options options, QWidget* parent)
@@ -308,7 +306,9 @@ void BalanceLineChart::build()
     const QColor grid = Theme::separator().resolve(this);
 
     m_xAxis = makeXAxis();
-    m_valueAxis = new QValueAxis;
+    // The texts stand at the ticks themselves, not between them.
+    m_valueAxis = new QCategoryAxis;
+    m_valueAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     for (QAbstractAxis* axis : { m_xAxis, static_cast<QAbstractAxis*>(m_valueAxis) }) {
         axis->setLabelsFont(Typography::systemFont(9));
         axis->setLabelsColor(text);
@@ -421,15 +421,15 @@ void BalanceLineChart::fill()
     }
     if (newRanges) {
         setXRange();
-        m_valueAxis->setTickCount(kValueTicks);
-        m_valueAxis->setRange(lo, hi);
-        m_valueAxis->applyNiceNumbers();
-        // Whole numbers, unless the ticks are closer than one apart: then as
-        // many decimals as tell them apart (a small or empty range: 0, 0.2,
-        // 0.4…).
-        const double step = (m_valueAxis->max() - m_valueAxis->min()) / std::max(1, m_valueAxis->tickCount() - 1);
-        const int decimals = step > 0 && step < 1 ? std::min(4, int(std::ceil(-std::log10(step) - 1e-9))) : 0;
-        m_valueAxis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
+        // The round ticks and their texts of every other chart ("1.5M",
+        // "-250k", "0.25"), each text standing at its tick.
+        const QList<double> ticks = ValueAxis::ticks(lo, hi, kValueSteps);
+        for (const QString& label : m_valueAxis->categoriesLabels())
+            m_valueAxis->remove(label);
+        m_valueAxis->setStartValue(ticks.first());
+        for (const double tick : ticks)
+            m_valueAxis->append(ValueAxis::tickText(tick), tick);
+        m_valueAxis->setRange(ticks.first(), ticks.last());
         m_ranges = ranges;
     }
 

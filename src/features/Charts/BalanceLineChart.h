@@ -13,11 +13,11 @@
 
 class QAbstractAxis;
 class QAreaSeries;
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
-class QValueAxis;
 
 namespace pennafor {
 
@@ -94,7 +94,8 @@ private:
     QChartView* m_view = nullptr;
     // Owned by the chart shown.
     QAbstractAxis* m_xAxis = nullptr;
-    QValueAxis* m_valueAxis = nullptr;
+    /// Labels at the value ticks, read as every chart's value axis reads them.
+    QCategoryAxis* m_valueAxis = nullptr;
     QLineSeries* m_previous = nullptr;
     QAreaSeries* m_area = nullptr;
     QLineSeries* m_line = nullptr;

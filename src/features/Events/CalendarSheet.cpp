@@ -285,9 +285,6 @@ bool CalendarSheet::failureShown() const
 
 void CalendarSheet::press(const QString& key)
 {
-    // A second press while the first is being picked would pick twice.
-    if (m_pressedKey)
-        return;
     m_pressedKey = key;
     m_grid->setPressedKey(key);
     auto* spring = new QPropertyAnimation(m_grid, "pressScale", m_grid);
@@ -297,15 +294,22 @@ void CalendarSheet::press(const QString& key)
     spring->setEasingCurve(QEasingCurve::OutBack);
     spring->start(QAbstractAnimation::DeleteWhenStopped);
     const QString day = CalendarGrid::pickedDay(key);
+    // Each press is a pick of its own: a second one while the first waits
+    // hands its day back too, after it, also once the first has closed the
+    // sheet (which then goes): the pick keeps its own copy of the host's
+    // action, and is timed apart from the sheet.
     QPointer<CalendarSheet> self(this);
-    m_delay(std::chrono::milliseconds(180), this, [self, day] {
-        if (!self)
-            return;
-        self->m_grid->setPressedKey(std::nullopt);
-        self->m_grid->setPressScale(1);
-        if (self->m_onPick)
-            self->m_onPick(day);
-        self->accept();
+    m_delay(std::chrono::milliseconds(180), QCoreApplication::instance(), [self, day, onPick = m_onPick] {
+        if (self) {
+            self->m_pressedKey.reset();
+            self->m_grid->setPressedKey(std::nullopt);
+            self->m_grid->setPressScale(1);
+        }
+        if (onPick)
+            onPick(day);
+        // The first pick to finish closes the sheet.
+        if (self && self->isVisible())
+            self->accept();
     });
 }
 

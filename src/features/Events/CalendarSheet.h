@@ -37,7 +37,8 @@ public:
     CalendarStore& store() const { return *m_store; }
     CalendarGridView* grid() const { return m_grid; }
     QString title() const;
-    /// Picks a cell by key; a second press while one is being picked is ignored.
+    /// Picks a cell by key: after a moment its day goes to the host and the
+    /// sheet closes. A second press meanwhile hands its own day back after it.
     void press(const QString& key);
     /// The three totals as shown ("—" without an answer).
     QStringList totalsTexts() const;

@@ -72,7 +72,7 @@ void EventInspector::scheduleRefresh()
 void EventInspector::clearPanels()
 {
     for (QWidget* w : { static_cast<QWidget*>(m_details.data()), static_cast<QWidget*>(m_selectionPanel.data()),
-             static_cast<QWidget*>(m_predictions.data()), static_cast<QWidget*>(m_hint.data()) }) {
+             static_cast<QWidget*>(m_predictions.data()), static_cast<QWidget*>(m_hintSection.data()) }) {
         if (w) {
             m_column->removeWidget(w);
             delete w;
@@ -110,10 +110,14 @@ void EventInspector::refresh()
         switch (layout.kind) {
         case InspectorLayout::Kind::Hint: {
             place(m_predictions);
-            m_hint = InspectorParts::note(
-                tr("Select an event to see its details and its subject's history."), Theme::tertiaryLabel(), 11, host);
+            // A section of its own, without header or footer, holding the hint.
+            QVBoxLayout* rows = nullptr;
+            m_hintSection = InspectorParts::section(QString(), &rows, host);
+            m_hint = InspectorParts::note(tr("Select an event to see its details and its subject's history."),
+                Theme::tertiaryLabel(), 11, m_hintSection);
             m_hint->setObjectName(QStringLiteral("inspectorHint"));
-            place(m_hint);
+            rows->addWidget(m_hint);
+            place(m_hintSection);
             break;
         }
         case InspectorLayout::Kind::Single:
@@ -144,7 +148,7 @@ QStringList EventInspector::order() const
             continue;
         if (w == m_predictions)
             names << QStringLiteral("predictions");
-        else if (w == m_hint)
+        else if (w == m_hintSection)
             names << QStringLiteral("hint");
         else if (w == m_details)
             names << QStringLiteral("details");

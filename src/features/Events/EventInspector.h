@@ -73,6 +73,7 @@ private:
     QPointer<SelectionTotalPanel> m_selectionPanel;
     QPointer<PredictionsPanel> m_predictions;
     QPointer<QLabel> m_hint;
+    QPointer<QWidget> m_hintSection; ///< the card holding the hint
     bool m_refreshQueued = false;
     /// What the selection's total was last built from.
     struct SelectionSeen {

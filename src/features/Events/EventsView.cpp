@@ -40,6 +40,7 @@
 
 #include <QClipboard>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -113,9 +115,29 @@ QWidget* bar(QWidget* parent, QHBoxLayout** row, int vertical)
     return widget;
 }
 
+/// A bar's text: on one line where the bar has room for it, on more where
+/// it has not (a long day's name beside "Load newer" in the smallest window)
+/// rather than widening the screen, which would take the sidebar's width.
+class BarLabel : public TokenLabel {
+public:
+    explicit BarLabel(QWidget* parent)
+        : TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), parent)
+    {
+        setWrapped();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const int oneLine
+            = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + margins.left() + margins.right() + 1;
+        return { oneLine, heightForWidth(oneLine) };
+    }
+};
+
 QLabel* barLabel(QWidget* parent)
 {
-    return new TokenLabel(QString(), Theme::secondaryLabel(), Typography::systemFont(11), parent);
+    return new BarLabel(parent);
 }
 
 std::unique_ptr<EventsPageSource> sourceFor(const ShellEnvironment& env)

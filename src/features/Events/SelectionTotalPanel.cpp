@@ -5,8 +5,9 @@
 #include "core/events/SelectionTotal.h"
 #include "core/session/Session.h"
 #include "design/kit/AmountButton.h"
+#include "design/kit/GroupedSection.h"
 #include "design/kit/TokenLabel.h"
-#include "design/symbols/Symbols.h"
+#include "design/symbols/SymbolView.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 #include "features/Events/InspectorParts.h"
@@ -26,22 +27,24 @@ SelectionTotalPanel::SelectionTotalPanel(Session& session, FeedSession& feed, QW
     setObjectName(QStringLiteral("selectionTotal"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* rows = nullptr;
-    column->addWidget(InspectorParts::section(QString(), &rows, this));
-    auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(Symbols::icon(QStringLiteral("checkmark.square"), Theme::label()).pixmap(12, 12));
-    header->addWidget(icon);
-    header->addWidget(
-        new TokenLabel(tr("Selection total"), Theme::label(), Typography::systemFont(12, QFont::DemiBold), this));
-    header->addStretch(1);
-    m_pill = new CountPill(QStringLiteral("0"), CountPill::Tone::SoftAccent, this);
+    // The section's header, over its card: the title with its symbol, the count at the far end.
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("selectionHeader"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(6);
+    headerRow->addWidget(new SymbolView(QStringLiteral("checkmark.square"), Theme::secondaryLabel(), 12, header));
+    headerRow->addWidget(new TokenLabel(
+        tr("Selection total"), Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), header));
+    headerRow->addStretch(1);
+    m_pill = new CountPill(QStringLiteral("0"), CountPill::Tone::SoftAccent, header);
     m_pill->setObjectName(QStringLiteral("selectionCount"));
-    header->addWidget(m_pill);
-    rows->addLayout(header);
+    headerRow->addWidget(m_pill);
+    auto* section = new GroupedSection(header, this);
+    column->addWidget(section);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(4);
-    rows->addLayout(m_rows);
+    section->rows()->addLayout(m_rows);
     for (auto signal : { &FeedSession::ratesChanged, &FeedSession::accountsChanged, &FeedSession::currenciesChanged,
              &FeedSession::preferencesChanged })
         connect(&m_feed, signal, this, &SelectionTotalPanel::rebuild);

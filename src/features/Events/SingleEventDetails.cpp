@@ -165,12 +165,12 @@ void SingleEventDetails::rebuild()
     const EventDTO& e = m_event;
     const bool transfer = e.transferFromAccountId || e.transferToAccountId;
 
-    // Event section, under the event's title.
-    QVBoxLayout* rows = nullptr;
-    m_eventSection = InspectorParts::section(QString(), &rows, this);
-    auto* title = new EventRowView(e, EventRowView::Flavor::title(), m_feed, m_eventSection);
+    // Event section, headed by the event's title row as the events list draws it.
+    auto* title = new EventRowView(e, EventRowView::Flavor::title(), m_feed, this);
     title->setObjectName(QStringLiteral("detailsTitle"));
-    rows->addWidget(title);
+    auto* eventSection = new GroupedSection(title, this);
+    m_eventSection = eventSection;
+    QVBoxLayout* rows = eventSection->rows();
 
     AmountButton::Options options;
     options.currency = m_session.currencyCode(e.transactionAccountId);

@@ -256,7 +256,7 @@ void HintCardView::rebuild()
         // card grows to hold them.
         m_detailsReveal = new HeightReveal(m_details, m_card);
         m_detailsReveal->setLevel(m_reveal);
-        m_column->addWidget(m_detailsReveal);
+        m_detailsReveal->addTo(m_column);
         m_fade = new QGraphicsOpacityEffect(m_details);
         m_fade->setOpacity(m_reveal);
         m_details->setGraphicsEffect(m_fade);

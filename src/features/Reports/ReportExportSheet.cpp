@@ -86,7 +86,7 @@ ReportExportSheet::ReportExportSheet(
     m_tagPicker = new QComboBox(form);
     m_tagPicker->setObjectName(QStringLiteral("tagPicker"));
     m_tagRow = new HeightReveal(labelled(tr("Tag"), m_tagPicker, form), form);
-    column->addWidget(m_tagRow);
+    m_tagRow->addTo(column);
     m_hint = new TokenLabel(QString(), Theme::tertiaryLabel(), Typography::systemFont(10.5), form);
     m_hint->setWrapped();
     column->addWidget(m_hint);
@@ -114,10 +114,10 @@ ReportExportSheet::ReportExportSheet(
     m_accountPicker = new QComboBox(form);
     m_accountPicker->setObjectName(QStringLiteral("accountPicker"));
     m_accountRow = new HeightReveal(labelled(tr("Account"), m_accountPicker, form), form);
-    column->addWidget(m_accountRow);
+    m_accountRow->addTo(column);
     m_accountsPicker = new AccountsPicker({}, {}, form);
     m_accountsRow = new HeightReveal(labelled(tr("Accounts"), m_accountsPicker, form, Qt::AlignTop), form);
-    column->addWidget(m_accountsRow);
+    m_accountsRow->addTo(column);
     m_hidden = new QCheckBox(tr("Include hidden events"), form);
     column->addWidget(m_hidden);
 

@@ -70,6 +70,7 @@
 #include "support/WindowSearchField.h"
 
 #include <QAbstractButton>
+#include <QCategoryAxis>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHeaderView>
@@ -120,6 +121,24 @@ QStringList settledFaults(const LayoutChecks& checks, QWidget* top)
         test::kWaitLimitMs);
     return faults;
 }
+
+/// The real inspector column and calendar, as the app installs them, while it lives.
+class AppsInspector {
+public:
+    AppsInspector(Session& session, Navigator* navigator)
+        : m_before(EventsSheets::installed())
+    {
+        EventsSheets sheets = m_before;
+        installInspectorAndCalendar(sheets, session, navigator);
+        EventsSheets::install(sheets);
+    }
+    ~AppsInspector() { EventsSheets::install(m_before); }
+    AppsInspector(const AppsInspector&) = delete;
+    AppsInspector& operator=(const AppsInspector&) = delete;
+
+private:
+    EventsSheets m_before;
+};
 
 /// Anna signed in with the demo "Household" active, the whole main window around her.
 class LayoutTable : public e2e::ServiceTest {
@@ -279,6 +298,14 @@ void settle(QWidget* top)
         test::kWaitLimitMs))
         << "still loading";
     QTest::qWait(200);
+}
+
+/// The events screen of `app`, its rows loaded.
+EventsView* openedEvents(Navigator& navigator, AppWindow& app)
+{
+    navigator.setSection(AppSection::Events);
+    settle(app.root);
+    return qobject_cast<EventsView*>(app.root->detailScreen());
 }
 
 /// Figures on tiles (the charts' and Overview's figure tiles, the inspector's
@@ -516,6 +543,132 @@ TEST_F(LayoutTable, TheEventsScreenWithATagFilterAndTheTagMenu)
     root.resize(1120, 700);
     QTest::qWait(60);
     EXPECT_EQ(tags->toolButtonStyle() == Qt::ToolButtonTextBesideIcon, labelledBefore);
+}
+
+/// The smallest window and a wide one.
+const QList<WindowSize> kSmallestAndWide { { "min", QSize(860, 520) }, { "wide", QSize(1580, 940) } };
+
+TEST_F(LayoutTable, TheSidebarKeepsItsWidthAsTheEventsToolbarGainsButtons)
+{
+    if (stopped())
+        return;
+    SessionTagIcons tagIcons(*session); // as the app has them
+    const AppsInspector inspectorAsTheAppHasIt(*session, &navigator);
+    AppWindow app(env);
+    EventsView* events = openedEvents(navigator, app);
+    ASSERT_NE(events, nullptr);
+    EventsStore& store = events->store();
+    QWidget* sidebar = app.root->findChild<QWidget*>(QStringLiteral("sidebarColumn"));
+    auto* clear = events->findChild<QToolButton*>(QStringLiteral("clearFilters"));
+    auto* back = events->findChild<QToolButton*>(QStringLiteral("returnToNewest"));
+    ASSERT_TRUE(sidebar && clear && back);
+    ASSERT_FALSE(store.sections().empty());
+    // A day among the older events, to jump to: newer ones then wait above it.
+    const QString olderDay
+        = QDate::fromString(store.sections().front().day, Qt::ISODate).addDays(-40).toString(Qt::ISODate);
+    QWidget* bar = events->toolbar();
+    const auto barFits = [&] {
+        for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (button->isVisible()
+                && (QRect(button->mapTo(bar, QPoint(0, 0)), button->size()).right() >= bar->width()
+                    || button->width() < button->sizeHint().width()))
+                return false;
+        }
+        return true;
+    };
+    struct Gain {
+        const char* what;
+        QToolButton* button;
+        std::function<void()> add;
+        std::function<void()> remove;
+    };
+    const Gain gains[] = {
+        { "a tag filter", clear, [&] { store.setTagFilter({ session->tags().first().id }); },
+            [&] { store.clearFilters(); } },
+        { "a jump back", back, [&] { test::awaitVoid(store.jump(olderDay)); }, [&] { events->refresh(); } },
+    };
+    for (const int width : { 860, 1000, 1120, 1280, 1580 }) {
+        app.window.resize(width, 700);
+        settle(app.root);
+        ASSERT_TRUE(QTest::qWaitFor(barFits, test::kWaitLimitMs));
+        const int wide = sidebar->width();
+        for (const Gain& gain : gains) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 wide").arg(QLatin1String(gain.what)).arg(width).toStdString());
+            gain.add();
+            settle(app.root);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gain.button->isVisible() && barFits(); }, test::kWaitLimitMs));
+            EXPECT_EQ(sidebar->width(), wide) << "the sidebar gave way to the toolbar";
+            gain.remove();
+            settle(app.root);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gain.button->isHidden() && barFits(); }, test::kWaitLimitMs));
+            EXPECT_EQ(sidebar->width(), wide);
+        }
+    }
+
+    // Both buttons at once, one event in the inspector: at the smallest window and a wide one.
+    store.setTagFilter({ session->tags().first().id });
+    settle(app.root);
+    test::awaitVoid(store.jump(olderDay));
+    settle(app.root);
+    ASSERT_TRUE(clear->isVisible() || clear->isVisibleTo(bar));
+    ASSERT_TRUE(back->isVisibleTo(bar));
+    const EventsStore::TableRow first = store.tableRow(1);
+    if (first.kind == EventsStore::TableRow::Kind::Event) {
+        events->setSelection({ store.eventAt(first.slot).id });
+        settle(app.root);
+    }
+    LayoutChecks checks;
+    checks.allowedHorizontal = isEventsTableBar;
+    checkEverywhere(
+        QStringLiteral("events-toolbar-gained"), &app.window, [](QWidget*) {}, checks,
+        [&](const WindowSize&) { EXPECT_TRUE(barFits()); }, kSmallestAndWide);
+}
+
+TEST_F(LayoutTable, TheLineChartsValueAxesAtTheSmallestAndAWideWindow)
+{
+    if (stopped())
+        return;
+    AppWindow app(env);
+    navigator.setSection(AppSection::Charts);
+    settle(app.root);
+    auto* charts = qobject_cast<ChartsView*>(app.root->detailScreen());
+    ASSERT_NE(charts, nullptr);
+    ASSERT_TRUE(clickSegment(charts->commandBar()->periodPicker(), ChartsPeriod::title(ChartsPeriod::Preset::Year)));
+    settle(app.root);
+    ASSERT_TRUE(charts->store().overview() && !charts->store().overview()->tagBreakdown.isEmpty());
+    charts->selectTag(charts->store().overview()->tagBreakdown.first().tagId);
+    settle(app.root);
+    LayoutChecks checks;
+    // A year's heat map scrolls sideways within its card.
+    checks.allowedHorizontal = [](const QScrollBar* bar) {
+        for (const QWidget* p = bar->parentWidget(); p; p = p->parentWidget()) {
+            if (p->objectName() == QLatin1String("heatmapScroller"))
+                return true;
+        }
+        return false;
+    };
+    // The cumulative balance, then the tag's daily line below it.
+    for (const auto& [name, anchor] : { std::pair { "charts-cumulative", ChartsCommandBar::Anchor::Cashflow },
+             std::pair { "charts-daily-line", ChartsCommandBar::Anchor::Categories } }) {
+        checkEverywhere(
+            QString::fromLatin1(name), &app.window,
+            [charts, anchor = anchor](QWidget*) {
+                charts->jumpTo(anchor);
+                ASSERT_NE(charts->scrollMotion(), nullptr);
+                EXPECT_TRUE(
+                    QTest::qWaitFor([charts] { return charts->scrollMotion()->state() == QAbstractAnimation::Stopped; },
+                        test::kWaitLimitMs));
+            },
+            checks,
+            [&](const WindowSize&) {
+                // Every value axis reads as the bars' do: no long raw figure.
+                for (auto* axis : charts->findChildren<QCategoryAxis*>()) {
+                    for (const QString& text : axis->categoriesLabels())
+                        EXPECT_LE(text.size(), 6) << text.toStdString();
+                }
+            },
+            kSmallestAndWide);
+    }
 }
 
 /// A figure tile's title cut short at the window's default size.
@@ -982,17 +1135,9 @@ TEST_F(LayoutTable, TheEventsTablesTagsAndTheInspectorAtTheDefaultSize)
     if (stopped())
         return;
     SessionTagIcons tagIcons(*session); // as the app has them
-    // The real inspector column, as the app installs it.
-    const EventsSheets before = EventsSheets::installed();
-    EventsSheets sheets = before;
-    installInspectorAndCalendar(sheets, *session, &navigator);
-    EventsSheets::install(sheets);
-    const std::unique_ptr<void, std::function<void(void*)>> restore(
-        this, [before](void*) { EventsSheets::install(before); });
+    const AppsInspector inspectorAsTheAppHasIt(*session, &navigator);
     AppWindow app(env);
-    navigator.setSection(AppSection::Events);
-    settle(app.root);
-    auto* events = qobject_cast<EventsView*>(app.root->detailScreen());
+    EventsView* events = openedEvents(navigator, app);
     ASSERT_NE(events, nullptr);
     EventsTable* table = events->table();
     LayoutChecks checks;
@@ -1251,13 +1396,7 @@ TEST_F(LayoutTable, FiguresNearTheServicesBoundNeverWidenAScreenBeyondItsWindow)
     e2e::finish(api.post<APIClient::Empty>(QStringLiteral("/groups/%1/limits").arg(group), budget));
     QSettings().setValue(QStringLiteral("pennafor2.overviewRange.mode"), QStringLiteral("all"));
 
-    // The real inspector column, as the app installs it.
-    const EventsSheets before = EventsSheets::installed();
-    EventsSheets sheets = before;
-    installInspectorAndCalendar(sheets, *session, &navigator);
-    EventsSheets::install(sheets);
-    const std::unique_ptr<void, std::function<void(void*)>> restore(
-        this, [before](void*) { EventsSheets::install(before); });
+    const AppsInspector inspectorAsTheAppHasIt(*session, &navigator);
     AppWindow app(env);
 
     struct Screen {

@@ -13,6 +13,7 @@
 #include "design/charts/HBarRow.h"
 #include "design/charts/Sparkline.h"
 #include "design/charts/StatTile.h"
+#include "design/charts/ValueAxis.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/MenuButton.h"
 #include "design/kit/PlainButton.h"
@@ -52,6 +53,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
@@ -72,7 +74,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
-#include <QValueAxis>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -1763,35 +1764,53 @@ TEST(ChartBlocks, CumulativeBalanceLabelsShowWholeAndApartAtEveryWidth)
     }
 }
 
-TEST(ChartBlocks, ValueAxisLabelsTellTheirTicksApart)
+TEST(ChartBlocks, LineChartsValueAxesReadAsEveryOtherCharts)
 {
+    // The cumulative balance and a tag's daily line read their values as the
+    // bars and the other charts do: round ticks, thousands and beyond in
+    // their own unit, each text at its tick and told apart from the others.
     struct Case {
         const char* name;
         QList<double> values;
+        QStringList texts;
     };
-    const Case cases[]
-        = { { "empty range", { 0, 0, 0 } }, { "cents", { 0.1, 0.35, 0.2 } }, { "euros", { 120, 1450, 800 } } };
+    const Case cases[] = {
+        { "empty range", { 0, 0, 0 }, { "0", "0.25", "0.5", "0.75", "1" } },
+        { "cents either side of zero", { -0.3, 0.2, 0.1 }, { "-0.5", "0", "0.5", "1" } },
+        { "euros", { 120, 1450, 800 }, { "0", "500", "1.0k", "1.5k" } },
+        { "millions either side of zero", { -1500000, 50000000, 20000000 }, { "-20M", "0", "20M", "40M", "60M" } },
+    };
+    const auto axisOf = [](const QWidget& line) {
+        const auto axes = line.findChild<QChartView*>()->chart()->axes(Qt::Vertical);
+        return axes.size() == 1 ? qobject_cast<QCategoryAxis*>(axes.first()) : nullptr;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QList<BalanceLineChart::Point> points;
-        for (qsizetype i = 0; i < c.values.size(); ++i)
-            points.append({ QDate(2025, 1, 1).addDays(i), c.values[i] });
-        BalanceLineChart line(points, BalanceLineChart::Options { Theme::accent() });
-        line.resize(500, 200);
-        line.show();
-        QApplication::processEvents();
-        auto* chartView = line.findChild<QChartView*>();
-        ASSERT_TRUE(chartView);
-        const auto axes = chartView->chart()->axes(Qt::Vertical);
-        ASSERT_EQ(axes.size(), 1);
-        auto* axis = qobject_cast<QValueAxis*>(axes.first());
-        ASSERT_TRUE(axis);
-        QStringList labels;
-        const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
-        for (int i = 0; i < axis->tickCount(); ++i)
-            labels.append(QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->min() + i * step));
-        labels.removeDuplicates();
-        EXPECT_EQ(labels.size(), axis->tickCount()) << labels.join(u'|').toStdString();
+        QList<BalanceLineChart::Point> byDay;
+        QList<BalanceLineChart::LabelledPoint> byLabel;
+        for (qsizetype i = 0; i < c.values.size(); ++i) {
+            byDay.append({ QDate(2025, 1, 1).addDays(i), c.values[i] });
+            byLabel.append({ QStringLiteral("W%1").arg(i + 1), c.values[i] });
+        }
+        BalanceLineChart daily(byDay, BalanceLineChart::Options { Theme::accent() });
+        BalanceLineChart cumulative(byLabel, Theme::accent());
+        for (BalanceLineChart* line : { &daily, &cumulative }) {
+            SCOPED_TRACE(line == &daily ? "by day" : "by label");
+            line->resize(500, 200);
+            line->show();
+            QApplication::processEvents();
+            QCategoryAxis* axis = axisOf(*line);
+            ASSERT_TRUE(axis);
+            const QStringList texts = axis->categoriesLabels();
+            EXPECT_EQ(texts, c.texts);
+            for (const QString& text : texts) {
+                const double tick = axis->endValue(text);
+                EXPECT_EQ(text, ValueAxis::tickText(tick));
+            }
+            EXPECT_EQ(axis->min(), axis->endValue(texts.first()));
+            EXPECT_EQ(axis->max(), axis->endValue(texts.last()));
+            EXPECT_EQ(axis->labelsPosition(), QCategoryAxis::AxisLabelsPositionOnValue);
+        }
     }
 }
 
@@ -1807,7 +1826,7 @@ struct DrawnChart {
     double low = 0;
     double high = 0;
     int ticks = 0;
-    QString labelFormat;
+    QStringList valueTexts;
     bool operator==(const DrawnChart&) const = default;
 
     static DrawnChart of(const BalanceLineChart& line)
@@ -1829,11 +1848,11 @@ struct DrawnChart {
             drawn.from = x->min();
             drawn.to = x->max();
         }
-        if (auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0))) {
+        if (auto* y = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0))) {
             drawn.low = y->min();
             drawn.high = y->max();
-            drawn.ticks = y->tickCount();
-            drawn.labelFormat = y->labelFormat();
+            drawn.valueTexts = y->categoriesLabels();
+            drawn.ticks = int(drawn.valueTexts.size());
         }
         return drawn;
     }

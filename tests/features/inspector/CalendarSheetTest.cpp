@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace pennafor;
 using namespace pennafor::testing;
 
@@ -129,26 +131,41 @@ TEST(CalendarSheet, TheTotalsRowIsEdgedByItsDividerLinesAndStandsTenFromItsNeigh
     EXPECT_EQ(t.sheet->grid()->geometry().top(), totals->geometry().bottom() + 1 + 10);
 }
 
-TEST(CalendarSheet, PickingADayOrAMonthHandsItBackOnce)
+TEST(CalendarSheet, EachPressHandsItsDayOrMonthBackInTheOrderTheyFinish)
 {
     struct Case {
         QString view;
         QString key;
         QString day;
+        QString secondKey;
+        QString secondDay;
     };
-    const Case cases[] = { { "month", "2024-03-15", "2024-03-15" }, { "year", "2024-03", "2024-03-01" } };
+    const Case cases[] = { { "month", "2024-03-15", "2024-03-15", "2024-03-18", "2024-03-18" },
+        { "year", "2024-03", "2024-03-01", "2024-05", "2024-05-01" } };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.view.toStdString());
         SheetEnv t;
         t.sheet->show();
         t.sheet->store().setView(c.view);
         const QRect cell = t.sheet->grid()->cellRect(c.key);
+        const QRect secondCell = t.sheet->grid()->cellRect(c.secondKey);
         ASSERT_FALSE(cell.isEmpty()) << c.key.toStdString();
+        ASSERT_FALSE(secondCell.isEmpty()) << c.secondKey.toStdString();
         QTest::mouseClick(t.sheet->grid(), Qt::LeftButton, {}, cell.center());
-        t.sheet->press(c.key); // a second press while the first is picked
+        t.clock.advance(std::chrono::milliseconds(90));
+        // A second press while the first is being picked is a pick of its own.
+        QTest::mouseClick(t.sheet->grid(), Qt::LeftButton, {}, secondCell.center());
         EXPECT_TRUE(t.picked.isEmpty());
-        t.clock.advance(std::chrono::milliseconds(180));
+        // The first to finish hands its day back and closes the sheet.
+        t.clock.advance(std::chrono::milliseconds(90));
         EXPECT_EQ(t.picked, QStringList { c.day });
         EXPECT_FALSE(t.sheet->isVisible());
+        // The sheet goes once it has closed; the second pick still hands its day back, after the first.
+        delete std::exchange(t.sheet, nullptr);
+        t.clock.advance(std::chrono::milliseconds(90));
+        EXPECT_EQ(t.picked, (QStringList { c.day, c.secondDay }));
+        t.clock.advance(std::chrono::milliseconds(500));
+        EXPECT_EQ(t.picked.size(), 2);
     }
 }
 

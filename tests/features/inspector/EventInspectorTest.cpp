@@ -6,6 +6,7 @@
 #include "core/events/CalendarStore.h"
 #include "design/keyboard/FocusKeeper.h"
 #include "design/kit/AmountButton.h"
+#include "design/kit/GroupedSection.h"
 #include "design/kit/LinearProgress.h"
 #include "design/kit/TokenLabel.h"
 #include "design/records/PhotoDisclaimer.h"
@@ -111,6 +112,74 @@ TEST(EventInspector, FacesFollowTheSelection)
     }
     t.select({});
     EXPECT_EQ(t.inspector().hint()->text(), "Select an event to see its details and its subject's history.");
+}
+
+/// The grouped section that holds `widget`, or null.
+GroupedSection* sectionOf(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* section = qobject_cast<GroupedSection*>(w))
+            return section;
+    }
+    return nullptr;
+}
+
+TEST(EventInspector, EachFacesOwnSectionsAreHeadedAboveTheirCards)
+{
+    // The event's title row heads its section and the selection's total its
+    // own, above their cards as any section's header stands; the hint is a
+    // card of its own, without header or footer.
+    InspectorEnv t;
+    t.load({ homeEvent("e1", "Bread", -3), homeEvent("e2", "Milk", -2) });
+    t.inspector().show();
+    struct Case {
+        const char* what;
+        QSet<QString> selection;
+        std::function<QWidget*()> header; ///< what heads the section, none for the hint
+        std::function<QWidget*()> inCard; ///< a row on the section's card
+    };
+    const Case cases[] = {
+        { "one event", { "e1" },
+            [&] { return t.inspector().details()->findChild<QWidget*>(QStringLiteral("detailsTitle")); },
+            [&] { return t.inspector().details()->findChild<QWidget*>(QStringLiteral("detailsAmount")); } },
+        { "two events", { "e1", "e2" },
+            [&] { return t.inspector().selectionPanel()->findChild<QWidget*>(QStringLiteral("selectionHeader")); },
+            [&]() -> QWidget* {
+                for (QLabel* label : t.inspector().selectionPanel()->findChildren<QLabel*>()) {
+                    if (label->text() == QStringLiteral("In"))
+                        return label;
+                }
+                return nullptr;
+            } },
+        { "nothing", {}, [] { return nullptr; }, [&] { return t.inspector().hint(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.select(c.selection);
+        t.settle();
+        QWidget* row = c.inCard();
+        ASSERT_TRUE(row);
+        GroupedSection* section = sectionOf(row);
+        ASSERT_TRUE(section);
+        EXPECT_TRUE(section->card()->isAncestorOf(row));
+        EXPECT_TRUE(section->footer()->isHidden());
+        QWidget* header = c.header();
+        if (!header) {
+            EXPECT_TRUE(!section->headerWidget() || section->headerWidget()->isHidden());
+            EXPECT_EQ(section->card()->geometry().top(), 0) << "nothing stands above the hint's card";
+            continue;
+        }
+        EXPECT_EQ(section->headerWidget(), header);
+        EXPECT_FALSE(section->card()->isAncestorOf(header));
+        EXPECT_TRUE(header->isVisible());
+        EXPECT_LT(header->mapTo(section, QPoint(0, header->height())).y(), section->card()->geometry().top())
+            << "the header stands above the card";
+    }
+    // The selection's count is in its header, beside the title.
+    t.select({ "e1", "e2" });
+    QWidget* header = t.inspector().selectionPanel()->findChild<QWidget*>(QStringLiteral("selectionHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->isAncestorOf(t.inspector().selectionPanel()->countPill()));
 }
 
 TEST(EventInspector, DetailsRowsByCase)
@@ -504,7 +573,8 @@ TEST(EventInspector, TheSelectionCountIsASoftAccentCapsule)
         const QRect inside = box.adjusted(box.height() / 2, 1, -box.height() / 2, -1);
         ASSERT_FALSE(inside.isEmpty());
         const QColor accent = Theme::accent().resolve(pill);
-        const QColor paper = Theme::contentBackground().resolve(panel);
+        // What the header, and so the capsule, stands on: just before the capsule.
+        const QColor paper(shot.pixel(box.left() - 3, box.center().y()));
         const auto mix = [&](auto channel) { return int(std::lround(channel(accent) * 0.15 + channel(paper) * 0.85)); };
         const QColor soft(mix([](const QColor& c) { return c.red(); }), mix([](const QColor& c) { return c.green(); }),
             mix([](const QColor& c) { return c.blue(); }));
