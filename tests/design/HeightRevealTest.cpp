@@ -204,3 +204,90 @@ TEST(HeightReveal, TheColumnsGapBesideItEasesWithItsHeight)
         EXPECT_EQ(column.reveal->geometry(), QRect(0, 20 + s, 200, 40));
     }
 }
+
+TEST(HeightReveal, TwoRevealsSideBySideEaseTheirGapsTogether)
+{
+    // Two rows that come and go in one column, 6 apart, as a form's
+    // alternatives do (one account or several): whatever each does, the line
+    // under them moves no more in a frame than the two easings take it, and
+    // stands where the column would put it once they have settled.
+    struct Case {
+        const char* name;
+        bool firstFrom;
+        bool firstTo;
+        bool secondFrom;
+        bool secondTo;
+    };
+    const Case cases[] = {
+        { "the first gives way to the second", true, false, false, true },
+        { "the second gives way to the first", false, true, true, false },
+        { "both go", true, false, true, false },
+        { "both come", false, true, false, true },
+        { "the second comes beside the first", true, true, false, true },
+    };
+    constexpr int s = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(s);
+        auto* above = new QWidget;
+        above->setFixedHeight(20);
+        layout->addWidget(above);
+        auto* firstRow = new QWidget;
+        firstRow->setFixedHeight(40);
+        auto* first = new HeightReveal(firstRow, &window);
+        first->addTo(layout);
+        auto* secondRow = new QWidget;
+        secondRow->setFixedHeight(30);
+        auto* second = new HeightReveal(secondRow, &window);
+        second->addTo(layout);
+        auto* below = new QWidget;
+        below->setFixedHeight(20);
+        layout->addWidget(below);
+        layout->addStretch(1);
+        window.resize(200, 300);
+        first->setShown(c.firstFrom);
+        second->setShown(c.secondFrom);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const auto belowTop = [&] {
+            layout->activate();
+            return below->y();
+        };
+        const auto settledAt = [&](bool one, bool two) { return 20 + s + (one ? 40 + s : 0) + (two ? 30 + s : 0); };
+        ASSERT_EQ(belowTop(), settledAt(c.firstFrom, c.secondFrom));
+
+        first->setShown(c.firstTo);
+        second->setShown(c.secondTo);
+        QList<QVariantAnimation*> motions;
+        for (HeightReveal* reveal : { first, second }) {
+            if (reveal->motion()->state() == QAbstractAnimation::Running) {
+                reveal->motion()->pause();
+                motions << reveal->motion();
+            }
+        }
+        ASSERT_FALSE(motions.isEmpty());
+        int before = belowTop();
+        qreal firstBefore = first->level();
+        qreal secondBefore = second->level();
+        for (int t = 0; t <= DefaultMotion::kDurationMs; t += 5) {
+            for (QVariantAnimation* motion : motions)
+                motion->setCurrentTime(t);
+            const int now = belowTop();
+            const qreal step
+                = std::abs(first->level() - firstBefore) * (40 + s) + std::abs(second->level() - secondBefore) * (30 + s);
+            EXPECT_LE(std::abs(now - before), int(std::ceil(step)) + 2)
+                << "at " << t << " ms the line under them moved from " << before << " to " << now;
+            before = now;
+            firstBefore = first->level();
+            secondBefore = second->level();
+        }
+        for (QVariantAnimation* motion : motions)
+            motion->stop();
+        EXPECT_EQ(belowTop(), settledAt(c.firstTo, c.secondTo));
+        EXPECT_EQ(first->isHidden(), !c.firstTo);
+        EXPECT_EQ(second->isHidden(), !c.secondTo);
+    }
+}

@@ -19,6 +19,7 @@
 #include "design/charts/ChartCard.h"
 #include "design/charts/HBarRow.h"
 #include "design/charts/StatTile.h"
+#include "design/charts/ValueAxis.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/BusySpinner.h"
 #include "design/kit/PlainButton.h"
@@ -29,6 +30,7 @@
 #include "design/theme/Typography.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitEditor.h"
+#include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsView.h"
 #include "features/Charts/TopEventGroupRow.h"
@@ -71,6 +73,7 @@
 
 #include <QAbstractButton>
 #include <QCategoryAxis>
+#include <QChartView>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHeaderView>
@@ -91,6 +94,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <tuple>
 
 namespace pennafor {
 namespace {
@@ -545,8 +549,9 @@ TEST_F(LayoutTable, TheEventsScreenWithATagFilterAndTheTagMenu)
     EXPECT_EQ(tags->toolButtonStyle() == Qt::ToolButtonTextBesideIcon, labelledBefore);
 }
 
-/// The smallest window and a wide one.
-const QList<WindowSize> kSmallestAndWide { { "min", QSize(860, 520) }, { "wide", QSize(1580, 940) } };
+/// The smallest window, the default one and a wide one.
+const QList<WindowSize> kSmallestDefaultAndWide { { "min", QSize(860, 520) }, { "default", QSize(1120, 700) },
+    { "wide", QSize(1580, 940) } };
 
 TEST_F(LayoutTable, TheSidebarKeepsItsWidthAsTheEventsToolbarGainsButtons)
 {
@@ -605,7 +610,7 @@ TEST_F(LayoutTable, TheSidebarKeepsItsWidthAsTheEventsToolbarGainsButtons)
         }
     }
 
-    // Both buttons at once, one event in the inspector: at the smallest window and a wide one.
+    // Both buttons at once, one event in the inspector: at the smallest window, the default and a wide one.
     store.setTagFilter({ session->tags().first().id });
     settle(app.root);
     test::awaitVoid(store.jump(olderDay));
@@ -621,10 +626,10 @@ TEST_F(LayoutTable, TheSidebarKeepsItsWidthAsTheEventsToolbarGainsButtons)
     checks.allowedHorizontal = isEventsTableBar;
     checkEverywhere(
         QStringLiteral("events-toolbar-gained"), &app.window, [](QWidget*) {}, checks,
-        [&](const WindowSize&) { EXPECT_TRUE(barFits()); }, kSmallestAndWide);
+        [&](const WindowSize&) { EXPECT_TRUE(barFits()); }, kSmallestDefaultAndWide);
 }
 
-TEST_F(LayoutTable, TheLineChartsValueAxesAtTheSmallestAndAWideWindow)
+TEST_F(LayoutTable, TheLineChartsValueAxesFromTheSmallestToAWideWindow)
 {
     if (stopped())
         return;
@@ -647,27 +652,49 @@ TEST_F(LayoutTable, TheLineChartsValueAxesAtTheSmallestAndAWideWindow)
         }
         return false;
     };
-    // The cumulative balance, then the tag's daily line below it.
-    for (const auto& [name, anchor] : { std::pair { "charts-cumulative", ChartsCommandBar::Anchor::Cashflow },
-             std::pair { "charts-daily-line", ChartsCommandBar::Anchor::Categories } }) {
+    // The cumulative balance, then the tag's daily line below it, each in view.
+    // The line in the tag's drill-down, or the other one.
+    const auto lineOf = [charts](bool inDrilldown) -> BalanceLineChart* {
+        auto* drilldown = charts->findChild<QWidget*>(QStringLiteral("tagDrilldown"));
+        for (BalanceLineChart* line : charts->findChildren<BalanceLineChart*>()) {
+            if ((drilldown && drilldown->isAncestorOf(line)) == inDrilldown)
+                return line;
+        }
+        return nullptr;
+    };
+    for (const auto& [name, anchor, section] :
+        { std::tuple { "charts-cumulative", ChartsCommandBar::Anchor::Cashflow, false },
+            std::tuple { "charts-daily-line", ChartsCommandBar::Anchor::Categories, true } }) {
         checkEverywhere(
             QString::fromLatin1(name), &app.window,
-            [charts, anchor = anchor](QWidget*) {
+            [&, anchor = anchor, section = section](QWidget*) {
                 charts->jumpTo(anchor);
                 ASSERT_NE(charts->scrollMotion(), nullptr);
                 EXPECT_TRUE(
                     QTest::qWaitFor([charts] { return charts->scrollMotion()->state() == QAbstractAnimation::Stopped; },
                         test::kWaitLimitMs));
+                BalanceLineChart* line = lineOf(section);
+                ASSERT_TRUE(line);
+                charts->scrollArea()->ensureWidgetVisible(line, 0, 0);
             },
             checks,
-            [&](const WindowSize&) {
-                // Every value axis reads as the bars' do: no long raw figure.
-                for (auto* axis : charts->findChildren<QCategoryAxis*>()) {
-                    for (const QString& text : axis->categoriesLabels())
-                        EXPECT_LE(text.size(), 6) << text.toStdString();
+            [&, section = section](const WindowSize&) {
+                // The value axis reads as the bars' do: round ticks in their
+                // own unit, no long raw figure.
+                BalanceLineChart* line = lineOf(section);
+                ASSERT_TRUE(line);
+                const auto axes = line->findChild<QChartView*>()->chart()->axes(Qt::Vertical);
+                ASSERT_EQ(axes.size(), 1);
+                auto* axis = qobject_cast<QCategoryAxis*>(axes.first());
+                ASSERT_TRUE(axis);
+                const QStringList texts = axis->categoriesLabels();
+                EXPECT_GE(texts.size(), 2);
+                for (const QString& text : texts) {
+                    EXPECT_EQ(text, ValueAxis::tickText(axis->endValue(text)));
+                    EXPECT_LE(text.size(), 5) << text.toStdString();
                 }
             },
-            kSmallestAndWide);
+            kSmallestDefaultAndWide);
     }
 }
 
