@@ -92,6 +92,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <tuple>
@@ -675,7 +676,12 @@ TEST_F(LayoutTable, TheLineChartsValueAxesFromTheSmallestToAWideWindow)
                         test::kWaitLimitMs));
                 BalanceLineChart* line = lineOf(section);
                 ASSERT_TRUE(line);
-                charts->scrollArea()->ensureWidgetVisible(line, 0, 0);
+                // On to the line's foot, as a user's scroll would (ending the jump).
+                QScrollArea* area = charts->scrollArea();
+                const int foot = line->mapTo(area->widget(), QPoint(0, line->height())).y();
+                QScrollBar* bar = area->verticalScrollBar();
+                bar->setSliderPosition(std::max(bar->value(), foot + 12 - area->viewport()->height()));
+                bar->triggerAction(QAbstractSlider::SliderMove);
             },
             checks,
             [&, section = section](const WindowSize&) {
