@@ -140,7 +140,8 @@ InfoFacts::InfoFacts(
         box->addWidget(content, 0, Qt::AlignHCenter);
         kpis->addLayout(box, 1);
     };
-    m_total = new AmountButton(0, { std::nullopt, figureFont(14, QFont::Medium), Theme::label(), true, {} }, dynamics);
+    m_total = new AmountButton(
+        0, { std::nullopt, figureFont(14, QFont::Medium), Theme::label(), true, {}, 1, infoTr("Total") }, dynamics);
     m_total->setObjectName(QStringLiteral("info-total"));
     kpi(infoTr("Total"), m_total);
     auto* bar = new SeparatorLine(Qt::Vertical, dynamics);
@@ -223,8 +224,9 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
         hideFromAccessibility(caption);
         card->readAsGroup(infoTr("Amount"));
         lines->addWidget(caption);
-        auto* amount = new AmountButton(
-            *target.amount, { target.currencyCode, figureFont(22, QFont::DemiBold), Theme::label(), false, {} }, card);
+        auto* amount = new AmountButton(*target.amount,
+            { target.currencyCode, figureFont(22, QFont::DemiBold), Theme::label(), false, {}, 1, infoTr("Amount") },
+            card);
         amount->setObjectName(QStringLiteral("info-event-amount-value"));
         const InfoTexts::Tone tone = InfoTexts::amountTone(target);
         amount->setTone(tone == InfoTexts::Tone::Transfer ? Theme::brandBlue()
@@ -333,6 +335,7 @@ void InfoFacts::refresh()
         m_count->setText(QString::number(h.count));
     } else {
         m_figure = reshaped(m_figure, h.magnitude);
+        m_figure->setLabel(h.caption);
         m_figure->setAmount(h.amount, h.currency);
         m_figure->setTone(h.tone == InfoTexts::Tone::Negative ? Theme::amountNegative()
                 : h.tone == InfoTexts::Tone::Positive         ? Theme::amountPositive()
