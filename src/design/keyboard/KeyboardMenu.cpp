@@ -3,6 +3,7 @@
 #include "design/keyboard/Announcement.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -24,7 +25,20 @@ void activateFirstItem(QMenu* menu)
 {
     for (QAction* action : menu->actions()) {
         if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-            menu->setActiveAction(action);
+            if (!action->menu()) {
+                menu->setActiveAction(action);
+                return;
+            }
+            // Made active by the menu's own rule for a key, which opens no
+            // submenu: Qt opens an item's submenu as it is set active, and the
+            // menu should open as one opened with the mouse does, its
+            // submenu closed until Right opens it.
+            for (qsizetype i = 0; i < menu->actions().size() && menu->activeAction() != action; ++i) {
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QCoreApplication::sendEvent(menu, &down);
+            }
+            if (menu->activeAction() != action)
+                menu->setActiveAction(action);
             return;
         }
     }
