@@ -908,15 +908,20 @@ TEST(AccessibilityWalk, EveryFocusableControlIsNamedAndNoIdentifierIsRead)
 
 namespace {
 
-/// What a reader reads of each amount shown in `window`'s tree, as "name"
-/// lines; every amount without its label's words before its figure, as problems.
-void walkAmounts(QAccessibleInterface* node, QStringList& read, QStringList& problems, int depth = 0)
+/// What a reader hears of each amount shown in `window`'s tree, as "label:
+/// figure" lines; every amount without its label's words before its figure,
+/// as problems. An amount alone in a group named by its caption (an event's
+/// "Amount" card) is heard by the group's name as its label.
+void walkAmounts(
+    QAccessibleInterface* node, QStringList& read, QStringList& problems, const QString& group = {}, int depth = 0)
 {
     if (!node || !node->isValid() || depth > 80 || node->state().invisible)
         return;
     if (auto* amount = qobject_cast<AmountButton*>(node->object())) {
-        const QString name = node->text(QAccessible::Name);
+        QString name = node->text(QAccessible::Name);
         const QString figure = spokenText(amount->text()).trimmed();
+        if (name == figure && !group.isEmpty())
+            name = group + QStringLiteral(": ") + figure;
         const QString label
             = name.endsWith(QStringLiteral(": ") + figure) ? name.left(name.size() - figure.size() - 2) : QString();
         read << name;
@@ -927,8 +932,19 @@ void walkAmounts(QAccessibleInterface* node, QStringList& read, QStringList& pro
         if (!amount->toolTip().isEmpty() && node->text(QAccessible::Description) != amount->toolTip())
             problems << QStringLiteral("\"%1\" is described as \"%2\"").arg(name, node->text(QAccessible::Description));
     }
+    // A group holding an amount and nothing else a reader meets names it.
+    QString named;
+    if (node->role() == QAccessible::Grouping) {
+        QList<QAccessibleInterface*> shown;
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (QAccessibleInterface* child = node->child(i); child && !child->state().invisible)
+                shown << child;
+        }
+        if (shown.size() == 1 && qobject_cast<AmountButton*>(shown.first()->object()))
+            named = node->text(QAccessible::Name);
+    }
     for (int i = 0; i < node->childCount(); ++i)
-        walkAmounts(node->child(i), read, problems, depth + 1);
+        walkAmounts(node->child(i), read, problems, named, depth + 1);
 }
 
 } // namespace

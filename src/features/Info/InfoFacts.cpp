@@ -224,9 +224,9 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
         hideFromAccessibility(caption);
         card->readAsGroup(infoTr("Amount"));
         lines->addWidget(caption);
-        auto* amount = new AmountButton(*target.amount,
-            { target.currencyCode, figureFont(22, QFont::DemiBold), Theme::label(), false, {}, 1, infoTr("Amount") },
-            card);
+        // Read alone: the group around it is its label.
+        auto* amount = new AmountButton(
+            *target.amount, { target.currencyCode, figureFont(22, QFont::DemiBold), Theme::label(), false, {} }, card);
         amount->setObjectName(QStringLiteral("info-event-amount-value"));
         const InfoTexts::Tone tone = InfoTexts::amountTone(target);
         amount->setTone(tone == InfoTexts::Tone::Transfer ? Theme::brandBlue()
