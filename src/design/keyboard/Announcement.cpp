@@ -361,7 +361,6 @@ bool holdFocus(QAccessibleEvent* event, QObject* owner)
 
 void sift(QAccessibleEvent* event)
 {
-
     auto* widget = qobject_cast<QWidget*>(event->object());
     if (event->type() == QAccessible::ValueChanged && qobject_cast<QComboBox*>(widget) && event->child() < 0) {
         // What a picker shows as it is set up (a file dialog's folder as a
@@ -499,7 +498,6 @@ void setListener(Listener heardBy)
 {
     listener() = std::move(heardBy);
 }
-
 
 Unheard::Unheard(QObject* control, bool cameAlready)
     : m_held(new Held { control, cameAlready })

@@ -25,9 +25,8 @@ namespace {
 bool startsOnSubmenu(const QMenu* menu)
 {
     const QList<QAction*> actions = menu->actions();
-    const auto first = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
-        return action->isVisible() && action->isEnabled() && !action->isSeparator();
-    });
+    const auto first = std::find_if(actions.begin(), actions.end(),
+        [](const QAction* action) { return action->isVisible() && action->isEnabled() && !action->isSeparator(); });
     return first != actions.end() && (*first)->menu();
 }
 
