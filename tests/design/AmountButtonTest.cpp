@@ -3,6 +3,7 @@
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLocale>
 
@@ -79,6 +80,41 @@ TEST_F(AmountButtonTest, ClickSeedsTheConverterWithTheSignedAmount)
     ConverterHandoff::setHandler({}); // nothing installed: the click does nothing else
     plain.click();
     EXPECT_EQ(seeds.size(), 3);
+}
+
+TEST_F(AmountButtonTest, ReadByItsLabelsWordsAndItsFigureAsShownAsTheFigureChanges)
+{
+    AmountButton::Options withLabel = options(QStringLiteral("EUR"));
+    withLabel.label = QStringLiteral("Balance");
+    AmountButton button(-344.77, withLabel);
+    button.setToolTip(QStringLiteral("Open in the currency converter"));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->role(), QAccessible::Button);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Balance: −€344.77"));
+    // Its help stays its description.
+    EXPECT_EQ(read->text(QAccessible::Description), QStringLiteral("Open in the currency converter"));
+
+    // Worked out each time it is read: it follows the figure, its prefix and its label.
+    button.setAmount(12.5, QStringLiteral("EUR"));
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Balance: €12.50"));
+    button.setPrefix(QStringLiteral("≈ "));
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Balance: ≈ €12.50"));
+    button.setLabel(QStringLiteral("Lifetime balance"));
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Lifetime balance: ≈ €12.50"));
+    // A figure a host shows in its stead is read as shown.
+    button.setText(QStringLiteral("—"));
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Lifetime balance: —"));
+
+    // Pressed by a reader as by a click: the converter gets the amount.
+    ASSERT_TRUE(read->actionInterface());
+    read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(seeds.size(), 1);
+    EXPECT_DOUBLE_EQ(seeds.first().amount, 12.5);
+
+    // Without a label, the figure alone.
+    AmountButton alone(4, options(QStringLiteral("EUR")));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&alone)->text(QAccessible::Name), QStringLiteral("€4.00"));
 }
 
 TEST(CountPill, EmptyLabelStillDrawsACapsule)

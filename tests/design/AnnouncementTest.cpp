@@ -1,15 +1,20 @@
 #include "design/keyboard/Announcement.h"
+#include "support/AwaitTask.h"
+#include "support/ToldToAReader.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +24,17 @@ namespace {
 
 bool tellsOf(QObject* object, QAccessible::Event type)
 {
+    if (type == QAccessible::StateChanged) {
+        // A segment or a box checked.
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent event(object, checked);
+        return Announcement::tells(&event);
+    }
+    if (type == QAccessible::ValueChanged) {
+        QAccessibleValueChangeEvent event(object, 3);
+        return Announcement::tells(&event);
+    }
     QAccessibleEvent event(object, type);
     return Announcement::tells(&event);
 }
@@ -61,7 +77,14 @@ TEST(Announcement, ANameIsToldOnlyOfAWidgetOnScreen)
         { "a label of a page never shown renamed", unseen, QAccessible::NameChanged, false },
         { "a label shown once, hidden since, renamed", hidden, QAccessible::NameChanged, false },
         { "an object that is no widget renamed", &plain, QAccessible::NameChanged, true },
-        // What moves the keyboard or changes a state is always told.
+        // Nor a state or value that changes out of sight (a picker on a pane behind another).
+        { "a shown label checked", shown, QAccessible::StateChanged, true },
+        { "a button not yet shown checked", coming, QAccessible::StateChanged, false },
+        { "a label of a page never shown checked", unseen, QAccessible::StateChanged, false },
+        { "a label shown once, hidden since, checked", hidden, QAccessible::StateChanged, false },
+        { "a label of a page never shown given a value", unseen, QAccessible::ValueChanged, false },
+        { "an object that is no widget checked", &plain, QAccessible::StateChanged, true },
+        // What moves the keyboard, or makes a widget show or hide, is always told.
         { "a button not yet shown focused", coming, QAccessible::Focus, true },
         { "a label of a page never shown hidden", unseen, QAccessible::ObjectHide, true },
     };
@@ -76,6 +99,8 @@ TEST(Announcement, ANameIsToldOnlyOfAWidgetOnScreen)
     QApplication::processEvents();
     EXPECT_TRUE(tellsOf(coming, QAccessible::NameChanged));
     EXPECT_TRUE(tellsOf(hidden, QAccessible::NameChanged));
+    EXPECT_TRUE(tellsOf(coming, QAccessible::StateChanged));
+    EXPECT_TRUE(tellsOf(hidden, QAccessible::StateChanged));
 }
 
 TEST(Announcement, ANameOrDescriptionInTheWordsLastToldIsHeldBack)
@@ -245,4 +270,134 @@ TEST(Announcement, AWindowHeldUnheardIsToldOnceWhereTheKeyboardStaysInIt)
     }
     EXPECT_TRUE(heard.isEmpty());
     Announcement::setListener(nullptr);
+}
+
+TEST(Announcement, AClickIsToldOnlyWhereItLeavesTheKeyboardOnceItsWorkHasRun)
+{
+    // A press gives the control under the pointer the keyboard before the
+    // click acts; a click that leads on (a tag opening its insights) is heard
+    // where it leads, one that stays on the control is heard on it, once.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* tag = new QPushButton(QStringLiteral("Groceries"), &window);
+    auto* field = new QPushButton(QStringLiteral("Notes"), &window);
+    auto* period = new QPushButton(QStringLiteral("This month"), &window);
+    for (QPushButton* button : { tag, field, period })
+        column->addWidget(button);
+    QObject::connect(tag, &QPushButton::clicked, &window, [tag, period] {
+        // The page the tag leads to comes in its place, its first control with the keyboard.
+        period->setFocus(Qt::OtherFocusReason);
+        tag->hide();
+    });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    period->setFocus(Qt::TabFocusReason);
+    const auto settled = [&window] {
+        auto ran = std::make_shared<bool>(false);
+        Announcement::afterPendingWork(&window, [ran] { *ran = true; });
+        return test::waitUntil([ran] { return *ran; });
+    };
+
+    {
+        const pennafor::testing::ToldToAReader told;
+        QTest::mouseClick(tag, Qt::LeftButton);
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(QApplication::focusWidget(), period);
+        EXPECT_EQ(pennafor::testing::ToldToAReader::focus(), QStringList { QStringLiteral("This month") });
+    }
+    {
+        const pennafor::testing::ToldToAReader told;
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(pennafor::testing::ToldToAReader::focus(), QStringList { QStringLiteral("Notes") });
+    }
+}
+
+TEST(Announcement, AClosedWindowIsNotLeftWhereTheBridgeWatchesAheadOfTheApp)
+{
+    // The desktop's bridge watches the window system's word of windows coming
+    // and going itself, and puts its watch first each time a reader starts
+    // listening; Qt leaves the active window as it hides it, while it still
+    // counts as shown. A window that closes is left by no one the bridge hears.
+    class BridgeWatch : public QObject {
+    public:
+        QStringList left;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::WindowDeactivate && event->spontaneous())
+                left << watched->objectName();
+            return false;
+        }
+    };
+    QWidget below;
+    below.setObjectName(QStringLiteral("below"));
+    below.show();
+    QWidget sheet;
+    sheet.setObjectName(QStringLiteral("sheet"));
+    auto* column = new QVBoxLayout(&sheet);
+    auto* done = new QPushButton(QStringLiteral("Done"), &sheet);
+    column->addWidget(done);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    done->setFocus(Qt::TabFocusReason);
+    BridgeWatch bridge;
+    qApp->installEventFilter(&bridge);
+
+    sheet.hide();
+    // The desktop hands the keyboard on.
+    QApplication::setActiveWindow(&below);
+    qApp->removeEventFilter(&bridge);
+    EXPECT_FALSE(bridge.left.contains(QStringLiteral("sheet"))) << bridge.left.join(u' ').toStdString();
+}
+
+TEST(Announcement, AControlHeldUnheardIsToldOnceWhereTheKeyboardStaysAlsoInASheet)
+{
+    // The keyboard back on the button that opened a popover (the hidden
+    // toggle's "What does hidden mean?"), held unheard while what closed the
+    // popover runs: told once as the hold goes, in a window and in a sheet over
+    // one alike; not where a sheet came up over its window meanwhile.
+    QWidget below;
+    below.resize(400, 300);
+    below.show();
+    for (const bool inSheet : { false, true }) {
+        SCOPED_TRACE(inSheet ? "in a sheet" : "in a window");
+        std::unique_ptr<QWidget> window;
+        if (inSheet) {
+            auto* sheet = new QDialog(&below);
+            sheet->setWindowModality(Qt::WindowModal);
+            window.reset(sheet);
+        } else {
+            window = std::make_unique<QWidget>();
+        }
+        auto* column = new QVBoxLayout(window.get());
+        auto* info = new QPushButton(QStringLiteral("What does hidden mean?"), window.get());
+        column->addWidget(info);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        info->setFocus(Qt::TabFocusReason);
+        const pennafor::testing::ToldToAReader told;
+        {
+            const Announcement::Unheard back(info, true);
+            EXPECT_FALSE(Announcement::heardOn(info));
+        }
+        EXPECT_EQ(pennafor::testing::ToldToAReader::focus(), QStringList { QStringLiteral("What does hidden mean?") });
+
+        // A sheet over its window meanwhile takes the keyboard: nothing is told of the button.
+        pennafor::testing::ToldToAReader::clear();
+        {
+            QDialog over(window.get());
+            over.setWindowModality(Qt::WindowModal);
+            const Announcement::Unheard back(info, true);
+            over.show();
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(pennafor::testing::ToldToAReader::focus().contains(QStringLiteral("What does hidden mean?")));
+        window->hide();
+    }
 }

@@ -15,6 +15,8 @@
 #include "core/events/CalendarStore.h"
 #include "core/events/EventsFeedModel.h"
 #include "core/models/reports/CalendarDTO.h"
+#include "design/keyboard/SpokenRow.h"
+#include "design/kit/AmountButton.h"
 #include "design/kit/BusySpinner.h"
 #include "design/kit/ProminentButton.h"
 #include "features/Budgets/LimitEditor.h"
@@ -89,6 +91,7 @@
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QDialog>
+#include <QHash>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -874,9 +877,9 @@ bool openWalkScene(const WalkCase& c, FeatureEnv& env, WalkScene& scene)
     return test::waitUntil(scene.ready);
 }
 
-} // namespace
-
-TEST(AccessibilityWalk, EveryFocusableControlIsNamedAndNoIdentifierIsRead)
+/// Opens each case's window in turn as the app shows it, ready to walk, and
+/// hands it to `check`; hides it after.
+void forEveryWalkScene(const std::function<void(const WalkCase&, WalkScene&)>& check)
 {
     for (const WalkCase& c : walkCases()) {
         SCOPED_TRACE(c.name);
@@ -887,12 +890,133 @@ TEST(AccessibilityWalk, EveryFocusableControlIsNamedAndNoIdentifierIsRead)
             continue;
         }
         QApplication::processEvents();
+        check(c, scene);
+        scene.window->hide();
+    }
+}
 
+} // namespace
+
+TEST(AccessibilityWalk, EveryFocusableControlIsNamedAndNoIdentifierIsRead)
+{
+    forEveryWalkScene([](const WalkCase&, WalkScene& scene) {
         AccessibilityWalk walk(scene.window);
         EXPECT_GT(walk.controls, 0);
         EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
-        scene.window->hide();
+    });
+}
+
+namespace {
+
+/// What a reader hears of each amount shown in `window`'s tree, as "label:
+/// figure" lines; every amount without its label's words before its figure,
+/// as problems. An amount alone in a group named by its caption (an event's
+/// "Amount" card) is heard by the group's name as its label.
+void walkAmounts(
+    QAccessibleInterface* node, QStringList& read, QStringList& problems, const QString& group = {}, int depth = 0)
+{
+    if (!node || !node->isValid() || depth > 80 || node->state().invisible)
+        return;
+    if (auto* amount = qobject_cast<AmountButton*>(node->object())) {
+        QString name = node->text(QAccessible::Name);
+        const QString figure = spokenText(amount->text()).trimmed();
+        if (name == figure && !group.isEmpty())
+            name = group + QStringLiteral(": ") + figure;
+        const QString label
+            = name.endsWith(QStringLiteral(": ") + figure) ? name.left(name.size() - figure.size() - 2) : QString();
+        read << name;
+        if (label.trimmed().isEmpty())
+            problems << QStringLiteral("%1 reads \"%2\", no label before its figure \"%3\"")
+                            .arg(amount->objectName(), name, figure);
+        // Its help stays its description.
+        if (!amount->toolTip().isEmpty() && node->text(QAccessible::Description) != amount->toolTip())
+            problems << QStringLiteral("\"%1\" is described as \"%2\"").arg(name, node->text(QAccessible::Description));
     }
+    // A group holding an amount and nothing else a reader meets names it.
+    QString named;
+    if (node->role() == QAccessible::Grouping) {
+        QList<QAccessibleInterface*> shown;
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (QAccessibleInterface* child = node->child(i); child && !child->state().invisible)
+                shown << child;
+        }
+        if (shown.size() == 1 && qobject_cast<AmountButton*>(shown.first()->object()))
+            named = node->text(QAccessible::Name);
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        walkAmounts(node->child(i), read, problems, named, depth + 1);
+}
+
+} // namespace
+
+TEST(AccessibilityWalk, EveryFieldsClearButtonIsReadByWhatItDoesOnceItShows)
+{
+    // A field that offers to clear itself shows its button once it holds a
+    // text: a button a reader reaches, named "Clear", pressed as a click.
+    QStringList screens;
+    forEveryWalkScene([&screens](const WalkCase& c, WalkScene& scene) {
+        for (QLineEdit* field : scene.window->findChildren<QLineEdit*>()) {
+            if (!field->isVisible() || !field->isClearButtonEnabled() || field->isReadOnly())
+                continue;
+            field->setText(QStringLiteral("x"));
+            QApplication::processEvents();
+            // The button Qt shows for the field's own clear action.
+            QToolButton* clear = nullptr;
+            if (auto* action = field->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+                for (QObject* shown : action->associatedObjects()) {
+                    if (auto* button = qobject_cast<QToolButton*>(shown); button && button->isVisible())
+                        clear = button;
+                }
+            }
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(clear);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Clear")) << field->objectName().toStdString();
+            EXPECT_EQ(read->role(), QAccessible::Button);
+            ASSERT_TRUE(read->actionInterface());
+            read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_TRUE(field->text().isEmpty()) << "pressed, it clears the field";
+            screens << QString::fromLatin1(c.name);
+        }
+    });
+    // The window's search field, the currency pickers', the icon picker's and the event list's.
+    for (const char* screen :
+        { "Overview", "Currency Converter: the add picker", "settings: the base currency's pop-up", "tag icon picker",
+            "item information of an account, its events under their days" })
+        EXPECT_TRUE(screens.contains(QLatin1String(screen))) << screen << " in " << screens.join(u',').toStdString();
+}
+
+TEST(AccessibilityWalk, EveryAmountOnEveryScreenIsReadWithItsLabel)
+{
+    // Screens whose amounts stand under or beside labels a reader must hear:
+    // the label's own words, before the figure.
+    const QHash<QString, QStringList> expected {
+        { QStringLiteral("Events with an event in the inspector"), { QStringLiteral("Amount") } },
+        { QStringLiteral("calendar"),
+            { QStringLiteral("Income"), QStringLiteral("Spending"), QStringLiteral("Balance") } },
+        { QStringLiteral("tray panel"), { QStringLiteral("Today") } },
+        { QStringLiteral("Account insights"), { QStringLiteral("Lifetime balance") } },
+        { QStringLiteral("item information"), { QStringLiteral("Amount"), QStringLiteral("Total") } },
+    };
+    int amounts = 0;
+    QStringList screensWithAmounts;
+    forEveryWalkScene([&](const WalkCase& c, WalkScene& scene) {
+        QStringList read;
+        QStringList problems;
+        walkAmounts(QAccessible::queryAccessibleInterface(scene.window), read, problems);
+        amounts += int(read.size());
+        if (!read.isEmpty())
+            screensWithAmounts << QString::fromLatin1(c.name);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+        for (const QString& label : expected.value(QString::fromLatin1(c.name))) {
+            EXPECT_TRUE(std::any_of(read.begin(), read.end(),
+                [&](const QString& name) { return name.startsWith(label + QStringLiteral(": ")); }))
+                << "no amount read as " << label.toStdString() << ": " << read.join(QStringLiteral("; ")).toStdString();
+        }
+    });
+    // The walk met amounts on the screens that show them.
+    EXPECT_GT(amounts, 20);
+    for (const char* screen : { "Overview", "Charts", "Budgets", "Tag insights" })
+        EXPECT_TRUE(screensWithAmounts.contains(QLatin1String(screen))) << screen;
 }
 
 namespace {

@@ -1655,6 +1655,8 @@ const std::vector<ActionCase>& actionCases()
                         && window->findChild<EventsTable*>()->currentIndex().row() == *row;
                 };
                 scene.landsOn = QStringLiteral("eventsTable");
+                // Straight to the row, not first back to the picker the sheet was opened from.
+                scene.mostLandings = 1;
             } },
         { "Main window: Ctrl+3 from the events table",
             sectionSwitched(
@@ -1912,6 +1914,12 @@ TEST(FocusAfterAction, AContextMenuAskedForFromTheKeyboardOpensAtItsRowOnItsFirs
             ASSERT_TRUE(menu->activeAction());
             EXPECT_EQ(menu->activeAction()->text(), scene.firstItem);
             EXPECT_EQ(menu->activeAction(), firstEnabledItem(menu));
+            // As one opened with the mouse: a submenu it starts on stays closed until Right opens it.
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), menu);
+            if (QMenu* submenu = menu->activeAction()->menu()) {
+                EXPECT_FALSE(submenu->isVisible());
+            }
         }
 
         // Escape closes it, and the keyboard is where it was, on the same row.

@@ -103,6 +103,30 @@ inline void budgetCard(FeatureEnv& env, KeyboardMenuScene& scene, const char* cr
     scene.anchor = [view] { return onScreen(view->card(QStringLiteral("B"))); };
 }
 
+/// The events screen on `subjects`' events of 20 November, one a row under the
+/// day's header (row 0), the keyboard in the table on row `row`.
+inline EventsView* eventsOn(FeatureEnv& env, KeyboardMenuScene& scene, const QStringList& subjects, int row)
+{
+    QStringList items;
+    for (qsizetype i = 0; i < subjects.size(); ++i) {
+        items << QStringLiteral(
+            R"({"id":"e%1","userId":"u1","groupId":"g1","transactionAccountId":"a1",)"
+            R"("forDate":"2026-11-20","createdOn":"2026-11-20T%2:00:00Z","subject":"%3","amount":-3.5})")
+                     .arg(i + 1)
+                     .arg(9 - i, 2, 10, QLatin1Char('0'))
+                     .arg(subjects[i]);
+    }
+    env.service.routes["GET /groups/g1/transactions/count"] = json(200, QByteArray::number(subjects.size()));
+    env.service.routes["GET /groups/g1/transactions/paged"] = json(
+        200, (QStringLiteral(R"({"page":0,"size":50,"items":[)") + items.join(u',') + QStringLiteral("]}")).toUtf8());
+    auto* view = keptForMenu(scene, new EventsView(env.env()));
+    view->resize(760, 460);
+    scene.window = view;
+    scene.holder = [view, row] { return tableOnRow(view->table(), row); };
+    scene.anchor = [view] { return currentRowOnScreen(view->table()); };
+    return view;
+}
+
 /// The full search over `text`, whose events are `events`.
 inline GlobalSearchView* searchFor(
     FeatureEnv& env, KeyboardMenuScene& scene, const QString& text, const QList<EventDTO>& events)
@@ -142,18 +166,20 @@ inline const std::vector<KeyboardMenuCase>& keyboardMenuCases()
     static const std::vector<KeyboardMenuCase> cases {
         { "Events: the table's current event", "admin",
             [](FeatureEnv& env, KeyboardMenuScene& scene) {
-                env.service.routes["GET /groups/g1/transactions/count"] = json(200, "1");
-                env.service.routes["GET /groups/g1/transactions/paged"] = json(200,
-                    R"({"page":0,"size":50,"items":[{"id":"e1","userId":"u1","groupId":"g1",)"
-                    R"("transactionAccountId":"a1","forDate":"2026-11-20","createdOn":"2026-11-20T09:00:00Z",)"
-                    R"("subject":"Bakery","amount":-3.5}]})");
-                auto* view = keptForMenu(scene, new EventsView(env.env()));
-                view->resize(760, 460);
-                scene.window = view;
-                // Row 0 is the day's header; the event under it.
-                scene.holder = [view] { return tableOnRow(view->table(), 1); };
-                scene.anchor = [view] { return currentRowOnScreen(view->table()); };
+                eventsOn(env, scene, { QStringLiteral("Bakery") }, 1);
                 scene.firstItem = QStringLiteral("Edit…");
+            } },
+        // Several selected: the menu's first item opens a submenu, which stays closed.
+        { "Events: a selection of two events", "admin",
+            [](FeatureEnv& env, KeyboardMenuScene& scene) {
+                EventsView* view = eventsOn(env, scene, { QStringLiteral("Bakery"), QStringLiteral("Grocer") }, 2);
+                scene.holder = [view]() -> QWidget* {
+                    QWidget* table = tableOnRow(view->table(), 2);
+                    if (table)
+                        view->setSelection({ QStringLiteral("e1"), QStringLiteral("e2") });
+                    return table;
+                };
+                scene.firstItem = QStringLiteral("Move to Account");
             } },
         { "Budgets: a card", "admin",
             [](FeatureEnv& env, KeyboardMenuScene& scene) {

@@ -1,8 +1,10 @@
 // Every list that keeps rows, changed under the keyboard by another member:
 // the keyboard stays on the row of its record, wherever the record now
-// stands, and is told nothing again while it does; only when the record left
-// does it go, once, to the record that followed it. After each change the
-// list holds every record, in order, each reading as it is now.
+// stands, in sight, and is told nothing again while it reads as before; a
+// record that reads otherwise is told once, by its new words, and only when
+// the record left does the keyboard go, once, to the record that followed
+// it. After each change the list holds every record, in order, each reading
+// as it is now.
 
 #include "../features/Charts/ChartsFakeSession.h"
 #include "../features/Charts/ChartsFixtures.h"
@@ -22,18 +24,26 @@
 #include "features/Charts/EventsSection.h"
 #include "features/Inventory/InventoryTables.h"
 #include "features/Inventory/InventoryView.h"
+#include "features/Notifications/NotificationList.h"
+#include "features/Notifications/NotificationsModel.h"
+#include "features/Notifications/NotificationsService.h"
+#include "features/Notifications/NotificationsStore.h"
+#include "features/Notifications/NotificationsView.h"
 #include "features/Overview/InvitationsBanner.h"
 #include "features/Search/GlobalSearchView.h"
 #include "features/Search/SearchColumns.h"
 #include "support/AwaitTask.h"
 #include "support/FocusOrder.h"
+#include "support/ToldToAReader.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableView>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -90,10 +100,6 @@ public:
     /// Whether the list orders its records itself (by name, by share): a
     /// record moves only by reading otherwise.
     virtual bool ordersItself() const { return false; }
-    /// Whether a changed record's row is a new control, told once as the
-    /// keyboard comes to it; a table keeps the keyboard and its record's row
-    /// stays current without a word.
-    virtual bool rowsAreControls() const { return true; }
     /// What the row of `r` reads.
     virtual QString label(const Rec& r) const
     {
@@ -541,9 +547,9 @@ public:
     { }
     ~InventoryTable() override { view.reset(); }
 
-    int size() const override { return 14; }
+    // More than the table's view shows: a record moved to the end moves out of sight.
+    int size() const override { return 40; }
     bool ordersItself() const override { return m_tags; } // by name
-    bool rowsAreControls() const override { return false; }
     void change(const QList<Rec>& records) override
     {
         if (m_tags) {
@@ -674,11 +680,18 @@ void walk(const ListCase& listCase, const Change& change)
         // The row's new place is one the list has not built.
         ASSERT_FALSE(*list.lastRowBuilt());
     }
-    // A row that reads otherwise is a new control, told once as the keyboard
-    // comes to it; a table's row stays current unheard.
+    // A row that reads otherwise is told once, by its new words: a new
+    // control as the keyboard comes to it, a table's row as it is current again.
     const bool reads
         = change.focused == Focused::Edited || (change.focused == Focused::MovesFar && list.ordersItself());
-    const int told = change.focused == Focused::Leaves || (reads && list.rowsAreControls()) ? 1 : 0;
+    const int told = change.focused == Focused::Leaves || reads ? 1 : 0;
+    // A table's last row in sight before the change.
+    QAbstractItemView* table = list.itemView();
+    std::optional<int> lastInSight;
+    if (table) {
+        const QModelIndex bottom = table->indexAt(QPoint(1, table->viewport()->height() - 1));
+        lastInSight = bottom.isValid() ? bottom.row() : table->model()->rowCount() - 1;
+    }
 
     const HeardOverAChange heard(list.itemView());
     list.change(after);
@@ -689,9 +702,23 @@ void walk(const ListCase& listCase, const Change& change)
 
     EXPECT_EQ(list.focusedId(), change.landsOn);
     EXPECT_EQ(heard.heard().size(), told) << heard.heard().join(QStringLiteral("; ")).toStdString();
+    if (reads && !heard.heard().isEmpty()) {
+        EXPECT_TRUE(heard.heard().first().contains(list.label(record(after, change.landsOn))))
+            << "told by its new words, not " << heard.heard().first().toStdString();
+    }
     QWidget* focused = list.window()->focusWidget();
     ASSERT_TRUE(focused);
-    EXPECT_FALSE(KeyboardInView::shownPart(focused).isEmpty()) << "the keyboard's row is in view";
+    if (table) {
+        // Its current row, not the whole table: whole inside the table's view.
+        const QRect row = table->visualRect(table->currentIndex());
+        EXPECT_TRUE(table->viewport()->rect().contains(row))
+            << "the keyboard's row at y=" << row.y() << " in a view " << table->viewport()->height() << " high";
+        if (change.focused == Focused::MovesFar) {
+            EXPECT_GT(table->currentIndex().row(), *lastInSight) << "the record moved out of sight";
+        }
+    } else {
+        EXPECT_FALSE(KeyboardInView::shownPart(focused).isEmpty()) << "the keyboard's row is in view";
+    }
     // As complete as a fresh load: every record, in order, reading as it is now.
     const QStringList readings = list.readings();
     ASSERT_EQ(readings.size(), after.size());
@@ -753,3 +780,78 @@ TEST_P(KeyboardStaysOnItsRecord, WhateverAnotherMembersChangeDoesToTheList)
 
 INSTANTIATE_TEST_SUITE_P(EveryListThatKeepsRows, KeyboardStaysOnItsRecord, ::testing::ValuesIn(keptrows::kLists),
     [](const ::testing::TestParamInfo<keptrows::ListCase>& info) { return std::string(info.param.name); });
+
+namespace keptrows {
+
+/// The user's notifications, newest first; another member's change puts a new one on top.
+class GrowingNotifications : public NotificationsService {
+public:
+    QStringList ids { QStringLiteral("n0"), QStringLiteral("n1"), QStringLiteral("n2"), QStringLiteral("n3"),
+        QStringLiteral("n4") };
+
+    QCoro::Task<qint64> count() override { co_return ids.size(); }
+    QCoro::Task<QList<NotificationDTO>> page(qint64 pageIndex, qint64) override
+    {
+        QList<NotificationDTO> rows;
+        for (const QString& id : pageIndex == 0 ? ids : QStringList()) {
+            NotificationDTO n;
+            n.id = id;
+            n.action = 100;
+            n.createdOn = QStringLiteral("2026-11-20T08:30:00Z");
+            n.payload
+                = QStringLiteral(R"({"actorName":"Ann","subject":"Bakery %1","amount":-4.5,"currency":"EUR"})").arg(id);
+            rows.append(n);
+        }
+        co_return rows;
+    }
+    QCoro::Task<> markSeen(QString) override { co_return; }
+    QCoro::Task<> dismiss(QString) override { co_return; }
+    QCoro::Task<> dismissAll() override { co_return; }
+};
+
+} // namespace keptrows
+
+// The list empties at once on a new notification and fills again with the
+// first page: the keyboard's notification is current again, wherever it now
+// stands, in sight, and nothing is told of it.
+TEST(KeyboardStaysOnItsRecordOfNotifications, ANewNotificationLeavesTheKeyboardOnItsNotificationUntold)
+{
+    using namespace keptrows;
+    FocusOrder::install(); // as the app's screens have it
+    FeatureEnv env;
+    GrowingNotifications service;
+    NotificationsStore store(service, nullptr);
+    ShellEnvironment shell = env.env();
+    shell.notifications = &store;
+    NotificationsView view(shell);
+    view.resize(800, 600);
+    keptrows::activate(&view);
+    QListView* list = view.list();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 5 && !store.isLoading(); }));
+    view.setAttribute(Qt::WA_KeyboardFocusChange);
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return list->hasFocus(); }));
+    // Down to the third notification, as a user reads on.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    const auto currentID = [&] { return list->currentIndex().data(NotificationsModel::IdRole).toString(); };
+    ASSERT_EQ(currentID(), "n2");
+    keptrows::settle();
+
+    const ToldToAReader told;
+    service.ids.prepend(QStringLiteral("n9"));
+    DomainBroadcast notice;
+    notice.type = DomainEventType::Notification;
+    store.apply(notice);
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 6 && !store.isLoading(); }));
+    keptrows::settle();
+
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(currentID(), "n2");
+    EXPECT_EQ(list->currentIndex().row(), 3);
+    EXPECT_EQ(ToldToAReader::focusOn(list), 0) << ToldToAReader::focus().join(QStringLiteral("; ")).toStdString();
+    // On down the list from it, not from its top.
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(currentID(), "n3");
+}

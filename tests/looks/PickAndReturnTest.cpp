@@ -29,6 +29,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -271,4 +272,61 @@ TEST(PickAndReturn, TheFileDialogLeavesNothingBehindAndTheKeyboardComesBackOnce)
             scene.window->hide();
         }
     }
+}
+
+TEST(PickAndReturn, UnderstoodThePhotoDisclaimerLeadsTheKeyboardStraightIntoTheFileDialog)
+{
+    // "I understand" closes the disclaimer and opens the file dialog: a
+    // reader hears the keyboard come into the dialog, and nothing of the
+    // editor on the way; once the dialog closes, it is back on "Add a photo",
+    // once. (On a desktop the editor is handed the keyboard as the disclaimer
+    // goes, a moment before the dialog comes up: held unheard meanwhile.)
+    FeatureEnv env;
+    PhotoDisclaimer::setAcknowledged(false);
+    PhotoDisclaimer::setAsk({});
+    const std::shared_ptr<void> forget(nullptr, [](void*) { PhotoDisclaimer::setAcknowledged(false); });
+    EventEditorView editor(env.session(), EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1")), {});
+    ASSERT_TRUE(bringToFront(&editor));
+    editor.setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget* add = keyboardOn<QWidget>([&editor]() -> QWidget* { return editor.photosRow()->addButton(); });
+    ASSERT_TRUE(add);
+    QTest::keyClick(add, Qt::Key_Space);
+    QMessageBox* disclaimer = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        disclaimer = editor.findChild<QMessageBox*>(QStringLiteral("photoDisclaimer"));
+        return disclaimer && QApplication::activeWindow() == disclaimer;
+    }));
+    QPushButton* understood = nullptr;
+    for (QPushButton* button : disclaimer->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("I understand"))
+            understood = button;
+    }
+    ASSERT_TRUE(understood);
+    understood->setFocus(Qt::TabFocusReason);
+
+    QList<QPair<QPointer<QWidget>, QString>> heard;
+    QObject context;
+    QObject::connect(qApp, &QApplication::focusChanged, &context, [&](QWidget*, QWidget* now) {
+        if (now && Announcement::heardOn(now))
+            heard.append({ now->window(), accessibleName(now) });
+    });
+    Announcement::setListener([](QAccessibleEvent*) {});
+    const std::shared_ptr<void> unlisten(nullptr, [](void*) { Announcement::setListener(nullptr); });
+    QTest::keyClick(understood, Qt::Key_Space);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = KeptFileDialog::shown()) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+    for (int turn = 0; turn < 4; ++turn)
+        QApplication::processEvents();
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard.first().first, dialog);
+
+    heard.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !KeptFileDialog::shown() && QApplication::focusWidget() == add; }));
+    for (int turn = 0; turn < 4; ++turn)
+        QApplication::processEvents();
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard.first().second, accessibleName(add));
+    editor.hide();
 }

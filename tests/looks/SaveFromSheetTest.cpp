@@ -2,11 +2,13 @@
 // the report export sheets, as a screen reader hears it: a file written closes
 // the sheet, and the keyboard goes once, straight to the control of the window
 // below that opened the sheet, with no word from the sheet on the way (a
-// reader would look for a window already gone); a cancelled panel and a
-// refused write give the keyboard back to the sheet, which stays, once, on
-// Export…, which says why a write failed.
+// reader would look for a window already gone); a cancelled panel gives the
+// keyboard back to the sheet, which stays, once, where it was; a refused write
+// gives it back once on Export…, which says why it failed, also where Return
+// pressed on another control (the report picker) started the save.
 
 #include "design/keyboard/Announcement.h"
+#include "design/keyboard/FocusKeeper.h"
 #include "design/kit/InlineFailure.h"
 #include "design/kit/KeptFileDialog.h"
 #include "design/kit/OpenAsSheet.h"
@@ -109,6 +111,9 @@ struct SaveCase {
     /// The window manager hands the sheet the keyboard as the panel goes,
     /// before the file is written, as a desktop's does.
     bool handedBack = false;
+    /// Export… pressed by Return on the sheet's first control (the report
+    /// picker), the keyboard staying there; by Space on Export… otherwise.
+    bool byReturn = false;
 };
 
 QDialog* dataExport(FeatureEnv& env, QWidget* window)
@@ -170,6 +175,12 @@ TEST(SaveFromSheet, AWrittenFileClosesTheSheetAndTheKeyboardMovesOnceToTheWindow
             QStringLiteral("Events Report (PDF)…"), Answer::Written, true },
         { "Events Report (PDF)…, cancelled", reportExport, QStringLiteral("Events Report (PDF)…"), Answer::Cancelled },
         { "Events Report (PDF)…, refused", reportExport, QStringLiteral("Events Report (PDF)…"), Answer::Refused },
+        { "Events Report (PDF)…, Return on the report picker, refused", reportExport,
+            QStringLiteral("Events Report (PDF)…"), Answer::Refused, false, true },
+        { "Events Report (PDF)…, Return on the report picker, refused, the sheet handed the keyboard meanwhile",
+            reportExport, QStringLiteral("Events Report (PDF)…"), Answer::Refused, true, true },
+        { "Events Report (PDF)…, Return on the report picker, cancelled", reportExport,
+            QStringLiteral("Events Report (PDF)…"), Answer::Cancelled, false, true },
     };
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,8 +211,10 @@ TEST(SaveFromSheet, AWrittenFileClosesTheSheetAndTheKeyboardMovesOnceToTheWindow
         QPointer<ExportRendering> model = modelOf(sheet);
         ASSERT_TRUE(exportButton && model);
         sheet->setAttribute(Qt::WA_KeyboardFocusChange);
-        ASSERT_TRUE(keyboardOn<QAbstractButton>([exportButton] { return exportButton; }));
-        QTest::keyClick(exportButton, Qt::Key_Space);
+        QWidget* start = c.byReturn ? FocusKeeper::firstControl(sheet) : exportButton;
+        ASSERT_TRUE(start && (start != exportButton || !c.byReturn));
+        ASSERT_TRUE(keyboardOn<QWidget>([start] { return start; }));
+        QTest::keyClick(start, c.byReturn ? Qt::Key_Return : Qt::Key_Space);
         QFileDialog* dialog = nullptr;
         ASSERT_TRUE(test::waitUntil([&] { return (dialog = KeptFileDialog::shown()) != nullptr; }));
         ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
@@ -222,7 +235,9 @@ TEST(SaveFromSheet, AWrittenFileClosesTheSheetAndTheKeyboardMovesOnceToTheWindow
             ASSERT_TRUE(model->isSaving());
             QApplication::setActiveWindow(sheet);
         }
-        QWidget* lands = c.answer == Answer::Written ? static_cast<QWidget*>(opener) : exportButton;
+        QWidget* lands = c.answer == Answer::Written ? static_cast<QWidget*>(opener)
+            : c.answer == Answer::Refused            ? exportButton
+                                                     : start;
         ASSERT_TRUE(test::waitUntil([&] {
             return !KeptFileDialog::shown() && QApplication::focusWidget() == lands && (!model || !model->isBusy());
         })) << "the keyboard is on "

@@ -72,8 +72,9 @@ QWidget* StatTile::makeValue()
     auto* column = static_cast<QVBoxLayout*>(layout());
     QWidget* value = nullptr;
     if (valueClickable()) {
-        auto* button
-            = new AmountButton(*m_data.amount, { m_data.currency, valueFont, tone, false, {}, kValueLeastScale }, this);
+        // Read by the tile's label in its own words, not as drawn in capitals.
+        auto* button = new AmountButton(
+            *m_data.amount, { m_data.currency, valueFont, tone, false, {}, kValueLeastScale, m_data.label }, this);
         column->insertWidget(1, button, 0, Qt::AlignLeft);
         if (m_data.valueText) // the text replaces the figure; the click still converts the amount
             button->setText(*m_data.valueText);
@@ -103,6 +104,7 @@ void StatTile::showValue()
         if (button->amount() != *m_data.amount || button->options().currency != m_data.currency)
             button->setAmount(*m_data.amount, m_data.currency);
         button->setText(m_data.valueText.value_or(AmountButton::labelText(*m_data.amount, m_data.currency, false, {})));
+        button->setLabel(m_data.label);
         if (!tone.looksLike(button->options().tone))
             button->setTone(tone);
         return;

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -289,19 +291,42 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        // The bridge puts its watch first again each time a reader starts or
+        // stops listening for an event. Where the active window is about to
+        // change (Qt tells the focused control so first, also as it hides a
+        // window, before leaving it), or a window goes, this watch goes ahead
+        // of it again: the bridge never hears of a window it would look for gone.
+        if ((type == QEvent::FocusAboutToChange
+                && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+            || (type == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())) {
+            putFirst();
+            return false;
+        }
         if ((type != QEvent::WindowActivate && type != QEvent::WindowDeactivate) || !event->spontaneous()
             || !watched->isWidgetType())
             return false;
         const auto* window = static_cast<QWidget*>(watched);
         if (!window->isWindow())
             return false;
+
         // Ahead again of a watch set up since (the bridge's, once a reader
         // listens), for the windows that come next.
         QMetaObject::invokeMethod(
             this, [] { putFirst(); }, Qt::QueuedConnection);
-        return !window->isVisible() || windowHoldOf(window);
+        // One being hidden counts as gone: the platform may leave it as it hides.
+        return !window->isVisible() || window->isHidden() || windowHoldOf(window);
     }
 };
+
+/// Whether `event` tells of a state of an object (other than a window's
+/// being active) or its value changing.
+bool changesState(const QAccessibleEvent* event)
+{
+    const QAccessible::Event type = event->type();
+    return (type == QAccessible::StateChanged
+               && !static_cast<const QAccessibleStateChangeEvent*>(event)->changedStates().active)
+        || type == QAccessible::ValueChanged;
+}
 
 /// Whether `event` tells of a window becoming active or inactive.
 bool activates(const QAccessibleEvent* event)
@@ -367,8 +392,42 @@ void sift(QAccessibleEvent* event)
         tellRename(event);
         return;
     }
+    if (!tells(event))
+        return;
     passOn(event);
 }
+
+/// A press of the mouse gives the control under it the keyboard before the
+/// click acts, and what the click sets off (a page it opens, a sheet) often
+/// takes the keyboard on at once: the control is told only where the
+/// keyboard stays on it once the press is over and its work has run, so a
+/// reader hears one move, to where the click led.
+class PressedFocus : public QObject {
+public:
+    static void install()
+    {
+        static auto* watch = new PressedFocus;
+        qApp->installEventFilter(watch);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::FocusIn && watched->isWidgetType()
+            && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason
+            && QGuiApplication::mouseButtons() != Qt::NoButton) {
+            m_held = std::make_shared<Unheard>(watched, true);
+        } else if (type == QEvent::MouseButtonRelease && m_held) {
+            // Once what the click set off has run.
+            afterPendingWork(this, [held = std::exchange(m_held, nullptr)] {});
+        }
+        return false;
+    }
+
+private:
+    std::shared_ptr<Unheard> m_held;
+};
 
 /// Carries work posted behind everything of normal priority; it goes with its context.
 class PendingWork : public QObject {
@@ -440,8 +499,8 @@ void setListener(Listener heardBy)
     listener() = std::move(heardBy);
 }
 
-Unheard::Unheard(QObject* control)
-    : m_held(new Held { control, false })
+Unheard::Unheard(QObject* control, bool cameAlready)
+    : m_held(new Held { control, cameAlready })
 {
     unheard().append(m_held);
 }
@@ -451,8 +510,10 @@ Unheard::~Unheard()
     unheard().removeOne(m_held);
     QObject* control = m_held->control;
     // Not where a sheet has come up over its window meanwhile: the keyboard goes there.
-    const bool told = m_held->dropped && control && QApplication::focusWidget() == control
-        && !QApplication::activeModalWidget()
+    const QWidget* modal = QApplication::activeModalWidget();
+    const auto* widget = qobject_cast<const QWidget*>(control);
+    const bool sheetOver = modal && (!widget || modal != widget->window());
+    const bool told = m_held->dropped && control && QApplication::focusWidget() == control && !sheetOver
         && std::none_of(unheard().begin(), unheard().end(), [control](const Held* h) { return h->control == control; });
     QAccessibleInterface* about = m_held->told ? QAccessible::accessibleInterface(m_held->told) : nullptr;
     delete m_held;
@@ -537,6 +598,7 @@ void install()
     static const bool installed = [] {
         passedOn() = QAccessible::installUpdateHandler(&sift);
         ClosedWindowActivations::putFirst();
+        PressedFocus::install();
         return true;
     }();
     Q_UNUSED(installed);
@@ -554,7 +616,7 @@ bool tells(const QAccessibleEvent* event)
         // sheet a finished save closed as the panel over it went) is no
         // window a reader can come to.
         const auto* window = qobject_cast<const QWidget*>(event->object());
-        return !window || window->isVisible();
+        return !window || (window->isVisible() && !window->isHidden());
     }
     if (event->type() == QAccessible::Focus) {
         // The keyboard is never in a window that does not show. A picker's
@@ -564,6 +626,13 @@ bool tells(const QAccessibleEvent* event)
         // the keyboard and nothing moves.
         const auto* widget = qobject_cast<const QWidget*>(ownerOf(event));
         return !widget || widget->window()->isVisible();
+    }
+    if (changesState(event)) {
+        // A control out of sight (a picker on a settings pane behind another)
+        // tells nothing of its states or value changing: a reader reads them
+        // when it comes to it.
+        const auto* widget = qobject_cast<const QWidget*>(event->object());
+        return !widget || widget->isVisible();
     }
     if (!renames(event))
         return true;

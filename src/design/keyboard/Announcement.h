@@ -42,7 +42,9 @@ private:
 /// its window meanwhile), it is told then, once.
 class Unheard {
 public:
-    explicit Unheard(QObject* control);
+    /// `cameAlready`: the keyboard came to `control` just now, as the hold
+    /// begins (a focus-in seen before Qt tells of it): told where it stays.
+    explicit Unheard(QObject* control, bool cameAlready = false);
     ~Unheard();
     Unheard(const Unheard&) = delete;
     Unheard& operator=(const Unheard&) = delete;
@@ -106,7 +108,8 @@ bool passes(const QAccessibleEvent* event);
 /// would look for an object it has never met, often gone by then. (One that
 /// was on screen before is told once it shows again.) Nor does a focus in a
 /// window that does not show, such as a picker's closed list, nor a window
-/// that does not show becoming active or inactive.
+/// that does not show becoming active or inactive, nor a state or value of a
+/// widget out of sight changing (a picker on a pane behind another).
 bool tells(const QAccessibleEvent* event);
 
 /// Runs `work` once what is under way has run: after the events posted so

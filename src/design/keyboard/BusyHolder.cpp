@@ -66,15 +66,22 @@ void BusyHolder::hold(QWidget* control)
     // Named first, so that the move is heard with the words of the work.
     if (m_holder->accessibleName() != m_doing)
         m_holder->setAccessibleName(m_doing);
-    if (comesBackToIt)
+    if (comesBackToIt) {
+        if (!m_comingBack)
+            m_comingBack = std::make_unique<Announcement::Unheard>(m_holder);
         FocusKeeper::handTo(m_holder);
-    else
+    } else {
         m_holder->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void BusyHolder::release()
 {
-    if (!m_named || m_giving)
+    if (!m_named) {
+        m_comingBack.reset();
+        return;
+    }
+    if (m_giving)
         return;
     // The other parts of the screen take up the end too (a section enabling
     // its own buttons): the first control is the one standing after them.
@@ -92,10 +99,15 @@ void BusyHolder::giveBack()
     const bool gone = !m_holder->window()->isVisible();
     if (!gone && (holds() || FocusKeeper::comebackIn(m_holder->window()) == m_holder)) {
         QWidget* first = FocusKeeper::firstControl(m_screen);
-        if (!first || first == m_holder)
-            return; // nothing to go to yet: the holder keeps it, and its words
+        if (!first || first == m_holder) {
+            // Nothing to go to yet: the holder keeps it, and its words, heard now.
+            m_comingBack.reset();
+            return;
+        }
         FocusKeeper::handTo(first);
     }
+    // Where the keyboard came back to the holder unheard, the control it goes on to is all a reader hears.
+    m_comingBack.reset();
     unnameOnceLeft();
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "design/keyboard/Announcement.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 namespace pennafor {
 
@@ -40,7 +44,9 @@ public:
     /// Work starts that disables `control`: called before it is disabled. A
     /// keyboard on it moves to the holder; one elsewhere stays where it is.
     /// Where a sheet over the window gives the keyboard back to the control
-    /// when it closes, it gives it to the holder instead.
+    /// when it closes, it gives it to the holder instead, unheard until the
+    /// work ends: work as short as an upload would otherwise be heard as two
+    /// moves, the holder's and the control's, for one answer of the sheet.
     void hold(QWidget* control);
     /// The work ended and the screen stands ready again (its controls enabled
     /// as they will be): a keyboard still on the holder goes to the screen's
@@ -66,6 +72,8 @@ private:
     bool m_named = false; ///< the holder reads as `m_doing` now
     bool m_giving = false; ///< a release is on its way
     QMetaObject::Connection m_unnaming; ///< waits for the keyboard to leave the holder
+    /// The keyboard coming back to the holder from a sheet, unheard while the work runs.
+    std::unique_ptr<Announcement::Unheard> m_comingBack;
 };
 
 } // namespace pennafor

@@ -538,6 +538,70 @@ std::shared_ptr<void> FocusKeeper::holdComeback(QWidget* window)
     });
 }
 
+namespace {
+
+/// Holds a window's way back until the sheet an action opened over it has
+/// the keyboard, or has gone: a sheet kept to be opened again is hidden,
+/// never deleted.
+class SheetComing : public QObject {
+public:
+    SheetComing(QWidget* sheet, std::shared_ptr<void> hold)
+        : QObject(sheet)
+        , m_sheet(sheet)
+        , m_hold(std::move(hold))
+    {
+        sheet->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, &SheetComing::check);
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &SheetComing::check);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_sheet && (event->type() == QEvent::Hide || event->type() == QEvent::WindowActivate))
+            release();
+        return false;
+    }
+
+private:
+    void check()
+    {
+        if (QApplication::activeWindow() == m_sheet)
+            release();
+    }
+    void release()
+    {
+        m_sheet->removeEventFilter(this);
+        disconnect(qApp, nullptr, this, nullptr);
+        disconnect(qGuiApp, nullptr, this, nullptr);
+        m_hold.reset();
+        deleteLater();
+    }
+
+    QWidget* m_sheet;
+    std::shared_ptr<void> m_hold;
+};
+
+} // namespace
+
+void FocusKeeper::holdComebackThroughLead(QWidget* window)
+{
+    if (!window)
+        return;
+    QPointer<QWidget> host = window->window();
+    std::shared_ptr<void> hold = holdComeback(host);
+    Announcement::afterPendingWork(host, [host, hold] {
+        // A sheet the action opened over the window, not yet given the
+        // keyboard: the way back waits for it, so that the window under it is
+        // not heard on the way.
+        QWidget* sheet = QApplication::activeModalWidget();
+        const bool sheetComing = host && sheet && sheet != host && sheet->isVisible() && sheet->parentWidget()
+            && sheet->parentWidget()->window() == host && QApplication::activeWindow() != sheet;
+        if (sheetComing)
+            new SheetComing(sheet, hold);
+    });
+}
+
 void FocusKeeper::handTo(QWidget* target)
 {
     if (!target)

@@ -98,6 +98,14 @@ public:
     /// meanwhile it does not go at all, and nothing of it is heard, also
     /// where the desktop hands the window the keyboard back itself.
     static std::shared_ptr<void> holdComeback(QWidget* window);
+    /// The sheet over `window` closes after an action that leads elsewhere
+    /// (a search result shown in Events, a day exported): the keyboard's way
+    /// back into `window` waits (`holdComeback`) until what the action set off
+    /// has run, and where a sheet came up over `window` meanwhile, until that
+    /// sheet has the keyboard or has gone. A screen the action leads to holds
+    /// it longer itself while it finds where the keyboard goes. Made before
+    /// the action runs.
+    static void holdComebackThroughLead(QWidget* window);
 
     /// Gives the keyboard to `target`, something the user's action opened
     /// (the row a search result leads to). While a sheet is open over its

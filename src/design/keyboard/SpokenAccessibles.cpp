@@ -1,11 +1,13 @@
 #include "design/keyboard/SpokenAccessibles.h"
 
+#include "design/keyboard/FieldButtonAccessible.h"
 #include "design/keyboard/LabelAccessible.h"
 #include "design/keyboard/MessageBoxAccessible.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QToolButton>
 
 namespace pennafor::SpokenAccessibles {
 
@@ -19,6 +21,10 @@ QAccessibleInterface* spokenFactory(const QString& className, QObject* object)
         return new LabelAccessible(static_cast<QLabel*>(object));
     if (className == QLatin1String(QMessageBox::staticMetaObject.className()))
         return new MessageBoxAccessible(static_cast<QMessageBox*>(object));
+    if (className == QLatin1String(FieldButtonAccessible::kClassName)) {
+        if (auto* button = qobject_cast<QToolButton*>(object))
+            return new FieldButtonAccessible(button);
+    }
     return nullptr;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/ConverterHandoff.h"
 #include "core/Format.h"
+#include "design/keyboard/ButtonAccessible.h"
+#include "design/keyboard/SpokenRow.h"
 #include "design/keyboard/StaticTextAccessible.h"
 #include "design/kit/CapsuleShape.h"
 #include "design/kit/FocusRing.h"
@@ -18,6 +20,31 @@ namespace pennafor {
 namespace {
 // The label's room: the button less the two pixels its hint adds to the text.
 constexpr int kAmountSlack = 2;
+
+/// An amount to assistive technology: a button named by the label it stands
+/// by and its figure as shown, asked anew each time it is read.
+class AmountButtonAccessible : public ButtonAccessible {
+public:
+    explicit AmountButtonAccessible(AmountButton* button)
+        : ButtonAccessible(button)
+    { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return static_cast<AmountButton*>(button())->spokenName();
+        return ButtonAccessible::text(t);
+    }
+};
+
+QAccessibleInterface* amountButtonAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(AmountButton::staticMetaObject.className()))
+        return nullptr;
+    auto* button = qobject_cast<AmountButton*>(object);
+    return button ? new AmountButtonAccessible(button) : nullptr;
+}
+
 } // namespace
 
 AmountButton::AmountButton(double amount, Options options, QWidget* parent)
@@ -26,6 +53,8 @@ AmountButton::AmountButton(double amount, Options options, QWidget* parent)
     , m_options(std::move(options))
     , m_fit(m_options.leastScale)
 {
+    static const bool read = (QAccessible::installFactory(amountButtonAccessible), true);
+    Q_UNUSED(read);
     setFont(m_options.font);
     setCursor(Qt::PointingHandCursor);
     setToolTip(tr("Convert"));
@@ -40,9 +69,39 @@ void AmountButton::setAmount(double amount, std::optional<QString> currency)
 {
     m_amount = amount;
     m_options.currency = std::move(currency);
+    showFigure();
+}
+
+void AmountButton::setPrefix(const QString& prefix)
+{
+    if (prefix == m_options.prefix)
+        return;
+    m_options.prefix = prefix;
+    showFigure();
+}
+
+void AmountButton::showFigure()
+{
     setText(labelText(m_amount, m_options.currency, m_options.magnitude, m_options.prefix));
     updateGeometry();
     update();
+}
+
+void AmountButton::setLabel(const QString& label)
+{
+    if (label == m_options.label)
+        return;
+    m_options.label = label;
+    // The name a reader was told follows.
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
+}
+
+QString AmountButton::spokenName() const
+{
+    const QString figure = spokenText(text()).trimmed();
+    const QString label = spokenText(m_options.label).trimmed();
+    return label.isEmpty() ? figure : label + QStringLiteral(": ") + figure;
 }
 
 QString AmountButton::labelText(

@@ -12,7 +12,8 @@ namespace pennafor {
 /// A money amount the user may click: it reads like plain text, shows the pointing hand over
 /// it, and a click hands the amount and currency to the currency converter. It asks for its
 /// whole width (at its least size); given less, it is cut with "…" rather than run over its
-/// neighbours.
+/// neighbours. An amount standing under or beside a label is read with that label's words
+/// ("Balance: −€344.77"), worked out each time a reader reads it, so it follows the figure.
 class AmountButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
         /// How far the label may shrink where its room is short: 0.7 down to 70 % of the
         /// font's size; 1 keeps it at its size.
         qreal leastScale = 1;
+        /// The words of the label the amount stands under or beside, as written
+        /// (not as drawn, in capitals, say); empty where it stands alone.
+        QString label;
     };
 
     AmountButton(double amount, Options options, QWidget* parent = nullptr);
@@ -32,12 +36,20 @@ public:
     double amount() const { return m_amount; }
     const Options& options() const { return m_options; }
     void setAmount(double amount, std::optional<QString> currency);
+    /// The text put in front of the formatted amount ("≈ " for a converted one).
+    void setPrefix(const QString& prefix);
     /// The label's colour; hosts change it with the amount.
     void setTone(ThemeColor tone)
     {
         m_options.tone = std::move(tone);
         update();
     }
+
+    /// The words of the label it stands under or beside; a reader hears them with the figure.
+    void setLabel(const QString& label);
+    /// What a reader hears: the label's words, ": " and the figure as shown; the figure
+    /// alone without a label.
+    QString spokenName() const;
 
     /// The label as shown: prefix, then the formatted amount.
     static QString labelText(
@@ -56,6 +68,8 @@ protected:
 
 private:
     void handOver();
+    /// The label made anew for the amount, currency and prefix.
+    void showFigure();
     const FigureFit::Shown& shown() const;
 
     double m_amount;

@@ -1,6 +1,7 @@
 #include "design/records/PhotoDisclaimer.h"
 
 #include "core/SettingsStore.h"
+#include "design/keyboard/FocusKeeper.h"
 #include "design/kit/Alert.h"
 #include "design/kit/OpenAsSheet.h"
 #include "design/symbols/Symbols.h"
@@ -82,6 +83,14 @@ QMessageBox* PhotoDisclaimer::present(QWidget* parent, std::function<void(bool u
     alert.setDefault(understood);
     QMessageBox* box = alert.box();
     auto once = std::make_shared<std::function<void(bool)>>(std::move(answer));
+    // Understood, it leads on to the file dialog: the keyboard goes there
+    // once, not first back to the control that asked. Held from the press,
+    // before the disclaimer leaves the screen.
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+        [understood, parent = QPointer<QWidget>(parent)](QAbstractButton* clicked) {
+            if (clicked == understood && parent)
+                FocusKeeper::holdComebackThroughLead(parent);
+        });
     QObject::connect(box, &QMessageBox::finished, box, [box, understood, once] {
         const bool accepted = box->clickedButton() == understood;
         if (*once)

@@ -186,9 +186,11 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     amounts->setSpacing(3);
     const QFont amountFont = monospacedDigits(Typography::systemFont(11));
     m_spent = new AmountButton(LimitRules::finite(limit.currentSpending),
-        AmountButton::Options { m_context.currency, amountFont, Theme::secondaryLabel(), false, {} }, this);
+        AmountButton::Options { m_context.currency, amountFont, Theme::secondaryLabel(), false, {}, 1, tr("Spent") },
+        this);
     m_limitButton = new AmountButton(LimitRules::finite(limit.amountLimit),
-        AmountButton::Options { m_context.currency, amountFont, Theme::secondaryLabel(), false, {} }, this);
+        AmountButton::Options { m_context.currency, amountFont, Theme::secondaryLabel(), false, {}, 1, tr("Limit") },
+        this);
     amounts->addWidget(m_spent);
     amounts->addWidget(new TokenLabel(tr("of"), Theme::secondaryLabel(), Typography::systemFont(11), this));
     amounts->addWidget(m_limitButton);

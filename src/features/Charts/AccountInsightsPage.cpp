@@ -57,7 +57,8 @@ AccountInsightsPage::AccountInsightsPage(
                             Typography::systemFont(9, QFont::DemiBold), lifetimeBox),
         0, Qt::AlignRight);
     QFont figure = Typography::systemFont(15, QFont::DemiBold);
-    m_balance = new AmountButton(0, { std::nullopt, figure, Theme::amountPositive(), false, {} }, lifetimeBox);
+    m_balance = new AmountButton(
+        0, { std::nullopt, figure, Theme::amountPositive(), false, {}, 1, chartsTr("Lifetime balance") }, lifetimeBox);
     m_balance->setObjectName(QStringLiteral("lifetimeBalance"));
     lifetime->addWidget(m_balance, 0, Qt::AlignRight);
     // In the bar's own rows, so a narrow page wraps it with the controls.

@@ -77,7 +77,8 @@ CashflowSection::CashflowSection(const std::optional<FlowReportDTO>& flow, bool 
     m_netWord = new TokenLabel(netWord(*flow), Theme::tertiaryLabel(), Typography::systemFont(10), cumulative);
     cumulative->actions()->addWidget(m_netWord);
     m_net = new AmountButton(flow->net,
-        { flow->baseCurrencyCode, Typography::systemFont(11, QFont::DemiBold), tone, false, {} }, cumulative);
+        { flow->baseCurrencyCode, Typography::systemFont(11, QFont::DemiBold), tone, false, {}, 1, netWord(*flow) },
+        cumulative);
     cumulative->actions()->addWidget(m_net);
     m_line = new BalanceLineChart(cumulativePoints(*flow), tone, cumulative);
     m_line->setAxisTitles(chartsTr("Day"), chartsTr("Balance"));
@@ -100,6 +101,7 @@ void CashflowSection::showFlow(const FlowReportDTO& flow)
     m_weekly->setGroups(weeklyGroups(flow));
     const ThemeColor tone = netTone(flow);
     m_netWord->setText(netWord(flow));
+    m_net->setLabel(netWord(flow));
     if (m_net->amount() != flow.net || m_net->options().currency != flow.baseCurrencyCode)
         m_net->setAmount(flow.net, flow.baseCurrencyCode);
     if (!tone.looksLike(m_net->options().tone))

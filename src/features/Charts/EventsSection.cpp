@@ -79,7 +79,7 @@ public:
         row->addWidget(new TokenLabel(percent, Theme::quaternaryLabel(), Typography::systemFont(10), this));
         auto* amount = new AmountButton(m_look.signedAmount,
             { m_look.currency, Typography::systemFont(12, QFont::DemiBold),
-                toneColor(ChartMath::measureTone(m_look.measure, m_look.signedAmount)), false, {} },
+                toneColor(ChartMath::measureTone(m_look.measure, m_look.signedAmount)), false, {}, 1, group.subject },
             this);
         // The line is one Tab stop reading its amount; the mouse still converts it.
         amount->setFocusPolicy(Qt::NoFocus);

@@ -486,6 +486,16 @@ bool PatternsSection::take(const PatternsReportDTO& r)
     return true;
 }
 
+namespace {
+
+/// What a reader hears of the last column, headed "≈ EUR" on screen.
+QString baseBalanceLabel(const CurrencyTotalsReportDTO& report)
+{
+    return chartsTr("Balance in %1").arg(report.baseCurrencyCode);
+}
+
+} // namespace
+
 CurrenciesSection::CurrenciesSection(const CurrencyTotalsReportDTO& report, bool busy, QWidget* parent)
     : QWidget(parent)
 {
@@ -514,16 +524,18 @@ CurrenciesSection::CurrenciesSection(const CurrencyTotalsReportDTO& report, bool
         shown.events = new TokenLabel(
             QString::number(item.eventCount), Theme::tertiaryLabel(), Typography::systemFont(11), card);
         grid->addWidget(shown.events, line, 1, Qt::AlignRight);
-        shown.income
-            = new AmountButton(item.income, { item.currencyCode, amounts, Theme::amountPositive(), false, {} }, card);
+        // Each read by its column's heading.
+        shown.income = new AmountButton(
+            item.income, { item.currencyCode, amounts, Theme::amountPositive(), false, {}, 1, headings[2] }, card);
         grid->addWidget(shown.income, line, 2, Qt::AlignRight);
-        shown.outgo
-            = new AmountButton(-item.outgo, { item.currencyCode, amounts, Theme::amountNegative(), false, {} }, card);
+        shown.outgo = new AmountButton(
+            -item.outgo, { item.currencyCode, amounts, Theme::amountNegative(), false, {}, 1, headings[3] }, card);
         grid->addWidget(shown.outgo, line, 3, Qt::AlignRight);
-        shown.net = new AmountButton(item.net, { item.currencyCode, amounts, signTone(item.net), false, {} }, card);
+        shown.net = new AmountButton(
+            item.net, { item.currencyCode, amounts, signTone(item.net), false, {}, 1, headings[4] }, card);
         grid->addWidget(shown.net, line, 4, Qt::AlignRight);
-        shown.netBase = new AmountButton(
-            item.netBase, { report.baseCurrencyCode, amounts, Theme::tertiaryLabel(), false, {} }, card);
+        shown.netBase = new AmountButton(item.netBase,
+            { report.baseCurrencyCode, amounts, Theme::tertiaryLabel(), false, {}, 1, baseBalanceLabel(report) }, card);
         grid->addWidget(shown.netBase, line, 5, Qt::AlignRight);
         m_lines.append(shown);
         ++line;
@@ -557,6 +569,7 @@ bool CurrenciesSection::take(const CurrencyTotalsReportDTO& report)
         if (!signTone(item.net).looksLike(shown.net->options().tone))
             shown.net->setTone(signTone(item.net));
         showAmount(shown.netBase, item.netBase, report.baseCurrencyCode);
+        shown.netBase->setLabel(baseBalanceLabel(report));
     }
     return true;
 }

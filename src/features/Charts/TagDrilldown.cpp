@@ -65,7 +65,7 @@ QWidget* topTransactionRow(const TopTransactionItem& item, const QString& curren
     const QString day = Format::eventDayLabel(item.forDate);
     line->addWidget(new TokenLabel(day, Theme::quaternaryLabel(), Typography::systemFont(10), row));
     auto* amount = new AmountButton(
-        item.amount, { currency, Typography::systemFont(11), signTone(item.amount), false, {} }, row);
+        item.amount, { currency, Typography::systemFont(11), signTone(item.amount), false, {}, 1, subjectText }, row);
     line->addWidget(amount);
     row->setAccessibleName(spokenRow({ subjectText, day, amount->text() }));
     QObject::connect(row, &QAbstractButton::clicked, row, [open, id = item.id, day = item.forDate] {

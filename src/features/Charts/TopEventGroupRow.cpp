@@ -111,7 +111,7 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
     amounts->setSpacing(2);
     auto* amount = new AmountButton(group.amount,
         { group.currencyCode, Typography::systemFont(12, QFont::DemiBold), signTone(group.totalBase), false,
-            group.mixedCurrency ? QStringLiteral("≈ ") : QString() },
+            group.mixedCurrency ? QStringLiteral("≈ ") : QString(), 1, group.subject },
         this);
     // The row is one Tab stop reading its amounts; the mouse still converts them.
     amount->setFocusPolicy(Qt::NoFocus);
@@ -119,7 +119,9 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
     shown << amount->text();
     if (!group.mixedCurrency && group.currencyCode != baseCurrency) {
         auto* base = new AmountButton(group.totalBase,
-            { baseCurrency, Typography::systemFont(9.5), Theme::quaternaryLabel(), false, QStringLiteral("≈ ") }, this);
+            { baseCurrency, Typography::systemFont(9.5), Theme::quaternaryLabel(), false, QStringLiteral("≈ "), 1,
+                group.subject },
+            this);
         base->setFocusPolicy(Qt::NoFocus);
         amounts->addWidget(base, 0, Qt::AlignRight);
         shown << base->text();

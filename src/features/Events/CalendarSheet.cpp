@@ -211,14 +211,26 @@ void CalendarSheet::refresh()
 
 void CalendarSheet::rebuildTotals()
 {
-    // Each refresh builds the totals anew: the keyboard on one stays on the one in its place.
+    const auto current = m_store->current();
+    // New figures (another period's, a live change's reload) change in the
+    // totals standing: the keyboard on one stays on it, told nothing but its
+    // new name. Only a change between figures and "—" builds them anew.
+    const bool figures = current.has_value();
+    if (!m_totalValues.isEmpty() && figures == bool(qobject_cast<AmountButton*>(m_totalValues.first()))) {
+        if (figures) {
+            for (int i = 0; i < 3; ++i)
+                showTotal(static_cast<AmountButton*>(m_totalValues[i]), i);
+        }
+        return;
+    }
+    // The keyboard on one stays on the one in its place.
     const FocusKeeper keepFocus(m_totalsRow);
     for (QWidget* old : std::as_const(m_totalValues)) {
         old->hide();
         delete old;
     }
     m_totalValues.clear();
-    const auto current = m_store->current();
+    const QString labels[] = { tr("Income"), tr("Spending"), tr("Balance") };
     for (int i = 0; i < 3; ++i) {
         QWidget* cell = m_totals->itemAt(i)->widget();
         auto* pair = static_cast<QVBoxLayout*>(cell->layout());
@@ -228,25 +240,14 @@ void CalendarSheet::rebuildTotals()
         if (!current) {
             value = new TokenLabel(QStringLiteral("—"), Theme::tertiaryLabel(), font, cell);
         } else {
-            const QString prefix = current->converted ? QString(QChar(0x2248)) + QLatin1Char(' ') : QString();
             AmountButton::Options options;
-            options.currency = current->baseCurrencyCode;
             options.font = font;
-            options.prefix = prefix;
-            double amount = 0;
-            if (i == 0) {
-                amount = current->income;
-                options.tone = Theme::amountPositive();
-                options.magnitude = true;
-            } else if (i == 1) {
-                amount = current->outgo;
-                options.tone = Theme::amountNegative();
-                options.magnitude = true;
-            } else {
-                amount = current->balance;
-                options.tone = amount >= 0 ? Theme::amountPositive() : Theme::amountNegative();
-            }
-            value = new AmountButton(amount, options, cell);
+            // Income and spending show as magnitudes; the balance with its sign.
+            options.magnitude = i < 2;
+            options.label = labels[i];
+            auto* button = new AmountButton(0, options, cell);
+            showTotal(button, i);
+            value = button;
         }
         // A total's stand-in is the total of the same name; an awaited one is no control.
         value->setObjectName(
@@ -264,6 +265,25 @@ void CalendarSheet::rebuildTotals()
             before = value;
         }
     }
+}
+
+void CalendarSheet::showTotal(AmountButton* button, int index) const
+{
+    const auto current = m_store->current();
+    if (!current)
+        return;
+    const double amounts[] = { current->income, current->outgo, current->balance };
+    const double amount = amounts[index];
+    const ThemeColor tone = index == 0 ? Theme::amountPositive()
+        : index == 1                   ? Theme::amountNegative()
+        : amount >= 0                  ? Theme::amountPositive()
+                                       : Theme::amountNegative();
+    const std::optional<QString> currency = current->baseCurrencyCode;
+    button->setPrefix(current->converted ? QString(QChar(0x2248)) + QLatin1Char(' ') : QString());
+    if (button->amount() != amount || button->options().currency != currency)
+        button->setAmount(amount, currency);
+    if (!tone.looksLike(button->options().tone))
+        button->setTone(tone);
 }
 
 QStringList CalendarSheet::totalsTexts() const

@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace pennafor {
 
+class AmountButton;
 class BusySpinner;
 class IconSegmentedPicker;
 class CalendarGridView;
@@ -52,6 +53,8 @@ protected:
 private:
     void refresh();
     void rebuildTotals();
+    /// The total at `index` (income, spending, balance) of the answer shown, in `button`.
+    void showTotal(AmountButton* button, int index) const;
     void animateSlide();
     void onDomain(const DomainBroadcast& broadcast);
 

@@ -218,13 +218,25 @@ void EventOverviewPanel::rebuild()
     Shown shown { m_model->showsLoadingRow(), m_model->failed(), metrics, base };
     if (m_shown == shown)
         return;
+    const bool figuresBefore = m_shown && !m_shown->loadingRow && !m_shown->failed;
     m_shown = std::move(shown);
+    const bool figures = !m_model->showsLoadingRow() && !m_model->failed();
 
-    // New figures (a reload after another member's change) are built anew:
-    // the keyboard on one of them stays on the figure of the same name.
+    // New figures (a reload after another member's change) change in place:
+    // the keyboard on one stays on it, told nothing but its new name.
+    if (figuresBefore && figures) {
+        showFigures(metrics, base);
+        return;
+    }
+
+    // Another face (loading, failed, the figures): built anew, the keyboard
+    // on the control standing in its place.
     FocusKeeper keepKeyboard(this);
     InspectorParts::clear(m_body);
     m_chart = nullptr;
+    m_chartBlock = nullptr;
+    m_count = nullptr;
+    m_amounts = {};
 
     if (m_model->showsLoadingRow()) {
         auto* line = new QWidget(this);
@@ -243,62 +255,87 @@ void EventOverviewPanel::rebuild()
     // column and cut beyond that, never widening its cell.
     constexpr qreal leastScale = 0.7;
     QFont valueFont = Typography::systemFont(13, QFont::DemiBold);
-    auto amount = [&](const char* name, double value, ThemeColor tone) -> QWidget* {
+    const QString labels[] = { tr("Events"), tr("In"), tr("Out"), tr("Balance") };
+    auto amount = [&](const char* name, const QString& label) -> AmountButton* {
         AmountButton::Options options;
         options.currency = base;
         options.font = valueFont;
-        options.tone = std::move(tone);
         options.leastScale = leastScale;
-        auto* button = new AmountButton(value, options);
+        options.label = label;
+        auto* button = new AmountButton(0, options);
         button->setObjectName(QString::fromLatin1(name));
         button->setToolTip(tr("Open in the currency converter"));
         return button;
     };
-    auto text = [&](const QString& value, ThemeColor tone) -> QWidget* {
+    auto text = [&](const QString& value, ThemeColor tone) -> TokenLabel* {
         auto* label = new TokenLabel(value, std::move(tone), valueFont);
         label->setFitting(leastScale);
         return label;
     };
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
-    const QString labels[] = { tr("Events"), tr("In"), tr("Out"), tr("Balance") };
     QList<QWidget*> values;
     if (m_model->failed()) {
         // The history could not be read: its figures are unknown, not zero.
         for (int i = 0; i < 4; ++i)
             values << text(QStringLiteral("—"), Theme::tertiaryLabel());
     } else {
-        values << text(QString::number(metrics.count), Theme::label())
-               << amount("historyIn", metrics.totalIn, Theme::amountPositive())
-               << amount("historyOut", metrics.totalOut, Theme::amountNegative())
-               << amount("historyBalance", metrics.net,
-                      metrics.net < 0 ? Theme::amountNegative() : Theme::amountPositive());
+        m_count = text(QString(), Theme::label());
+        m_amounts
+            = { amount("historyIn", labels[1]), amount("historyOut", labels[2]), amount("historyBalance", labels[3]) };
+        values << m_count << m_amounts[0] << m_amounts[1] << m_amounts[2];
     }
     for (int at = 0; at < int(values.size()); ++at)
         grid->addWidget(new MetricCell(values[at], labels[at], this), at / 2, at % 2);
     m_body->addLayout(grid);
-    if (m_model->failed())
-        return;
+    if (!m_model->failed())
+        showFigures(metrics, base);
+}
 
-    if (metrics.points.size() >= 2) {
-        auto* block = new QWidget(this);
-        auto* column = new QVBoxLayout(block);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
-        const QString caption = tr("Cumulative (%1)").arg(base.value_or(QString())).toUpper();
-        column->addWidget(
-            new TokenLabel(caption, Theme::quaternaryLabel(), Typography::systemFont(9, QFont::DemiBold), block));
-        m_chart = new CumulativeChart(metrics.points, metrics.net < 0, block);
-        column->addWidget(m_chart);
-        auto* days = new QHBoxLayout;
-        days->addWidget(
-            new TokenLabel(metrics.points.first().date, Theme::quaternaryLabel(), Typography::systemFont(9), block));
-        days->addStretch(1);
-        days->addWidget(
-            new TokenLabel(metrics.points.last().date, Theme::quaternaryLabel(), Typography::systemFont(9), block));
-        column->addLayout(days);
-        m_body->addWidget(block);
+void EventOverviewPanel::showFigures(const EventOverviewModel::Metrics& metrics, const std::optional<QString>& base)
+{
+    m_count->setText(QString::number(metrics.count));
+    const std::pair<double, ThemeColor> shown[] = {
+        { metrics.totalIn, Theme::amountPositive() },
+        { metrics.totalOut, Theme::amountNegative() },
+        { metrics.net, metrics.net < 0 ? Theme::amountNegative() : Theme::amountPositive() },
+    };
+    for (int i = 0; i < 3; ++i) {
+        AmountButton* button = m_amounts[i];
+        if (button->amount() != shown[i].first || button->options().currency != base)
+            button->setAmount(shown[i].first, base);
+        if (!shown[i].second.looksLike(button->options().tone))
+            button->setTone(shown[i].second);
     }
+
+    // The chart holds no control: drawn anew for the new points.
+    if (m_chartBlock) {
+        m_body->removeWidget(m_chartBlock);
+        m_chartBlock->hide();
+        m_chartBlock->deleteLater();
+        m_chartBlock = nullptr;
+        m_chart = nullptr;
+    }
+    if (metrics.points.size() < 2)
+        return;
+    auto* block = new QWidget(this);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    const QString caption = tr("Cumulative (%1)").arg(base.value_or(QString())).toUpper();
+    column->addWidget(
+        new TokenLabel(caption, Theme::quaternaryLabel(), Typography::systemFont(9, QFont::DemiBold), block));
+    m_chart = new CumulativeChart(metrics.points, metrics.net < 0, block);
+    column->addWidget(m_chart);
+    auto* days = new QHBoxLayout;
+    days->addWidget(
+        new TokenLabel(metrics.points.first().date, Theme::quaternaryLabel(), Typography::systemFont(9), block));
+    days->addStretch(1);
+    days->addWidget(
+        new TokenLabel(metrics.points.last().date, Theme::quaternaryLabel(), Typography::systemFont(9), block));
+    column->addLayout(days);
+    m_body->addWidget(block);
+    m_chartBlock = block;
 }
 
 QStringList EventOverviewPanel::metricTexts() const

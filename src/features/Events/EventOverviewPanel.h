@@ -5,14 +5,18 @@
 
 #include <QWidget>
 
+#include <array>
+
 class QDateEdit;
 class QGridLayout;
 class QVBoxLayout;
 
 namespace pennafor {
 
+class AmountButton;
 class IconSegmentedPicker;
 class Session;
+class TokenLabel;
 
 /// The subject's history under the single event's details: a range picker,
 /// count, money in, out and balance in the base currency, and a cumulative
@@ -33,6 +37,8 @@ public:
 
 private:
     void rebuild();
+    /// The figures of `metrics` in the cells standing, and the chart drawn for them.
+    void showFigures(const EventOverviewModel::Metrics& metrics, const std::optional<QString>& base);
 
     Session& m_session;
     EventDTO m_event;
@@ -43,9 +49,13 @@ private:
     QDateEdit* m_to = nullptr;
     QVBoxLayout* m_body = nullptr;
     QWidget* m_chart = nullptr;
+    QWidget* m_chartBlock = nullptr; ///< the chart with its caption and days
+    TokenLabel* m_count = nullptr; ///< the events' count, while the figures show
+    std::array<AmountButton*, 3> m_amounts {}; ///< in, out and balance, while the figures show
     /// What the body shows. The model tells of every step of a reload (the
     /// notice, the request, the answer); a step that shows the same keeps the
-    /// widgets, and with them the keyboard where it is, told nothing.
+    /// widgets, and with them the keyboard where it is, told nothing; new
+    /// figures change in the widgets standing.
     struct Shown {
         bool loadingRow = false;
         bool failed = false;

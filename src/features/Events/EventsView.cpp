@@ -38,6 +38,7 @@
 #include "core/models/CreateEventRequest.h"
 #include "features/ReceiptScan/ReceiptScanTypes.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QFontMetricsF>
@@ -404,7 +405,10 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
         followEmptyDays();
     }
     if (Navigator* nav = env.navigator) {
-        connect(nav, &Navigator::pendingFocusChanged, this, &EventsView::consumePendingFocus);
+        connect(nav, &Navigator::pendingFocusChanged, this, [this] {
+            holdKeyboardForFocus();
+            consumePendingFocus();
+        });
         connect(nav, &Navigator::pendingReceiptBatchChanged, this, &EventsView::consumePendingReceiptBatch);
         connect(nav, &Navigator::pendingFeedFilterChanged, this, &EventsView::consumePendingFilter);
         connect(nav, &Navigator::pendingFeedDateChanged, this, &EventsView::consumePendingFeedDate);
@@ -421,6 +425,8 @@ EventsView::EventsView(const ShellEnvironment& env, QWidget* parent)
     updateTitles();
     updateToolbar();
     publish();
+    // Made for an event asked for from a sheet still open over the window.
+    holdKeyboardForFocus();
     restart();
 }
 
@@ -500,13 +506,38 @@ QCoro::Task<> EventsView::startUp(quint64 generation)
 void EventsView::consumePendingFocus()
 {
     Navigator* nav = m_env.navigator;
-    if (!nav || !m_firstLoadDone || !nav->pendingFocus())
+    if (!nav || !nav->pendingFocus()) {
+        // Asked for no more (a sign-out reset the navigator): the way back is free.
+        if (!m_focusing)
+            m_keyboardOnItsWay.reset();
+        return;
+    }
+    if (!m_firstLoadDone)
         return;
     const Navigator::EventFocus focus = *nav->pendingFocus();
+    m_focusing = true;
     nav->setPendingFocus(std::nullopt);
     // Opened from elsewhere (a search result, a notification): the keyboard goes to the event's row.
     m_keyboardToAnchor = true;
-    m_store->focus(focus.eventID, focus.forDate);
+    QPointer<EventsView> self(this);
+    detach(m_store->focus(focus.eventID, focus.forDate).then([self] {
+        if (!self)
+            return;
+        // Found or not: the keyboard comes back into the window, to the row if it was found.
+        self->m_focusing = false;
+        self->m_keyboardOnItsWay.reset();
+    }));
+}
+
+void EventsView::holdKeyboardForFocus()
+{
+    Navigator* nav = m_env.navigator;
+    QWidget* below = window();
+    const QWidget* sheet = QApplication::activeModalWidget();
+    if (m_keyboardOnItsWay || !nav || !nav->pendingFocus() || below == this || !sheet || sheet == below
+        || !sheet->parentWidget() || sheet->parentWidget()->window() != below)
+        return;
+    m_keyboardOnItsWay = FocusKeeper::holdComeback(below);
 }
 
 void EventsView::consumePendingFilter()

@@ -121,6 +121,10 @@ private:
     QCoro::Task<> startUp(quint64 generation);
     void restart();
     void consumePendingFocus();
+    /// An event asked for from a sheet over the window (a search result): the
+    /// keyboard's way back into the window as the sheet closes waits until
+    /// the event's row has it, and goes there once.
+    void holdKeyboardForFocus();
     void consumePendingFilter();
     void consumePendingFeedDate();
     void consumePendingReceiptBatch();
@@ -192,6 +196,9 @@ private:
     bool m_firstLoadDone = false;
     /// The next event anchor came from elsewhere in the app: the keyboard goes to its row.
     bool m_keyboardToAnchor = false;
+    /// Held while an event asked for from a sheet is found (`holdKeyboardForFocus`).
+    std::shared_ptr<void> m_keyboardOnItsWay;
+    bool m_focusing = false; ///< an event asked for is being found
     bool m_deleting = false;
     quint64 m_startGeneration = 0;
     quint64 m_flashGeneration = 0;

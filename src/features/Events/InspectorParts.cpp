@@ -1,5 +1,6 @@
 #include "features/Events/InspectorParts.h"
 
+#include "design/kit/AmountButton.h"
 #include "design/kit/TokenLabel.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
@@ -27,6 +28,9 @@ QWidget* row(const QString& label, QWidget* value, QWidget* parent)
     auto* name = new TokenLabel(label, Theme::label(), Typography::systemFont(12), line);
     layout->addWidget(name);
     layout->addStretch(1);
+    // An amount beside its label is read with the label's words.
+    if (auto* amount = qobject_cast<AmountButton*>(value))
+        amount->setLabel(label);
     value->setParent(line);
     layout->addWidget(value, 0, Qt::AlignRight | Qt::AlignVCenter);
     return line;

@@ -15,7 +15,7 @@ namespace pennafor::InspectorParts {
 
 /// A grouped section of the inspector's form, its card's rows handed out in `rows`.
 GroupedSection* section(const QString& header, QVBoxLayout** rows, QWidget* parent);
-/// A label and a value side by side.
+/// A label and a value side by side; an amount as the value is read with the label's words.
 QWidget* row(const QString& label, QWidget* value, QWidget* parent);
 /// A wrapping text in a token colour.
 QLabel* note(const QString& text, const ThemeColor& color, qreal size, QWidget* parent);

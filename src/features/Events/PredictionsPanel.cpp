@@ -222,6 +222,7 @@ void PredictionsPanel::rebuild()
             QFont font = Typography::systemFont(12, QFont::DemiBold);
             options.font = font;
             options.tone = p.expectedAmount < 0 ? Theme::amountNegative() : Theme::amountPositive();
+            options.label = p.subject;
             auto* amount = new AmountButton(p.expectedAmount, options, card);
             bottom->addWidget(amount);
             bottom->addStretch(1);

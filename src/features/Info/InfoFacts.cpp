@@ -140,7 +140,8 @@ InfoFacts::InfoFacts(
         box->addWidget(content, 0, Qt::AlignHCenter);
         kpis->addLayout(box, 1);
     };
-    m_total = new AmountButton(0, { std::nullopt, figureFont(14, QFont::Medium), Theme::label(), true, {} }, dynamics);
+    m_total = new AmountButton(
+        0, { std::nullopt, figureFont(14, QFont::Medium), Theme::label(), true, {}, 1, infoTr("Total") }, dynamics);
     m_total->setObjectName(QStringLiteral("info-total"));
     kpi(infoTr("Total"), m_total);
     auto* bar = new SeparatorLine(Qt::Vertical, dynamics);
@@ -223,6 +224,7 @@ void InfoFacts::addTargetDetails(QVBoxLayout* column)
         hideFromAccessibility(caption);
         card->readAsGroup(infoTr("Amount"));
         lines->addWidget(caption);
+        // Read alone: the group around it is its label.
         auto* amount = new AmountButton(
             *target.amount, { target.currencyCode, figureFont(22, QFont::DemiBold), Theme::label(), false, {} }, card);
         amount->setObjectName(QStringLiteral("info-event-amount-value"));
@@ -333,6 +335,7 @@ void InfoFacts::refresh()
         m_count->setText(QString::number(h.count));
     } else {
         m_figure = reshaped(m_figure, h.magnitude);
+        m_figure->setLabel(h.caption);
         m_figure->setAmount(h.amount, h.currency);
         m_figure->setTone(h.tone == InfoTexts::Tone::Negative ? Theme::amountNegative()
                 : h.tone == InfoTexts::Tone::Positive         ? Theme::amountPositive()

@@ -11,6 +11,7 @@
 #include "design/kit/Placard.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/TokenLabel.h"
+#include "design/lists/KeptCurrentRow.h"
 #include "design/lists/QuietTableView.h"
 #include "design/symbols/SymbolView.h"
 #include "design/symbols/Symbols.h"
@@ -342,6 +343,9 @@ void InventoryView::refresh()
     m_banner->setVisible(s && s->myRole() == QLatin1String("observer"));
     const QStringList accountsBefore = idsOf(m_accountsModel->rows());
     const QStringList tagsBefore = idsOf(m_tagsModel->rows());
+    // What a reader has of each table's current row, before the rows change.
+    const QHash<const QTableView*, QString> readBefore { { m_accounts, KeptCurrentRow::reading(m_accounts) },
+        { m_tags, KeptCurrentRow::reading(m_tags) } };
     m_accountsModel->setAccounts(accounts, s);
     m_tagsModel->setTags(tags);
     // The keyboard on a row whose record left goes to the record that
@@ -375,25 +379,29 @@ void InventoryView::refresh()
     } else {
         m_tagsContent->setCurrentWidget(m_tags);
     }
-    restoreSelections(movedOn);
+    restoreSelections(movedOn, readBefore);
 }
 
-void InventoryView::restoreSelections(const QSet<const QTableView*>& movedOn)
+void InventoryView::restoreSelections(
+    const QSet<const QTableView*>& movedOn, const QHash<const QTableView*, QString>& readBefore)
 {
-    const auto select = [&movedOn](QTableView* table, const auto& rows, const std::optional<QString>& id) {
+    const auto select = [&](QTableView* table, const auto& rows, const std::optional<QString>& id) {
         const int row = id ? InventoryOrder::rowOf(rows, *id) : -1;
         if (row < 0) {
             table->selectionModel()->clearSelection();
             return;
         }
-        // A record's row current again says nothing new; one that takes the
-        // keyboard in place of a record that left is told as it does.
-        std::optional<QSignalBlocker> block;
-        if (!movedOn.contains(table))
-            block.emplace(table->selectionModel());
-        table->selectionModel()->setCurrentIndex(
-            table->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        table->viewport()->update();
+        const QModelIndex index = table->model()->index(row, 0);
+        constexpr auto selected = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        if (movedOn.contains(table)) {
+            // The keyboard takes another record's row in place of one that left: told as it does.
+            table->selectionModel()->setCurrentIndex(index, selected);
+            table->viewport()->update();
+            return;
+        }
+        // The record's row, wherever it stands now: in sight, and told again
+        // only where the record reads otherwise (renamed, say).
+        KeptCurrentRow::restore(table, index, readBefore.value(table, KeptCurrentRow::reading(index)), selected);
     };
     select(m_accounts, m_accountsModel->rows(), m_selectedAccount);
     select(m_tags, m_tagsModel->rows(), m_selectedTag);

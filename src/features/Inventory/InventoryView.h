@@ -4,6 +4,7 @@
 #include "core/models/TransactionAccountDTO.h"
 #include "support/SectionFrame.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -90,7 +91,10 @@ private:
     void refresh();
     /// Makes each table's selected record current; in the tables of
     /// `movedOn` the keyboard came to it from a record that left.
-    void restoreSelections(const QSet<const QTableView*>& movedOn = {});
+    /// `readBefore`: what a reader had of each table's current row before
+    /// its rows changed.
+    void restoreSelections(
+        const QSet<const QTableView*>& movedOn = {}, const QHash<const QTableView*, QString>& readBefore = {});
     void consumeFocus();
     void scrollTo(std::optional<QString> tagID, std::optional<QString> accountID);
     void toggleArchived(const TransactionAccountDTO& account);

@@ -166,7 +166,7 @@ QWidget* MenuBarPanel::buildOverview()
     titleRow->addLayout(m_titles);
     titleRow->addStretch(1);
     m_today = new AmountButton(
-        0, { std::nullopt, monoDigits(24, QFont::DemiBold), Theme::label(), false, QString() }, header);
+        0, { std::nullopt, monoDigits(24, QFont::DemiBold), Theme::label(), false, QString(), 1, tr("Today") }, header);
     m_today->setObjectName(QStringLiteral("todayAmount"));
     // The row stands on the first text baseline (see alignTitleBaselines).
     titleRow->addWidget(m_today, 0, Qt::AlignTop);

@@ -1,6 +1,7 @@
 #include "features/Notifications/NotificationList.h"
 
 #include "design/keyboard/Announcement.h"
+#include "design/lists/KeptCurrentRow.h"
 #include "features/Notifications/NotificationListAccessible.h"
 #include "features/Notifications/NotificationRowDelegate.h"
 #include "features/Notifications/NotificationsModel.h"
@@ -82,18 +83,49 @@ void NotificationList::setModel(QAbstractItemModel* model)
 void NotificationList::rowsInserted(const QModelIndex& parent, int start, int end)
 {
     QListView::rowsInserted(parent, start, end);
-    if (!parent.isValid())
+    if (!parent.isValid()) {
         rowsMovedFrom(start);
+        restoreKept(start, end);
+    }
+}
+
+void NotificationList::restoreKept(int start, int end)
+{
+    if (!m_kept)
+        return;
+    for (int row = start; row <= end; ++row) {
+        const QModelIndex index = model()->index(row, 0);
+        if (index.data(NotificationsModel::IdRole).toString() != m_kept->id)
+            continue;
+        const Kept kept = *std::exchange(m_kept, std::nullopt);
+        m_restoring = true;
+        KeptCurrentRow::restore(this, index, kept.reading);
+        m_restoring = false;
+        // In sight once the list stands at its new height.
+        if (hasFocus()) {
+            Announcement::afterPendingWork(this, [this] {
+                if (hasFocus())
+                    revealCurrent();
+            });
+        }
+        return;
+    }
 }
 
 void NotificationList::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
     const QModelIndex current = currentIndex();
     if (!parent.isValid() && current.isValid() && current.row() >= start && current.row() <= end) {
-        // The selection would move it to the row before, announced where that
-        // row stands now; it moves to its successor once the rows have gone.
         const bool rowsAfter = end + 1 < model()->rowCount();
-        m_currentAfterRemoval = rowsAfter ? start : start - 1;
+        if (!rowsAfter && start == 0) {
+            // Every row goes at once (a reload empties the list): the
+            // notification stays current by its id, once its row is back.
+            m_kept = Kept { current.data(NotificationsModel::IdRole).toString(), KeptCurrentRow::reading(current) };
+        } else {
+            // The selection would move it to the row before, announced where that
+            // row stands now; it moves to its successor once the rows have gone.
+            m_currentAfterRemoval = rowsAfter ? start : start - 1;
+        }
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     QListView::rowsAboutToBeRemoved(parent, start, end);
@@ -161,6 +193,9 @@ void NotificationList::resizeEvent(QResizeEvent* event)
 
 void NotificationList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
+    // The user moved on: the notification kept through a reload is current no more.
+    if (current.isValid() && !m_restoring)
+        m_kept.reset();
     QListView::currentChanged(current, previous);
     if (current.isValid() && hasFocus())
         revealCurrent();

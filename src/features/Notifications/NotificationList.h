@@ -14,7 +14,10 @@ namespace pennafor {
 /// is brought into that page's view. Return opens the current row; Delete
 /// presses its Dismiss button while it shows one. When the current row goes,
 /// the row after it becomes current (the one before, at the end), and is
-/// announced once it stands in its new place.
+/// announced once it stands in its new place. When every row goes at once (a
+/// reload empties the list before the page comes again), the current
+/// notification is kept by its id, and its row is current again once it is
+/// back, told nothing where it reads as before.
 class NotificationList : public QListView {
     Q_OBJECT
 public:
@@ -49,8 +52,17 @@ private:
     void rowsRemoved(const QModelIndex& parent);
     /// The rows from `row` on stand elsewhere now: their readers' parts are made anew.
     void rowsMovedFrom(int row);
+    /// Makes the kept notification's row current again, where it is among the rows from `start` to `end`.
+    void restoreKept(int start, int end);
 
     std::optional<int> m_currentAfterRemoval; ///< where the current row's successor stands once the rows have gone
+    /// The current notification while its row is away, and what a reader had of it.
+    struct Kept {
+        QString id;
+        QString reading;
+    };
+    std::optional<Kept> m_kept;
+    bool m_restoring = false; ///< the kept notification's row is being made current
     mutable std::optional<int> m_rowsHeight;
     std::optional<int> m_heldHeight;
     mutable int m_measuredWidth = -1;

@@ -30,8 +30,9 @@ AccountRowButton::AccountRowButton(const DashboardFigures::AccountRow& row, QWid
     name->setElided(true);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(name, 1);
-    m_amount = new AmountButton(
-        row.value, { row.account.currencyCode, Typography::systemFont(12), toneColor(row.tone), false, {} }, this);
+    m_amount = new AmountButton(row.value,
+        { row.account.currencyCode, Typography::systemFont(12), toneColor(row.tone), false, {}, 1, row.account.name },
+        this);
     line->addWidget(m_amount);
     setAccessibleName(spokenRow({ row.account.name, m_amount->text() }));
 }

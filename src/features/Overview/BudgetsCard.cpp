@@ -52,14 +52,14 @@ BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, co
     auto* amountLine = new QHBoxLayout;
     amountLine->setSpacing(3);
     const QFont amountFont = Typography::systemFont(11);
-    auto* spent
-        = new AmountButton(budget.currentSpending, { currency, amountFont, Theme::secondaryLabel(), false, {} }, this);
+    auto* spent = new AmountButton(budget.currentSpending,
+        { currency, amountFont, Theme::secondaryLabel(), false, {}, 1, overviewTr("Spent") }, this);
     amountLine->addWidget(spent);
     auto* of = new TokenLabel(overviewTr("of"), Theme::tertiaryLabel(), Typography::systemFont(10), this);
     of->setAttribute(Qt::WA_TransparentForMouseEvents);
     amountLine->addWidget(of);
-    auto* limit
-        = new AmountButton(budget.amountLimit, { currency, amountFont, Theme::secondaryLabel(), false, {} }, this);
+    auto* limit = new AmountButton(
+        budget.amountLimit, { currency, amountFont, Theme::secondaryLabel(), false, {}, 1, overviewTr("Limit") }, this);
     amountLine->addWidget(limit);
     amountLine->addStretch(1);
     if (const auto days = DashboardFigures::budgetResetDays(budget, now)) {

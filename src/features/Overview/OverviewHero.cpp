@@ -27,7 +27,8 @@ QList<IconSegmentedPicker::Segment> OverviewModePicker::segments()
     return {
         { overviewTr("Spending"), QStringLiteral("arrow.up.right"), DashboardFigures::rawValue(DashboardMode::Out) },
         { overviewTr("Income"), QStringLiteral("arrow.down.left"), DashboardFigures::rawValue(DashboardMode::In) },
-        { overviewTr("Balance"), QStringLiteral("waveform.path.ecg"), DashboardFigures::rawValue(DashboardMode::Balance) },
+        { overviewTr("Balance"), QStringLiteral("waveform.path.ecg"),
+            DashboardFigures::rawValue(DashboardMode::Balance) },
     };
 }
 
@@ -40,8 +41,14 @@ OverviewHero::OverviewHero(const DashboardDTO& dashboard, DashboardMode mode, QW
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(2);
     QFont big = Typography::systemFont(30, QFont::DemiBold);
-    m_amount
-        = new AmountButton(figure.amount, { dashboard.baseCurrency, big, toneColor(figure.tone), false, {} }, this);
+    // Read by the measure the picker above it shows ("Spending"), the figure's only label.
+    QString measure;
+    for (const IconSegmentedPicker::Segment& segment : OverviewModePicker::segments()) {
+        if (segment.value == DashboardFigures::rawValue(mode))
+            measure = segment.title;
+    }
+    m_amount = new AmountButton(
+        figure.amount, { dashboard.baseCurrency, big, toneColor(figure.tone), false, {}, 1, measure }, this);
     m_amount->setObjectName(QStringLiteral("overviewHeroAmount"));
     column->addWidget(m_amount, 0, Qt::AlignRight);
     m_caption = overviewTr("%1 events across %2 accounts")

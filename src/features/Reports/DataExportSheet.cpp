@@ -150,8 +150,9 @@ DataExportSheet::DataExportSheet(APIClient& api, QWidget* parent)
         m_reveal, &QToolButton::clicked, this, [this] { m_model->setPasswordRevealed(!m_model->passwordRevealed()); });
     connect(m_export, &QPushButton::clicked, this, [this] { m_model->render(); });
     connect(m_model, &DataExport::changed, this, &DataExportSheet::sync);
-    connect(m_model, &DataExport::exportReady, this,
-        [this](const ExportedFile& file) { SaveLocation::offer(this, m_model, file, m_model->defaultName()); });
+    connect(m_model, &DataExport::exportReady, this, [this](const ExportedFile& file) {
+        SaveLocation::offer(this, m_model, file, m_model->defaultName(), m_export);
+    });
     sync();
 }
 

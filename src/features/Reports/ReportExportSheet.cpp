@@ -153,8 +153,9 @@ ReportExportSheet::ReportExportSheet(
     connect(m_hidden, &QCheckBox::toggled, this, [this](bool on) { m_model->setIncludeHidden(on); });
     connect(m_export, &QPushButton::clicked, this, [this] { m_model->render(); });
     connect(m_model, &ReportExport::changed, this, &ReportExportSheet::sync);
-    connect(m_model, &ReportExport::exportReady, this,
-        [this](const ExportedFile& file) { SaveLocation::offer(this, m_model, file, m_model->defaultName()); });
+    connect(m_model, &ReportExport::exportReady, this, [this](const ExportedFile& file) {
+        SaveLocation::offer(this, m_model, file, m_model->defaultName(), m_export);
+    });
 
     if (m_session) {
         for (auto signal : { &Session::tagsChanged, &Session::accountsChanged, &Session::membersChanged,

@@ -47,16 +47,18 @@ std::optional<QString> SaveLocation::write(const QString& path, const QByteArray
     return std::nullopt;
 }
 
-void SaveLocation::offer(QDialog* sheet, ExportRendering* model, const ExportedFile& file, const QString& proposedName)
+void SaveLocation::offer(
+    QDialog* sheet, ExportRendering* model, const ExportedFile& file, const QString& proposedName, QWidget* startedBy)
 {
     QPointer<QDialog> guard(sheet);
     QPointer<ExportRendering> rendering(model);
+    QPointer<QWidget> starter(startedBy);
     // On the loop's next turn: the file has just arrived (a large report is a
     // pass's work of its own), and the panel, the first time, is another.
     // Until it shows, the work holds the keyboard, which goes from there
     // straight into the panel.
-    QTimer::singleShot(0, sheet, [guard, rendering, type = file.contentType, data = file.data, proposedName] {
-        shared().choose(guard, type, proposedName, [guard, rendering, data](std::optional<QString> path) {
+    QTimer::singleShot(0, sheet, [guard, rendering, starter, type = file.contentType, data = file.data, proposedName] {
+        shared().choose(guard, type, proposedName, [guard, rendering, starter, data](std::optional<QString> path) {
             if (!guard || !path)
                 return;
             SaveLocation& location = shared();
@@ -70,23 +72,29 @@ void SaveLocation::offer(QDialog* sheet, ExportRendering* model, const ExportedF
                 rendering->setSaving(true);
             // Gone with the sheet: a write that ends after it closed tells no one.
             auto* writing = new QFutureWatcher<std::optional<QString>>(guard);
-            QObject::connect(writing, &QFutureWatcherBase::finished, guard, [guard, rendering, writing, comeback] {
-                const std::optional<QString> reason = writing->result();
-                writing->deleteLater();
-                if (rendering) {
-                    rendering->setSaving(false);
-                    if (reason)
-                        rendering->setError(*reason);
-                }
-                if (!reason) {
-                    guard->accept();
-                    comeback->reset();
-                    return;
-                }
-                // Back into the sheet once the end of the work has placed the
-                // keyboard there (on Export…, which says why it failed).
-                Announcement::afterPendingWork(guard, [comeback] { comeback->reset(); });
-            });
+            QObject::connect(
+                writing, &QFutureWatcherBase::finished, guard, [guard, rendering, starter, writing, comeback] {
+                    const std::optional<QString> reason = writing->result();
+                    writing->deleteLater();
+                    if (rendering) {
+                        rendering->setSaving(false);
+                        if (reason)
+                            rendering->setError(*reason);
+                    }
+                    if (!reason) {
+                        guard->accept();
+                        comeback->reset();
+                        return;
+                    }
+                    // Back into the sheet once the end of the work has set it up
+                    // again: on the control that started the save, which says why
+                    // it failed, wherever the keyboard was as the panel opened.
+                    Announcement::afterPendingWork(guard, [starter, comeback] {
+                        if (starter && starter->isEnabled() && starter->isVisible())
+                            FocusKeeper::handTo(starter);
+                        comeback->reset();
+                    });
+                });
             writing->setFuture(
                 QtConcurrent::run([&location, path = *path, data] { return location.store(path, data); }));
         });

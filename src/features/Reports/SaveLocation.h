@@ -41,9 +41,12 @@ public:
     /// the keyboard goes from the panel straight to where it belongs once the
     /// sheet has gone, never back into the sheet meanwhile. A failed write
     /// becomes `model`'s error and the sheet, which stays open, gets the
-    /// keyboard back; a cancel changes nothing. An answer after `sheet` has
-    /// gone is dropped.
-    static void offer(QDialog* sheet, ExportRendering* model, const ExportedFile& file, const QString& proposedName);
+    /// keyboard back on `startedBy`, the control that started the save (which
+    /// says why it failed), whatever had the keyboard as the panel opened (a
+    /// picker Return was pressed on); a cancel changes nothing. An answer
+    /// after `sheet` has gone is dropped.
+    static void offer(QDialog* sheet, ExportRendering* model, const ExportedFile& file, const QString& proposedName,
+        QWidget* startedBy);
 };
 
 /// The save dialog (the app's kept file dialog): window-modal, opened without

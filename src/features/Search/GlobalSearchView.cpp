@@ -280,8 +280,7 @@ void GlobalSearchView::openFirstResult()
         return;
     }
     if (const QList<LimitDTO> budgets = matchingBudgets(); !budgets.isEmpty()) {
-        m_env.navigator->openBudget(budgets.first().id);
-        close();
+        leadTo([this, id = budgets.first().id] { m_env.navigator->openBudget(id); });
     }
 }
 
@@ -403,9 +402,10 @@ QWidget* GlobalSearchView::budgetRow(const LimitDTO& budget, QWidget* parent)
     // No context menu: a budget result only opens the budget.
     const QString id = budget.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] {
-        if (m_env.navigator)
-            m_env.navigator->openBudget(id);
-        close();
+        leadTo([this, id] {
+            if (m_env.navigator)
+                m_env.navigator->openBudget(id);
+        });
     });
     return button;
 }

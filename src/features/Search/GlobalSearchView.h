@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -96,6 +98,10 @@ private:
     QWidget* resultRow(const QString& icon, const QString& title, const QString& detail, QWidget* parent);
 
     void showEventInFeed(const EventDTO& event);
+    /// Runs `go`, an action that leads elsewhere (the navigator's), and
+    /// closes: the keyboard goes once to where it leads, not first back to
+    /// the control it had in the window below before the sheet.
+    void leadTo(const std::function<void()>& go);
     bool mayChange(const EventDTO& event) const;
     APIClient& api() const;
     void editEvent(const EventDTO& event);

@@ -7,6 +7,7 @@
 #include "core/api/APIClient.h"
 #include "core/info/InfoTarget.h"
 #include "core/session/Session.h"
+#include "design/keyboard/FocusKeeper.h"
 #include "design/kit/Alert.h"
 #include "design/kit/DestructiveButton.h"
 #include "design/kit/OpenAsSheet.h"
@@ -27,8 +28,16 @@ namespace pennafor {
 
 void GlobalSearchView::showEventInFeed(const EventDTO& event)
 {
-    if (m_env.navigator)
-        m_env.navigator->openEvent(event.id, event.forDate);
+    leadTo([this, event] {
+        if (m_env.navigator)
+            m_env.navigator->openEvent(event.id, event.forDate);
+    });
+}
+
+void GlobalSearchView::leadTo(const std::function<void()>& go)
+{
+    FocusKeeper::holdComebackThroughLead(parentWidget());
+    go();
     close();
 }
 
@@ -57,23 +66,26 @@ QMenu* GlobalSearchView::eventMenu(const EventDTO& event, QWidget* parent)
     if (event.receiptScanId) {
         QAction* batch = menu->addAction(Symbols::icon(QStringLiteral("doc.text.viewfinder")),
             tr("Edit Scanned Batch…"), this, [this, navigator, event] {
-                if (navigator)
-                    navigator->openReceiptBatch(*event.receiptScanId, event.groupId);
-                close();
+                leadTo([navigator, event] {
+                    if (navigator)
+                        navigator->openReceiptBatch(*event.receiptScanId, event.groupId);
+                });
             });
         batch->setEnabled(canChange);
     }
     menu->addAction(
         Symbols::icon(QStringLiteral("square.and.arrow.up")), tr("Export Day as PDF…"), this, [this, navigator, event] {
-            if (navigator)
-                navigator->setExportSheet(Navigator::ExportSheet::forDay(event.forDate));
-            close();
+            leadTo([navigator, event] {
+                if (navigator)
+                    navigator->setExportSheet(Navigator::ExportSheet::forDay(event.forDate));
+            });
         });
     menu->addAction(
         Symbols::icon(QStringLiteral("info.circle")), tr("Details…"), this, [this, navigator, event, canChange] {
-            if (navigator && m_env.appSession)
-                navigator->setInfoSheet(InfoTarget::event(event, *m_env.appSession, canChange));
-            close();
+            leadTo([this, navigator, event, canChange] {
+                if (navigator && m_env.appSession)
+                    navigator->setInfoSheet(InfoTarget::event(event, *m_env.appSession, canChange));
+            });
         });
     if (canChange) {
         menu->addSeparator();

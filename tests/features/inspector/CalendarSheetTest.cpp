@@ -3,6 +3,7 @@
 #include "core/events/CalendarStore.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "design/keyboard/Announcement.h"
+#include "design/kit/AmountButton.h"
 #include "design/kit/SeparatorLine.h"
 #include "features/Events/CalendarGridView.h"
 #include "support/AwaitTask.h"
@@ -15,6 +16,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -498,6 +500,43 @@ TEST(CalendarSheet, TodayFailureAndLiveChanges)
     QTest::mouseClick(t.sheet->findChild<QWidget*>("calendarToday"), Qt::LeftButton);
     EXPECT_EQ(t.todays, 1);
     EXPECT_TRUE(t.picked.isEmpty());
+}
+
+TEST(CalendarSheet, ALiveChangeChangesTheTotalsInPlaceTheKeyboardOnOneToldOnlyItsNewName)
+{
+    SheetEnv t;
+    t.sheet->show();
+    t.sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.sheet));
+    t.replies.answer(0, march());
+    QPointer<AmountButton> balance;
+    ASSERT_TRUE(test::waitUntil([&] {
+        balance = t.sheet->findChild<AmountButton*>(QStringLiteral("calendarTotal2"));
+        return balance && balance->isVisible();
+    }));
+    balance->setFocus(Qt::TabFocusReason);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(balance);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Balance: ≈ €1,165.50"));
+    QStringList landed;
+    const auto watch = QObject::connect(qApp, &QApplication::focusChanged,
+        [&](QWidget*, QWidget* now) { landed << (now ? now->objectName() : QStringLiteral("nothing")); });
+
+    // Another member's change, told twice (the store reloads for each), and its answer.
+    AppNotices::instance().postDomain(DomainBroadcast::resync(QStringLiteral("g1")));
+    AppNotices::instance().postDomain(DomainBroadcast::resync(QStringLiteral("g1")));
+    CalendarDTO changed = march();
+    changed.outgo = 1300;
+    changed.balance = 1100;
+    changed.converted = false;
+    for (std::size_t i = 1; i < t.replies.count(); ++i)
+        t.replies.answer(i, changed);
+    QApplication::processEvents();
+
+    EXPECT_TRUE(landed.isEmpty()) << landed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), balance.data()) << "the same total keeps the keyboard";
+    EXPECT_EQ(t.sheet->totalsTexts(), (QStringList { "€2,400.00", "€1,300.00", "€1,100.00" }));
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Balance: €1,100.00"));
+    QObject::disconnect(watch);
 }
 
 TEST(CalendarSheet, HorizontalWheelMovesThePeriod)

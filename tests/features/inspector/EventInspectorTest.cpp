@@ -30,6 +30,7 @@
 #include "support/PixelCounts.h"
 #include "support/Screenshots.h"
 #include "support/SmallControl.h"
+#include "support/ToldToAReader.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -499,9 +500,10 @@ TEST(EventInspector, ALiveChangeReloadsTheHistoryKeepingItsFiguresMeanwhile)
     }
 }
 
-/// A reload of the subject's history (another member's event under it) builds
-/// its figures anew: the keyboard on one stays on that figure, with its new value.
-TEST(EventInspector, TheKeyboardOnAHistoryFigureStaysOnItAcrossAReload)
+/// A reload of the subject's history (another member's events under it, one
+/// or a burst) changes its figures in place: the keyboard on one stays on that
+/// very figure, no move told, its name following the new value.
+TEST(EventInspector, TheKeyboardOnAHistoryFigureStaysOnItAcrossAReloadItsNameFollowingTheFigure)
 {
     InspectorEnv t;
     QSettings().setValue("pennafor2.overviewRange.mode", "month");
@@ -524,32 +526,33 @@ TEST(EventInspector, TheKeyboardOnAHistoryFigureStaysOnItAcrossAReload)
     EventOverviewPanel* overview = inspector.details()->overview();
     ASSERT_TRUE(test::waitUntil([&] { return overview->model().items().size() == 1 && !overview->model().loading(); }));
     t.settle();
-    auto* balance = overview->findChild<AmountButton*>(QStringLiteral("historyBalance"));
+    const QPointer<AmountButton> balance = overview->findChild<AmountButton*>(QStringLiteral("historyBalance"));
     ASSERT_TRUE(balance);
     balance->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), balance);
+    ASSERT_EQ(QApplication::focusWidget(), balance.data());
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(balance);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Balance: −€2.50"));
 
     // Each widget the keyboard lands on is heard by a screen reader.
     QStringList landed;
-    const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
-        if (now)
-            landed << now->objectName();
-    });
-    answer(-4.2);
-    EventDTO bread = homeEvent("e7", "Bread", -1.7);
-    AppNotices::instance().postDomain(
-        DomainBroadcast { DomainEventType::EventCreated, QString("g1"), bread.id, QString("u2"), bread });
-    ASSERT_TRUE(test::waitUntil([&] {
-        auto* now = qobject_cast<AmountButton*>(QApplication::focusWidget());
-        return !overview->model().loading() && now && now->objectName() == QStringLiteral("historyBalance")
-            && now->amount() == -4.2;
-    })) << "the keyboard is on "
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
-    t.settle();
+    const auto watch = QObject::connect(qApp, &QApplication::focusChanged,
+        [&](QWidget*, QWidget* now) { landed << (now ? now->objectName() : QStringLiteral("nothing")); });
+    for (const int burst : { 1, 30 }) {
+        SCOPED_TRACE(burst);
+        const double amount = -4.2 * burst;
+        answer(amount);
+        for (int i = 0; i < burst; ++i) {
+            EventDTO bread = homeEvent(QStringLiteral("b%1").arg(i), "Bread", -1.7);
+            AppNotices::instance().postDomain(
+                DomainBroadcast { DomainEventType::EventCreated, QString("g1"), bread.id, QString("u2"), bread });
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !overview->model().loading() && balance->amount() == amount; }));
+        t.settle();
+        EXPECT_TRUE(landed.isEmpty()) << landed.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), balance.data());
+        EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Balance: −€%1").arg(-amount, 0, 'f', 2));
+    }
     QObject::disconnect(watch);
-    // The notice and the request show the figures as they were: only the
-    // answer's new figures move the keyboard, once.
-    EXPECT_EQ(landed, QStringList { QStringLiteral("historyBalance") });
 }
 
 TEST(EventInspector, TheSelectionCountIsASoftAccentCapsule)
@@ -1040,6 +1043,7 @@ TEST(EventInspector, KeyboardWaitsOnTheDetailsWhileAPhotoUploads)
             picker->open();
             ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != button; }));
         }
+        const ToldToAReader told;
         details->addImage(png);
         EXPECT_EQ(button->text(), "Uploading…");
         EXPECT_FALSE(button->isEnabled());
@@ -1061,6 +1065,13 @@ TEST(EventInspector, KeyboardWaitsOnTheDetailsWhileAPhotoUploads)
         EXPECT_EQ(button->text(), "Add Image…");
         EXPECT_EQ(read->text(QAccessible::Name), "Add Image…");
         EXPECT_NE(details->accessibleName(), "Uploading the photo…");
+        t.settle();
+        // Pressed with the keyboard on it, the work's words, then the button
+        // again; coming back from the picker to work under way, the button
+        // alone once the work is done: one move for the one answer.
+        const QStringList heard
+            = c.pickerOpen ? QStringList { "Add Image…" } : QStringList { "Uploading the photo…", "Add Image…" };
+        EXPECT_EQ(ToldToAReader::focus(), heard);
     }
 }
 
