@@ -723,7 +723,9 @@ QCoro::Task<> EventsStore::fetchWindowAgain()
         }
         if (current())
             count = co_await m_source->number(countPath(group));
-        const qint64 last = lastPageFrom(count);
+        // The store may be gone after any of the awaits above: nothing of it
+        // is read unless `current` says it is still here.
+        const qint64 last = current() ? lastPageFrom(count) : 0;
         if (current() && heldNewest)
             newHigh = std::max(low, std::min(last, high + kResyncNewerPages));
         for (qint64 p = high + 1; p <= newHigh && current(); ++p) {
