@@ -239,6 +239,30 @@ const ListCase kLists[] = {
     { "the notifications", notificationsList },
 };
 
+/// A window whose screens stack as the main window's do, with another
+/// screen over the list.
+struct Covered {
+    Covered()
+        : stack(new QStackedWidget(&window))
+        , cover(new QWidget(stack))
+    {
+        (new QVBoxLayout(&window))->addWidget(stack);
+        stack->addWidget(cover);
+    }
+    /// The list goes under the cover, and the window shows.
+    void place(const PagedList& list)
+    {
+        stack->addWidget(list.screen);
+        stack->setCurrentWidget(cover);
+        window.resize(1000, list.windowHeight);
+        window.show();
+    }
+
+    QWidget window;
+    QStackedWidget* stack;
+    QWidget* cover;
+};
+
 /// Runs the event loop for a while in which nothing is to happen.
 void idle()
 {
@@ -254,23 +278,16 @@ TEST(HiddenListsPage, AListBuiltHiddenFetchesItsFirstPageOnlyAndPagesOnceShownWi
             SCOPED_TRACE(
                 QStringLiteral("%1, %2").arg(c.what, fits ? "its rows fitting" : "scrolled to its end").toStdString());
             PagedList list;
-            auto window = std::make_unique<QWidget>();
-            auto* stack = new QStackedWidget(window.get());
-            (new QVBoxLayout(window.get()))->addWidget(stack);
-            auto* cover = new QWidget(stack);
-            stack->addWidget(cover);
-            list = c.build(stack, fits);
-            stack->addWidget(list.screen);
-            stack->setCurrentWidget(cover);
-            window->resize(1000, list.windowHeight);
-            window->show();
+            Covered window;
+            list = c.build(window.stack, fits);
+            window.place(list);
 
             // Hidden: the first page, and nothing more however long the wait.
             EXPECT_TRUE(test::waitUntil([&] { return list.items() >= list.firstPage; }));
             idle();
             EXPECT_EQ(list.items(), list.firstPage) << "hidden, it fetched past its first page";
 
-            stack->setCurrentWidget(list.screen);
+            window.stack->setCurrentWidget(list.screen);
             if (!fits) {
                 idle();
                 EXPECT_EQ(list.items(), list.firstPage) << "its end is not in view yet";
@@ -289,16 +306,10 @@ TEST(HiddenListsPage, AListBuiltHiddenFetchesItsFirstPageOnlyAndPagesOnceShownWi
 TEST(HiddenListsPage, EventsShownAgainAtTheirSizeWithTheirEndNowInViewPage)
 {
     PagedList list;
-    auto window = std::make_unique<QWidget>();
-    auto* stack = new QStackedWidget(window.get());
-    (new QVBoxLayout(window.get()))->addWidget(stack);
-    auto* cover = new QWidget(stack);
-    stack->addWidget(cover);
-    list = eventsList(stack, false);
-    stack->addWidget(list.screen);
-    window->resize(1000, 600);
-    window->show();
-    stack->setCurrentWidget(list.screen);
+    Covered window;
+    list = eventsList(window.stack, false);
+    window.place(list);
+    window.stack->setCurrentWidget(list.screen);
     ASSERT_TRUE(test::waitUntil([&] { return list.items() == list.firstPage; }));
     auto* view = static_cast<EventsView*>(list.screen);
     EventsTable* table = view->table();
@@ -307,7 +318,7 @@ TEST(HiddenListsPage, EventsShownAgainAtTheirSizeWithTheirEndNowInViewPage)
     idle();
     ASSERT_EQ(list.items(), list.firstPage) << "the oldest day is below the view";
 
-    stack->setCurrentWidget(cover);
+    window.stack->setCurrentWidget(window.cover);
     const EventsStore& store = view->store();
     // Not those of the top row's day: the row on top stays, as does the place.
     const int top = table->rowAt(0);
@@ -325,7 +336,7 @@ TEST(HiddenListsPage, EventsShownAgainAtTheirSizeWithTheirEndNowInViewPage)
     EXPECT_EQ(list.items(), left) << "covered, it fetched the next page";
 
     const QSize viewport = table->viewport()->size();
-    stack->setCurrentWidget(list.screen);
+    window.stack->setCurrentWidget(list.screen);
     EXPECT_TRUE(test::waitUntil([&] { return list.items() > left; })) << "shown again with its end in view";
     EXPECT_EQ(table->viewport()->size(), viewport) << "shown at the size it had";
 }

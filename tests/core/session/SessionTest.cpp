@@ -49,6 +49,28 @@ struct IssuerHere {
     ~IssuerHere() { Config::overrideForTesting(std::nullopt, std::nullopt); }
 };
 
+/// A sign-in at the test's provider, which hands out fresh tokens, through a
+/// browser that opens: the test hands the sign-in back its own state.
+struct ProviderSignIn {
+    ProviderSignIn(const LoopbackServer& server, QHash<QByteArray, CannedReply>& routes)
+        : issuer(server.baseURL().resolved(QUrl("/realms/test")))
+    {
+        routes.insert("POST /realms/test/protocol/openid-connect/token",
+            reply(200, R"({"access_token":"fresh","refresh_token":"r2","token_type":"Bearer","expires_in":300})"));
+    }
+    /// The provider's page, once it is open, answers with the sent state.
+    bool answer()
+    {
+        return waitUntil([&] { return !browser.opened.isEmpty(); })
+            && auth.handleCallback(
+                QUrl(QStringLiteral("pennafor2://auth/callback?code=c&state=") + browser.sentState()));
+    }
+
+    const IssuerHere issuer;
+    FakeWebAuth browser;
+    AuthService auth { &browser };
+};
+
 /// A service that answers the identity and group-context reads, with any
 /// route overridable per test.
 class SessionTest : public ::testing::Test {
@@ -377,19 +399,12 @@ TEST_F(SessionTest, SignOutEndsTheProviderSessionClearsAndResets)
 
 TEST_F(SessionTest, SignInStoresTheExpiryAsTheShortestPlainDecimal)
 {
-    const IssuerHere issuer(server.baseURL().resolved(QUrl("/realms/test")));
-    routes.insert("POST /realms/test/protocol/openid-connect/token",
-        reply(200, R"({"access_token":"fresh","refresh_token":"r2","token_type":"Bearer","expires_in":300})"));
-    // A browser that opens; the test hands the sign-in back its own state.
-    FakeWebAuth browser;
-    AuthService signInAuth(&browser);
-    Session signingIn(*api, signInAuth, *invitations);
+    ProviderSignIn provider(server, routes);
+    Session signingIn(*api, provider.auth, *invitations);
     // A sign-in at a whole second: the expiry keeps its ".0" and shows no exponent.
     api->setClock([] { return 1759999700.0; });
     auto task = signingIn.signIn(std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }));
-    ASSERT_TRUE(signInAuth.handleCallback(
-        QUrl(QStringLiteral("pennafor2://auth/callback?code=c&state=") + browser.sentState())));
+    ASSERT_TRUE(provider.answer());
     run(std::move(task));
     EXPECT_EQ(Keychain::get(Keychain::Key::AccessToken), QStringLiteral("fresh"));
     EXPECT_EQ(Keychain::get(Keychain::Key::ExpiresAt), QStringLiteral("1760000000.0"));
@@ -402,17 +417,12 @@ TEST_F(SessionTest, AnAnswerThatComesAfterTheSessionWentReadsNothingOfIt)
 {
     // A sign-in: the session goes while the provider's page is open.
     {
-        const IssuerHere issuer(server.baseURL().resolved(QUrl("/realms/test")));
-        routes.insert("POST /realms/test/protocol/openid-connect/token",
-            reply(200, R"({"access_token":"fresh","refresh_token":"r2","token_type":"Bearer","expires_in":300})"));
-        FakeWebAuth browser;
-        AuthService signInAuth(&browser);
-        auto signingIn = std::make_unique<Session>(*api, signInAuth, *invitations);
+        ProviderSignIn provider(server, routes);
+        auto signingIn = std::make_unique<Session>(*api, provider.auth, *invitations);
         auto task = signingIn->signIn(std::nullopt);
-        ASSERT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !provider.browser.opened.isEmpty(); }));
         signingIn.reset();
-        ASSERT_TRUE(signInAuth.handleCallback(
-            QUrl(QStringLiteral("pennafor2://auth/callback?code=c&state=") + browser.sentState())));
+        ASSERT_TRUE(provider.answer());
         test::awaitVoid(std::move(task));
         EXPECT_EQ(Keychain::get(Keychain::Key::AccessToken), QStringLiteral("fresh"));
     }
