@@ -230,13 +230,16 @@ PagedList notificationsList(QWidget* stack, bool fits)
 struct ListCase {
     const char* what;
     Build build;
+    /// Shown again, it is where it was; the notifications start each showing
+    /// afresh from their first page, at the top.
+    bool keepsItsPlace;
 };
 
 const ListCase kLists[] = {
-    { "the events", eventsList },
-    { "the search sheet's columns", searchColumnsList },
-    { "the item information list", infoList },
-    { "the notifications", notificationsList },
+    { "the events", eventsList, true },
+    { "the search sheet's columns", searchColumnsList, true },
+    { "the item information list", infoList, true },
+    { "the notifications", notificationsList, false },
 };
 
 /// A window whose screens stack as the main window's do, with another
@@ -339,4 +342,35 @@ TEST(HiddenListsPage, EventsShownAgainAtTheirSizeWithTheirEndNowInViewPage)
     window.stack->setCurrentWidget(list.screen);
     EXPECT_TRUE(test::waitUntil([&] { return list.items() > left; })) << "shown again with its end in view";
     EXPECT_EQ(table->viewport()->size(), viewport) << "shown at the size it had";
+}
+
+// Shown with its end out of view, covered, and meanwhile brought to its end,
+// as a change above its rows would move them: covered, it asks for nothing;
+// shown again at the size it had, with no resize and no scroll, it asks.
+TEST(HiddenListsPage, AListShownAgainAtItsSizeWithItsEndNowInViewPages)
+{
+    for (const ListCase& c : kLists) {
+        if (!c.keepsItsPlace)
+            continue;
+        SCOPED_TRACE(c.what);
+        PagedList list;
+        Covered window;
+        list = c.build(window.stack, false);
+        window.place(list);
+        window.stack->setCurrentWidget(list.screen);
+        ASSERT_TRUE(test::waitUntil([&] { return list.items() >= list.firstPage; }));
+        idle();
+        ASSERT_EQ(list.items(), list.firstPage) << "its end is not in view yet";
+
+        window.stack->setCurrentWidget(window.cover);
+        const QSize size = list.screen->size();
+        list.scrollToEnd();
+        idle();
+        EXPECT_EQ(list.items(), list.firstPage) << "covered, it fetched the next page";
+
+        window.stack->setCurrentWidget(list.screen);
+        EXPECT_TRUE(test::waitUntil([&] { return list.items() > list.firstPage; }))
+            << "shown again with its end in view, it did not page";
+        EXPECT_EQ(list.screen->size(), size) << "shown at the size it had";
+    }
 }
