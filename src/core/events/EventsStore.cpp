@@ -272,6 +272,14 @@ QCoro::Task<> EventsStore::load(QString groupID)
             items = co_await m_source->page(pagePath(groupID, last));
             if (!self || m_window != w)
                 co_return;
+            // The newest page starts wherever the count puts its boundary,
+            // often inside a day: that day's header and a receipt's total
+            // would read a part of it as the whole. The rest of it comes from
+            // the older pages; the window stays the newest page, so the next
+            // older page is still the one before it.
+            items = co_await withEdgeDays(std::move(items), groupID, last, last, false, last > 0, last);
+            if (!self || m_window != w)
+                co_return;
             m_lowestLoadedPage = m_highestLoadedPage = m_lastPageIndex = last;
             set(m_hasOlder, last > 0, &EventsStore::hasOlderChanged);
         } else {
@@ -715,7 +723,9 @@ QCoro::Task<> EventsStore::fetchWindowAgain()
         }
         if (current())
             count = co_await m_source->number(countPath(group));
-        const qint64 last = lastPageFrom(count);
+        // The store may be gone after any of the awaits above: nothing of it
+        // is read unless `current` says it is still here.
+        const qint64 last = current() ? lastPageFrom(count) : 0;
         if (current() && heldNewest)
             newHigh = std::max(low, std::min(last, high + kResyncNewerPages));
         for (qint64 p = high + 1; p <= newHigh && current(); ++p) {

@@ -23,8 +23,13 @@ namespace pennafor {
 /// server pages (newest first on load), filtered on the server by account and
 /// member and here by tag, grouped into day sections, kept in step with live
 /// changes. A window anchored on a day or an event, or fetched again by a
-/// resync, also holds the rest of the days its pages cut at either edge, so no
-/// day shows a part as its whole. GUI thread only.
+/// resync, also holds the rest of the days its pages cut at either edge, and a
+/// load the rest of the day its newest page cuts at its older edge, so no day
+/// shows a part as its whole (a day's header and a receipt's total read the
+/// whole day's figures). Those extra events come from the neighbouring pages
+/// without moving the window's bounds: `hasOlder`, `hasNewer` and the next
+/// page paging asks for stay those of the pages themselves, and paging skips
+/// the events already held. GUI thread only.
 ///
 /// Events are held once, in arrival order, and addressed by slot number;
 /// sections and rows refer to slots. A change regroups only the days it
@@ -112,7 +117,8 @@ public:
     const std::optional<QString>& groupID() const { return m_groupID; }
 
     // ---- Loading and paging
-    /// The count and the newest page as the whole window.
+    /// The count and the newest page as the window, with the rest of the day
+    /// the page cuts at its older edge.
     QCoro::Task<> load(QString groupID);
     /// The next older page; more while the pages add nothing visible.
     QCoro::Task<> loadOlder();

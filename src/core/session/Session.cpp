@@ -187,6 +187,9 @@ QCoro::Task<> Session::retryIdentity()
 QCoro::Task<> Session::signIn(std::optional<Config::IdentityProvider> provider)
 {
     QPointer<Session> self(this);
+    // The session may be gone when the sign-in ends: its client is reached
+    // through this reference, not through the session.
+    APIClient& api = m_api;
     set(m_isAuthenticating, true, &Session::isAuthenticatingChanged);
     set(m_authError, std::optional<QString>(), &Session::authErrorChanged);
     std::optional<QString> failure;
@@ -195,7 +198,7 @@ QCoro::Task<> Session::signIn(std::optional<Config::IdentityProvider> provider)
         Keychain::set(tokens.access_token, Keychain::Key::AccessToken);
         if (tokens.refresh_token)
             Keychain::set(tokens.refresh_token, Keychain::Key::RefreshToken);
-        const double expiresAt = m_api.now() + double(tokens.expires_in);
+        const double expiresAt = api.now() + double(tokens.expires_in);
         Keychain::set(Keychain::expiresAtText(expiresAt), Keychain::Key::ExpiresAt);
         if (!self)
             co_return;

@@ -232,6 +232,9 @@ QCoro::Task<std::optional<QString>> Session::quickCreateTag(QString name, TagKin
     if (!m_activeGroupID)
         co_return std::nullopt;
     QPointer<Session> self(this);
+    // The session may be gone when the create is answered: the retry reaches
+    // the client through this reference, not through the session.
+    APIClient& api = m_api;
     const QString groupId = *m_activeGroupID;
     const QPair<QString, QString> key(groupId, name);
     // A failed create may have been stored with only its reply lost.
@@ -247,7 +250,7 @@ QCoro::Task<std::optional<QString>> Session::quickCreateTag(QString name, TagKin
     bool storedBefore = false;
     try {
         // The service's copy of the id is not needed: the tag keeps the one made here.
-        co_await m_api.post<QString>(groupPath(groupId, "/tags"), request);
+        co_await api.post<QString>(groupPath(groupId, "/tags"), request);
     } catch (const APIError& error) {
         storedBefore = retried && error.status() == 409;
         if (!storedBefore)
@@ -258,7 +261,7 @@ QCoro::Task<std::optional<QString>> Session::quickCreateTag(QString name, TagKin
     if (storedBefore) {
         // Stored by the earlier try: this one's kind is written over it.
         try {
-            co_await m_api.put(groupPath(groupId, "/tags"), request);
+            co_await api.put(groupPath(groupId, "/tags"), request);
         } catch (const std::exception& error) {
             failure = describe(error);
         }

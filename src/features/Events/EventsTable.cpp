@@ -682,6 +682,15 @@ void EventsTable::resizeEvent(QResizeEvent* event)
     probeForOlder();
 }
 
+void EventsTable::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    // Shown again at the size it had, the table gets no resize, yet the rows
+    // that came while it was hidden may already end in view. Asked once the
+    // rows are laid out for the size it shows at.
+    QMetaObject::invokeMethod(this, &EventsTable::probeForOlder, Qt::QueuedConnection);
+}
+
 void EventsTable::applySelection(const QSet<QString>& ids)
 {
     m_selection = ids;
@@ -882,6 +891,11 @@ void EventsTable::restorePlace()
 
 void EventsTable::probeForOlder()
 {
+    // Only rows on screen ask. A table hidden under another screen has none
+    // there, and where it was never laid out every row would seem to be in
+    // view: each page that arrived would ask for the next, to the last.
+    if (!isVisible() || viewport()->height() <= 0)
+        return;
     const EventsStore& store = m_model.store();
     const auto& sections = store.sections();
     // A standing error (a failed hide, delete or move, or page) does not stop
@@ -897,6 +911,7 @@ void EventsTable::probeForOlder()
     const std::optional<int> tailRow = store.tableRowIndex(firstOfTail);
     if (!tailRow)
         return;
+    // Below the last row: all the rows fit.
     int bottom = rowAt(viewport()->height() - 1);
     if (bottom < 0)
         bottom = m_model.rowCount() - 1;

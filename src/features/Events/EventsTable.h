@@ -28,7 +28,8 @@ class TableScroller;
 /// where they were when rows are inserted or removed above them (at the top
 /// of the newest events it stays at the top instead), puts the
 /// screen's selection back after every change, asks for older pages when the
-/// oldest day's last events come into view, and highlights one event.
+/// oldest day's last events come into view on screen (never while the table
+/// is hidden), and highlights one event.
 class EventsTable : public QuietTableView {
     Q_OBJECT
 public:
@@ -98,7 +99,8 @@ public:
     static constexpr int flashInMs = 500;
     static constexpr int flashOutMs = 800;
 
-    /// Runs the prefetch rule for the rows now in view.
+    /// Runs the prefetch rule for the rows now on screen; a hidden table shows
+    /// none, so it asks for nothing.
     void probeForOlder();
 
     /// What a cell shows, laid out where the table draws it (event and total rows).
@@ -133,6 +135,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -342,6 +342,15 @@ void InfoEventList::loadWhenTrailingShows()
         m_store.loadMore();
 }
 
+void InfoEventList::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Built hidden, or shown again at the size it had: rows that fit move no
+    // scroll bar, yet the list's end may be in view already. Asked once the
+    // rows are laid out for the size it shows at.
+    QTimer::singleShot(0, this, &InfoEventList::loadWhenTrailingShows);
+}
+
 bool InfoEventList::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {

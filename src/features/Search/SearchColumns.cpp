@@ -142,6 +142,15 @@ void SearchColumns::resizeEvent(QResizeEvent* event)
     place();
 }
 
+void SearchColumns::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown again at the size it had, after the rows moved while it was
+    // covered: no resize and no scroll, yet the last event may be in view.
+    // Asked once the rows are laid out for the size it shows at.
+    QTimer::singleShot(0, this, &SearchColumns::checkLastEvent);
+}
+
 bool SearchColumns::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest) {

@@ -106,9 +106,12 @@ TEST(EventsStoreTest, RequestsCarryExactPaths)
         f.store->setAccountFilter(c.accounts);
         f.store->setUserFilter(c.users);
         f.load();
-        ASSERT_EQ(f.server.paths.size(), 2);
+        // The count, the newest page and the page before it, for the rest
+        // of the newest page's oldest day: all under the filters.
+        ASSERT_EQ(f.server.paths.size(), 3);
         EXPECT_EQ(f.server.paths[0], c.count);
         EXPECT_EQ(f.server.paths[1], c.page);
+        EXPECT_EQ(f.server.paths[2], QString(c.page).replace("pageIndex=1", "pageIndex=0"));
     }
 
     Fixture f;
@@ -136,8 +139,13 @@ TEST(EventsStoreTest, CountsDecidePagesAndFlags)
         int requests;
         bool hasOlder;
         int rows;
+        int shown; ///< events shown after the load
     };
-    for (const Case& c : { Case { 0, 1, false, 0 }, Case { 50, 2, false, 25 + 50 }, Case { 51, 2, true, 1 } }) {
+    // A count of 51: page 1 holds e0050 alone, whose day goes on with e0049
+    // on page 0. The day is shown whole, with both, while the window stays
+    // page 1: older pages remain, and the next one is page 0.
+    for (const Case& c :
+        { Case { 0, 1, false, 0, 0 }, Case { 50, 2, false, 25 + 50, 50 }, Case { 51, 3, true, 1 + 2, 2 } }) {
         Fixture f;
         f.server.events = eventsBack(c.count);
         f.load();
@@ -146,13 +154,19 @@ TEST(EventsStoreTest, CountsDecidePagesAndFlags)
         EXPECT_EQ(f.store->hasOlder(), c.hasOlder) << c.count;
         EXPECT_FALSE(f.store->hasNewer());
         EXPECT_FALSE(f.store->isLoading());
-        EXPECT_EQ(f.store->visibleCount(), c.count == 51 ? 1 : c.count);
+        EXPECT_EQ(f.store->visibleCount(), c.shown) << c.count;
+        EXPECT_EQ(f.store->rowCount(), c.rows) << c.count;
         if (c.count == 51) {
             EXPECT_EQ(f.server.paths[1], "/groups/g-1/transactions/paged?pageIndex=1&pageSize=50");
+            EXPECT_EQ(f.server.paths[2], "/groups/g-1/transactions/paged?pageIndex=0&pageSize=50");
+            ASSERT_EQ(f.store->sections().size(), 1u);
+            EXPECT_TRUE(f.store->tableRowIndex("e0050"));
+            EXPECT_TRUE(f.store->tableRowIndex("e0049"));
             test::awaitVoid(f.store->loadOlder());
             EXPECT_EQ(f.server.paths.last(), "/groups/g-1/transactions/paged?pageIndex=0&pageSize=50");
             EXPECT_FALSE(f.store->hasOlder());
             EXPECT_EQ(f.store->visibleCount(), 51);
+            EXPECT_EQ(f.store->loadedEvents().size(), 51) << "e0049 is held once";
         }
     }
 }
@@ -210,7 +224,9 @@ TEST(EventsStoreTest, TagWalkStopsAtAMatchAtPageZeroOrOnAFilterChange)
             QCoreApplication::processEvents();
         EXPECT_EQ(f.store->visibleCount(), 1);
         EXPECT_FALSE(f.store->isSearchingOlder());
-        EXPECT_EQ(f.server.paths.size(), 2 + 3); // pages 3, 2, 1
+        // The load's three (page 3 for the rest of the newest page's oldest
+        // day), then pages 3, 2, 1.
+        EXPECT_EQ(f.server.paths.size(), 3 + 3);
     }
     // No match at all: down to page 0.
     {
@@ -238,7 +254,7 @@ TEST(EventsStoreTest, TagWalkStopsAtAMatchAtPageZeroOrOnAFilterChange)
         f.server.releaseAll();
         QCoreApplication::processEvents();
         EXPECT_FALSE(f.store->isLoadingMore());
-        EXPECT_EQ(f.server.paths.size(), 3);
+        EXPECT_EQ(f.server.paths.size(), 3 + 1);
     }
     // A match in the window: no request.
     {
@@ -248,7 +264,7 @@ TEST(EventsStoreTest, TagWalkStopsAtAMatchAtPageZeroOrOnAFilterChange)
         f.load();
         f.store->setTagFilter({ "t" });
         QCoreApplication::processEvents();
-        EXPECT_EQ(f.server.paths.size(), 2);
+        EXPECT_EQ(f.server.paths.size(), 3); // the load's own
     }
 }
 
@@ -739,11 +755,14 @@ TEST(EventsStoreTest, AnAnchoredWindowShowsItsEdgeDaysWhole)
         EXPECT_EQ(ids.size(), f.store->loadedEvents().size());
     }
 
-    // A resync keeps the anchored days whole; a plain load completes nothing.
+    // A load completes the day its newest page cuts (page 9 starts inside
+    // 2025-01-11); a resync keeps the anchored days whole.
     Fixture f(10);
     f.server.events = all;
     f.load();
-    EXPECT_EQ(f.server.paths.size(), 2);
+    EXPECT_EQ(f.server.paths.size(), 3);
+    EXPECT_EQ(onDay(f.store->loadedEvents(), "2025-01-11").size(), 7);
+    EXPECT_TRUE(f.store->hasOlder());
     test::awaitVoid(f.store->jump("2025-01-03"));
     const qsizetype shownBefore = f.store->visibleCount();
     test::awaitVoid(f.store->resyncWindow());
@@ -800,7 +819,9 @@ void deliverBurst(EventsStore& store, const FakeEventsServer& server, const QLis
 // afterwards reaches each new event once, the count is the service's, and the
 // receipt's total is whole. Once a resync has run, every day shown is the
 // service's whole day, as the same pages fetched afresh by a jump show it,
-// also the days cut at the window's edges.
+// also the days cut at the window's edges. So it is after a fresh load (a
+// reload, or a save while paged back) whose newest day, the burst's, is
+// longer than the newest page.
 TEST(EventsStoreTest, EveryEventOfABurstIsReachedOnceByPagingNewer)
 {
     struct Window {
@@ -808,22 +829,29 @@ TEST(EventsStoreTest, EveryEventOfABurstIsReachedOnceByPagingNewer)
         int pageSize; ///< the long window's pages are small, so that its case stays quick
     };
     for (const Window window : { Window { 1, 50 }, Window { 45, 10 } }) {
-        for (const bool anchored : { false, true }) {
+        // Where the list stands, and whether the burst comes in through its
+        // notices or by a fresh load.
+        for (const auto& [anchored, reloaded] : { std::pair { false, false }, std::pair { true, false },
+                 std::pair { false, true }, std::pair { true, true } }) {
             // In fiftieths of a page; an odd number of rows on the last page
             // cuts a day at the window's older edge.
             for (const int onLastPage : { 0, 14, 15, 46, 50 }) {
                 for (const int fresh : { 1, 11, 30, 60, 500 }) {
                     // The long window is the receipt's case: its resyncs fetch
                     // 45 pages, so it takes the bursts of 30 and 500 alone,
-                    // with and without a day cut at its older edge.
-                    if (window.pages > 1 && ((fresh != 30 && fresh != 500) || (onLastPage != 14 && onLastPage != 15)))
+                    // with and without a day cut at its older edge, through
+                    // their notices; a load starts from the newest page
+                    // whatever the window was.
+                    if (window.pages > 1
+                        && ((fresh != 30 && fresh != 500) || (onLastPage != 14 && onLastPage != 15) || reloaded))
                         continue;
                     const int rows = onLastPage * window.pageSize / 50;
-                    SCOPED_TRACE(QStringLiteral("%1 window of %2 pages, %3 rows on the last page, %4 new events")
+                    SCOPED_TRACE(QStringLiteral("%1 window of %2 pages, %3 rows on the last page, %4 new events%5")
                                      .arg(anchored ? "anchored" : "newest")
                                      .arg(window.pages)
                                      .arg(rows)
                                      .arg(fresh)
+                                     .arg(reloaded ? ", loaded afresh" : "")
                                      .toStdString());
                     Fixture f(window.pageSize);
                     // Without older days the newest window starts from an empty group.
@@ -838,9 +866,7 @@ TEST(EventsStoreTest, EveryEventOfABurstIsReachedOnceByPagingNewer)
                     EXPECT_EQ(f.store->hasNewer(), anchored);
                     const QList<EventDTO> burst = receiptBurst(fresh);
                     f.server.events += burst;
-                    deliverBurst(*f.store, f.server, burst);
-                    EXPECT_EQ(f.store->error(), std::nullopt);
-                    if (fresh > 10) {
+                    const auto everyDayWhole = [&f] {
                         for (const auto& section : f.store->sections()) {
                             QStringList shownIDs;
                             for (int slot : section.events)
@@ -850,10 +876,36 @@ TEST(EventsStoreTest, EveryEventOfABurstIsReachedOnceByPagingNewer)
                                 whole.append(e.id);
                             shownIDs.sort();
                             whole.sort();
-                            ASSERT_EQ(shownIDs.size(), whole.size()) << section.day.toStdString();
-                            ASSERT_TRUE(shownIDs == whole) << section.day.toStdString();
+                            if (shownIDs != whole) {
+                                ADD_FAILURE() << section.day.toStdString() << " shows " << shownIDs.size() << " of "
+                                              << whole.size();
+                                return false;
+                            }
                         }
+                        return true;
+                    };
+                    if (reloaded) {
+                        f.load();
+                        const auto newestPage = (f.server.events.size() - 1) % window.pageSize + 1;
+                        ASSERT_EQ(f.store->hasOlder(), f.server.events.size() > window.pageSize);
+                        // The newest day, the burst's, is longer than the newest
+                        // page in most cases here: the load shows it whole.
+                        if (onDay(f.server.events, burst.first().forDate).size() > newestPage)
+                            ASSERT_GT(f.store->visibleCount(), newestPage);
+                        ASSERT_TRUE(everyDayWhole());
+                        // Paging older from there adds each event once.
+                        test::awaitVoid(f.store->loadOlder());
+                        QSet<QString> held;
+                        for (const EventDTO& e : f.store->loadedEvents())
+                            held.insert(e.id);
+                        EXPECT_EQ(held.size(), f.store->loadedEvents().size());
+                        EXPECT_EQ(f.store->visibleCount(), f.store->loadedEvents().size());
+                    } else {
+                        deliverBurst(*f.store, f.server, burst);
                     }
+                    EXPECT_EQ(f.store->error(), std::nullopt);
+                    if (fresh > 10 && !reloaded)
+                        ASSERT_TRUE(everyDayWhole());
 
                     for (int page = 0; page < 100 && f.store->hasNewer(); ++page)
                         test::awaitVoid(f.store->loadNewer());

@@ -43,6 +43,34 @@ const QByteArray kGroups = R"([{"id":"g1","name":"Home","createdOn":"2026-01-01T
                            R"({"id":"g2","name":"Trip","createdOn":"2026-02-01T00:00:00Z"}])";
 const QByteArray kPrefs = R"({"baseCurrency":"EUR","measurementSystem":"uk"})";
 
+/// Signs in at the test's own identity provider while it stands.
+struct IssuerHere {
+    explicit IssuerHere(const QUrl& issuer) { Config::overrideForTesting(std::nullopt, issuer); }
+    ~IssuerHere() { Config::overrideForTesting(std::nullopt, std::nullopt); }
+};
+
+/// A sign-in at the test's provider, which hands out fresh tokens, through a
+/// browser that opens: the test hands the sign-in back its own state.
+struct ProviderSignIn {
+    ProviderSignIn(const LoopbackServer& server, QHash<QByteArray, CannedReply>& routes)
+        : issuer(server.baseURL().resolved(QUrl("/realms/test")))
+    {
+        routes.insert("POST /realms/test/protocol/openid-connect/token",
+            reply(200, R"({"access_token":"fresh","refresh_token":"r2","token_type":"Bearer","expires_in":300})"));
+    }
+    /// The provider's page, once it is open, answers with the sent state.
+    bool answer()
+    {
+        return waitUntil([&] { return !browser.opened.isEmpty(); })
+            && auth.handleCallback(
+                QUrl(QStringLiteral("pennafor2://auth/callback?code=c&state=") + browser.sentState()));
+    }
+
+    const IssuerHere issuer;
+    FakeWebAuth browser;
+    AuthService auth { &browser };
+};
+
 /// A service that answers the identity and group-context reads, with any
 /// route overridable per test.
 class SessionTest : public ::testing::Test {
@@ -371,25 +399,52 @@ TEST_F(SessionTest, SignOutEndsTheProviderSessionClearsAndResets)
 
 TEST_F(SessionTest, SignInStoresTheExpiryAsTheShortestPlainDecimal)
 {
-    struct IssuerHere {
-        explicit IssuerHere(const QUrl& issuer) { Config::overrideForTesting(std::nullopt, issuer); }
-        ~IssuerHere() { Config::overrideForTesting(std::nullopt, std::nullopt); }
-    } issuer(server.baseURL().resolved(QUrl("/realms/test")));
-    routes.insert("POST /realms/test/protocol/openid-connect/token",
-        reply(200, R"({"access_token":"fresh","refresh_token":"r2","token_type":"Bearer","expires_in":300})"));
-    // A browser that opens; the test hands the sign-in back its own state.
-    FakeWebAuth browser;
-    AuthService signInAuth(&browser);
-    Session signingIn(*api, signInAuth, *invitations);
+    ProviderSignIn provider(server, routes);
+    Session signingIn(*api, provider.auth, *invitations);
     // A sign-in at a whole second: the expiry keeps its ".0" and shows no exponent.
     api->setClock([] { return 1759999700.0; });
     auto task = signingIn.signIn(std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }));
-    ASSERT_TRUE(signInAuth.handleCallback(
-        QUrl(QStringLiteral("pennafor2://auth/callback?code=c&state=") + browser.sentState())));
+    ASSERT_TRUE(provider.answer());
     run(std::move(task));
     EXPECT_EQ(Keychain::get(Keychain::Key::AccessToken), QStringLiteral("fresh"));
     EXPECT_EQ(Keychain::get(Keychain::Key::ExpiresAt), QStringLiteral("1760000000.0"));
+}
+
+// The session can go while a request of its sign-in or of a tag's create is
+// out (in tests; the app keeps it for its whole run). The work after the
+// answer reaches the service's client without reading the session, and ends.
+TEST_F(SessionTest, AnAnswerThatComesAfterTheSessionWentReadsNothingOfIt)
+{
+    // A sign-in: the session goes while the provider's page is open.
+    {
+        ProviderSignIn provider(server, routes);
+        auto signingIn = std::make_unique<Session>(*api, provider.auth, *invitations);
+        auto task = signingIn->signIn(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return !provider.browser.opened.isEmpty(); }));
+        signingIn.reset();
+        ASSERT_TRUE(provider.answer());
+        test::awaitVoid(std::move(task));
+        EXPECT_EQ(Keychain::get(Keychain::Key::AccessToken), QStringLiteral("fresh"));
+    }
+    // A tag's create tried again: the session goes while the service decides
+    // whether the first try was stored.
+    {
+        run(session->restore());
+        routes["POST /groups/g1/tags"] = reply(500, R"({"error":"x","message":"Lost"})");
+        EXPECT_FALSE(test::awaitTask(session->quickCreateTag("Coffee", TagKind::Shop)));
+        const auto hold = std::make_shared<pennafor::testing::ReplyHold>();
+        CannedReply exists = reply(409, R"({"error":"conflict","message":"A record with this id already exists."})");
+        exists.hold = hold;
+        routes["POST /groups/g1/tags"] = exists;
+        routes["PUT /groups/g1/tags"] = reply(204, "");
+        auto task = session->quickCreateTag("Coffee", TagKind::Shop);
+        ASSERT_TRUE(waitUntil([&] { return sent().count("POST /groups/g1/tags") == 2; }));
+        session.reset();
+        hold->release();
+        EXPECT_FALSE(test::awaitTask(std::move(task)));
+        // The try's kind is still written over the stored tag.
+        EXPECT_EQ(sent().count("PUT /groups/g1/tags"), 1);
+    }
 }
 
 TEST_F(SessionTest, SessionExpiredNoticeResets)

@@ -969,11 +969,13 @@ TEST(EventsView, AnActionsReloadShowsItsResultWhateverThePagingDoesMeanwhile)
             ASSERT_TRUE(test::waitUntil([&] { return !view->store().isLoading() && t.server.held() == 0; }));
             t.settle();
 
-            // The newest page, with the action's result, and nothing older.
+            // The newest page, with the action's result and the rest of the
+            // day the page cuts (e0099), and nothing older.
             EXPECT_TRUE(view->store().event("t-out"));
             EXPECT_TRUE(view->store().event("t-in"));
             EXPECT_TRUE(view->store().event("e0100"));
-            EXPECT_FALSE(view->store().event("e0099"));
+            EXPECT_TRUE(view->store().event("e0099"));
+            EXPECT_FALSE(view->store().event("e0098"));
             EXPECT_TRUE(view->store().hasOlder());
             EXPECT_FALSE(view->store().error());
         }
