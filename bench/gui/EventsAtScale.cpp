@@ -270,17 +270,26 @@ int jumpFromLongList(EventsView& screen, const Quiet& quiet)
 
 enum class Path { SelectAllThenPage, ReceiptArrives, JumpFromLongList, ReceiptBesideLongWindow };
 
-/// Pages in about 2,100 rows, then goes to the end of the table as Ctrl+End
-/// does (which pages in one more); false when that did not settle.
+/// Pages in about 2,100 rows, clicks the first event, then goes to the end of
+/// the table with Ctrl+End (which pages in one more); false when that did
+/// not settle.
 bool pageInAndGoToTheEnd(EventsView& screen, const Quiet& quiet)
 {
     EventsStore& store = screen.store();
+    EventsTable& table = *screen.table();
     if (!pageIn(store, quiet, kReceiptWindowRows))
         return false;
+    int firstEvent = 0;
+    while (firstEvent < store.rowCount() && store.tableRow(firstEvent).kind != EventsStore::TableRow::Kind::Event)
+        ++firstEvent;
+    if (firstEvent >= store.rowCount())
+        return false;
+    table.setFocus();
+    table.setCurrentIndex(table.model()->index(firstEvent, EventsFeedModel::Subject));
+    bench::waitUntil([] { return false; }, 300);
     const int rows = store.rowCount();
-    press(screen.table(), Qt::Key_End, Qt::ControlModifier);
-    return bench::waitUntil(
-        [&] { return store.rowCount() > rows && !store.isLoadingMore() && quiet(300); }, kLimitMs);
+    press(&table, Qt::Key_End, Qt::ControlModifier);
+    return bench::waitUntil([&] { return store.rowCount() > rows && !store.isLoadingMore() && quiet(300); }, kLimitMs);
 }
 
 /// One path in a fresh process, on the events screen of the app signed in,
@@ -357,14 +366,14 @@ int receiptsBesideLongWindow()
 {
     return run(Path::ReceiptBesideLongWindow, Width, Receipts);
 }
-const bool receiptLongChild = pennafor::bench::registerChild(
-    "events-receipt-beside-long-window", &receiptsBesideLongWindow<1, 1120>);
-const bool receiptLongLargeChild = pennafor::bench::registerChild(
-    "events-receipt-beside-long-window-1580", &receiptsBesideLongWindow<1, 1580>);
-const bool receiptsLongChild = pennafor::bench::registerChild(
-    "events-two-receipts-beside-long-window", &receiptsBesideLongWindow<2, 1120>);
-const bool receiptsLongLargeChild = pennafor::bench::registerChild(
-    "events-two-receipts-beside-long-window-1580", &receiptsBesideLongWindow<2, 1580>);
+const bool receiptLongChild
+    = pennafor::bench::registerChild("events-receipt-beside-long-window", &receiptsBesideLongWindow<1, 1120>);
+const bool receiptLongLargeChild
+    = pennafor::bench::registerChild("events-receipt-beside-long-window-1580", &receiptsBesideLongWindow<1, 1580>);
+const bool receiptsLongChild
+    = pennafor::bench::registerChild("events-two-receipts-beside-long-window", &receiptsBesideLongWindow<2, 1120>);
+const bool receiptsLongLargeChild
+    = pennafor::bench::registerChild("events-two-receipts-beside-long-window-1580", &receiptsBesideLongWindow<2, 1580>);
 
 /// 9,000 rows paged in, all selected, then one older page loaded.
 void BM_EventsSelectAllThenPage(benchmark::State& state)
@@ -394,9 +403,9 @@ void BM_EventsReceiptBesideLongWindow(benchmark::State& state)
 {
     const bool two = state.range(0) == 2;
     const bool large = state.range(1) == 1580;
-    const char* child = two ? (large ? "events-two-receipts-beside-long-window-1580"
-                                     : "events-two-receipts-beside-long-window")
-                            : (large ? "events-receipt-beside-long-window-1580" : "events-receipt-beside-long-window");
+    const char* child = two
+        ? (large ? "events-two-receipts-beside-long-window-1580" : "events-two-receipts-beside-long-window")
+        : (large ? "events-receipt-beside-long-window-1580" : "events-receipt-beside-long-window");
     pennafor::bench::reportChildFigures(state, child, "unrested_cpu_ms");
 }
 BENCHMARK(BM_EventsReceiptBesideLongWindow)

@@ -71,11 +71,18 @@ QImage grabbed(QWidget& widget)
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-/// A chart's stand-in: counts its paints and draws a bar in the accent colour.
+/// A chart's stand-in: counts its paints and draws a bar in the accent colour,
+/// as long as its figure.
 class CountedPaint : public QWidget {
 public:
     using QWidget::QWidget;
     int paints = 0;
+    /// New figures: the bar grows by `more`.
+    void setFigure(int more)
+    {
+        m_more = more;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -85,8 +92,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(Theme::accent().resolve(this));
         p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(rect()).adjusted(4, 6, -40, -6), 3, 3);
+        p.drawRoundedRect(QRectF(rect()).adjusted(4, 6, -40 + m_more, -6), 3, 3);
     }
+
+private:
+    int m_more = 0;
 };
 
 /// A card with a caption over a counted chart, shown; in `window` when
@@ -265,5 +275,66 @@ TEST(FadeVeil, EachStepLooksAsTheContentAtThatOpacity)
         if (fade->state() == QAbstractAnimation::Paused)
             fade->resume();
         ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 1; }));
+    }
+}
+
+// New figures under a dimmed card, as its reports come in and it fades back:
+// the chart paints them once, under the veil, and the steps after draw them
+// from the picture; none paints the chart a second time. Whether the figures
+// are painted before the first step or come with a step, and what every step
+// shows is the chart with its new figures.
+TEST(FadeVeil, NewFiguresAsTheFadeGoesArePaintedOnce)
+{
+    enum class When { WithTheFadesStart, AtItsFirstStep };
+    for (const When when : { When::WithTheFadesStart, When::AtItsFirstStep }) {
+        SCOPED_TRACE(when == When::WithTheFadesStart ? "with the fade's start" : "at its first step");
+        Screenshots::use(Appearance::Light);
+        CountedPaint* chart = nullptr;
+        TokenLabel* caption = nullptr;
+        auto card = countedCard(&chart, &caption);
+        card->setBusy(true);
+        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 0.45; }));
+        QApplication::processEvents();
+        auto* fade = bodyOf(*card)->findChild<FadeVeil*>()->findChild<QPropertyAnimation*>();
+        ASSERT_TRUE(fade);
+        // The chart's paints in each step, and between steps.
+        QList<int> paintsByStep;
+        int paintsBefore = 0;
+        bool changed = false;
+        bool lookChecked = false;
+        QObject::connect(fade, &QVariantAnimation::valueChanged, card.get(), [&](const QVariant&) {
+            paintsByStep.append(chart->paints - paintsBefore);
+            paintsBefore = chart->paints;
+            if (!changed) {
+                changed = true;
+                chart->setFigure(30);
+            }
+        });
+        chart->paints = 0;
+        if (when == When::WithTheFadesStart) {
+            changed = true;
+            chart->setFigure(30);
+        }
+        card->setBusy(false);
+        // Held at a step after the change: what shows is the new figure, veiled.
+        ASSERT_TRUE(test::waitUntil([&] { return paintsByStep.size() >= 3 || card->contentOpacity() == 1; }));
+        if (card->contentOpacity() < 1) {
+            fade->pause();
+            QApplication::processEvents();
+            const QImage shown = onScreen(*card);
+            const int paintsBeforeGrab = chart->paints;
+            const QImage expected = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            chart->paints = paintsBeforeGrab; // the grab's own paint
+            EXPECT_EQ(shown, expected);
+            lookChecked = true;
+            fade->resume();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 1; }));
+        QApplication::processEvents();
+        EXPECT_TRUE(lookChecked) << "a fade of several steps";
+        // Once for the new figures, once shown itself at the end.
+        EXPECT_EQ(chart->paints, 2);
+        for (const int paints : paintsByStep)
+            EXPECT_LE(paints, 1) << "a step paints the chart at most once";
     }
 }

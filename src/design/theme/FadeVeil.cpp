@@ -124,6 +124,33 @@ void FadeVeil::takePicture(const QRect& area, const QColor& fill)
     m_pictureFill = fill;
 }
 
+void FadeVeil::patchPicture(const QRegion& painted, const QColor& fill)
+{
+    if (m_picture.isNull())
+        return;
+    // The pixels under the veil are in the window's backing store now, the
+    // veil not yet over them: the picture takes them where they changed,
+    // rather than a paint of the whole target at the next step. Where they
+    // cannot be read as they are (not a plain image, another fill or pixel
+    // ratio, a native window between), the next step takes a picture anew.
+    const QPaintDevice* device = backingStore()->paintDevice();
+    const qreal ratio = devicePixelRatioF();
+    if (!device || device->devType() != QInternal::Image || nativeParentWidget() != window() || fill != m_pictureFill
+        || m_picture.devicePixelRatio() != ratio || ratio != std::round(ratio)) {
+        m_picture = QPixmap();
+        return;
+    }
+    const auto* store = static_cast<const QImage*>(device);
+    const QPoint inWindow = mapTo(window(), QPoint());
+    const auto scale = int(ratio);
+    QPainter p(&m_picture);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : painted& m_pictureArea) {
+        const QRect source((rect.topLeft() + inWindow) * scale, rect.size() * scale);
+        p.drawImage(QRectF(rect.translated(-m_pictureArea.topLeft())), *store, QRectF(source));
+    }
+}
+
 bool FadeVeil::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_target && veils()) {
@@ -153,15 +180,16 @@ void FadeVeil::paintEvent(QPaintEvent* event)
         return;
     const QColor fill = m_fill.resolve(this);
     QPainter p(this);
+    // Outside a step, the target was just painted under the veil as it is now
+    // (new figures, a scroll) into the window's pixels. (A picture of the
+    // window taken elsewhere, as a grab, changes nothing on screen.)
+    if (!m_inFrame && backingStore() && p.paintEngine()->paintDevice() == backingStore()->paintDevice())
+        patchPicture(event->region(), fill);
     if (m_inFrame && !m_picture.isNull()) {
         // Opaque now, the veil paints all it covers.
         if (!m_pictureArea.contains(event->rect()))
             p.fillRect(event->rect(), fill);
         p.drawPixmap(m_pictureArea.topLeft(), m_picture);
-    } else if (!backingStore() || p.paintEngine()->paintDevice() == backingStore()->paintDevice()) {
-        // The target was painted under the veil as it is now. (A picture of
-        // the window taken elsewhere, as a grab, changes nothing on screen.)
-        m_picture = QPixmap();
     }
     QColor veil = fill;
     veil.setAlphaF(veil.alphaF() * (1 - m_opacity));
