@@ -176,6 +176,13 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     // Tab moves on to the next control; the arrows move within the table.
     setTabKeyNavigation(false);
     setMouseTracking(true);
+    // A bar coming or going above the table ("Load newer") moves it and
+    // changes its height. Opaque and with contents that stay where they are,
+    // the table's pixels move along with it and only what comes newly into
+    // view is painted, rather than every row it shows.
+    setAutoFillBackground(true);
+    setAttribute(Qt::WA_StaticContents);
+    viewport()->setAttribute(Qt::WA_StaticContents);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kEventRowHeight);

@@ -61,12 +61,16 @@ void QuietRowChange::end()
     m_was.reset();
     QWidget* port = m_table.viewport();
     port->setAttribute(Qt::WA_UpdatesDisabled, false);
-    if (was.reset || port->size() != was.viewport || m_table.horizontalScrollBar()->value() != was.horizontal) {
+    if (was.reset || port->width() != was.viewport.width()
+        || m_table.horizontalScrollBar()->value() != was.horizontal) {
         port->update();
         return;
     }
     QRegion changed;
     const int width = port->width();
+    // A view grown taller (a bar above it gone) shows rows below those it had.
+    if (port->height() > was.viewport.height())
+        changed += QRect(0, was.viewport.height(), width, port->height() - was.viewport.height());
     const std::vector<ShownRow> shown = shownRows();
     for (const ShownRow& row : shown) {
         const bool same = !std::any_of(was.touched.begin(), was.touched.end(),

@@ -713,7 +713,15 @@ QImage onScreen(QWidget* widget)
 // does, and its pixels are those of the rows as they are now.
 TEST(EventsTableRows, AResyncRepaintsOnlyTheRowsInViewThatItChanged)
 {
-    enum class Change { ReceiptAbove, OneEventAbove, EventsGoneAbove, Nothing, EventInViewChanged, EventAddedInView };
+    enum class Change {
+        ReceiptAbove,
+        OneEventAbove,
+        EventsGoneAbove,
+        Nothing,
+        PagesAbove,
+        EventInViewChanged,
+        EventAddedInView
+    };
     struct Case {
         const char* name;
         Change change;
@@ -723,6 +731,7 @@ TEST(EventsTableRows, AResyncRepaintsOnlyTheRowsInViewThatItChanged)
         { "one event above them (the rows below shift by one)", Change::OneEventAbove },
         { "events deleted above them", Change::EventsGoneAbove },
         { "nothing", Change::Nothing },
+        { "more pages above than a resync takes in: the newer bar shows over the table", Change::PagesAbove },
         { "an event in view edited", Change::EventInViewChanged },
         { "an event added to a day in view", Change::EventAddedInView },
     };
@@ -779,6 +788,10 @@ TEST(EventsTableRows, AResyncRepaintsOnlyTheRowsInViewThatItChanged)
             break;
         case Change::Nothing:
             break;
+        case Change::PagesAbove:
+            for (int k = 0; k < (EventsStore::kResyncNewerPages + 1) * EventsStore::kPageSize; ++k)
+                events.append(makeEvent(QStringLiteral("b%1").arg(k), "2025-03-31", "20:00:00"));
+            break;
         case Change::EventInViewChanged:
             for (EventDTO& e : events) {
                 if (e.id == edited)
@@ -802,8 +815,8 @@ TEST(EventsTableRows, AResyncRepaintsOnlyTheRowsInViewThatItChanged)
         EXPECT_EQ(table->rowAt(0), *topNow);
         EXPECT_EQ(table->rowViewportPosition(*topNow), topAt);
         EXPECT_EQ(table->selectedIDs(), selected);
-        EXPECT_EQ(
-            onScreen(table->viewport()), table->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        EXPECT_EQ(view->newerBar()->isVisible(), c.change == Change::PagesAbove);
+        EXPECT_EQ(onScreen(view.get()), view->grab().toImage().convertToFormat(QImage::Format_RGB32))
             << "what shows is the rows as they are";
 
         // The rows of the day in view, and those below it.
@@ -820,6 +833,7 @@ TEST(EventsTableRows, AResyncRepaintsOnlyTheRowsInViewThatItChanged)
         case Change::OneEventAbove:
         case Change::EventsGoneAbove:
         case Change::Nothing:
+        case Change::PagesAbove: // the table moves down, its rows with it
             EXPECT_EQ(paints, 0);
             break;
         case Change::EventInViewChanged:
