@@ -202,30 +202,55 @@ TEST(FadeVeil, TakesNoClicksAndIsNoPartOfWhatIsRead)
 // Each step of a busy card's fade draws the picture the fade took of the
 // content at its first step: the charts under it paint once per fade, not
 // once per step; the step that ends the fade shows the content itself again.
+// As it dims, the picture is a copy of the window's pixels, so the chart
+// does not paint at all; where another widget lies over the card, those
+// pixels are not the card's alone and the chart paints once for the picture.
 TEST(FadeVeil, AFadesStepsPaintTheContentOnce)
 {
-    Screenshots::use(Appearance::Light);
-    CountedPaint* chart = nullptr;
-    TokenLabel* caption = nullptr;
-    auto card = countedCard(&chart, &caption);
-    ASSERT_GT(chart->paints, 0);
-    auto* veil = bodyOf(*card)->findChild<FadeVeil*>();
-    ASSERT_TRUE(veil);
-    QList<qreal> steps;
-    QObject::connect(veil->findChild<QPropertyAnimation*>(), &QVariantAnimation::valueChanged, card.get(),
-        [&](const QVariant& value) { steps.append(value.toReal()); });
+    for (const bool overlaid : { false, true }) {
+        SCOPED_TRACE(overlaid ? "another widget over the card" : "the card unobscured");
+        Screenshots::use(Appearance::Light);
+        QWidget window;
+        CountedPaint* chart = nullptr;
+        TokenLabel* caption = nullptr;
+        auto card = countedCard(&chart, &caption, &window);
+        if (overlaid) {
+            auto* over = new QWidget(&window);
+            over->setAutoFillBackground(true);
+            over->setGeometry(200, 40, 80, 30);
+            over->show();
+            QApplication::processEvents();
+        }
+        ASSERT_GT(chart->paints, 0);
+        auto* veil = bodyOf(*card)->findChild<FadeVeil*>();
+        ASSERT_TRUE(veil);
+        auto* fade = veil->findChild<QPropertyAnimation*>();
+        QList<qreal> steps;
+        QObject::connect(fade, &QVariantAnimation::valueChanged, card.get(),
+            [&](const QVariant& value) { steps.append(value.toReal()); });
 
-    for (const bool busy : { true, false }) {
-        SCOPED_TRACE(busy ? "dimming" : "coming back");
-        steps.clear();
-        chart->paints = 0;
-        card->setBusy(busy);
-        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == (busy ? 0.45 : 1.0); }));
-        QApplication::processEvents();
-        EXPECT_GE(steps.size(), 3) << "a fade of several steps";
-        // Dimming, its picture; coming back, the content shown itself at the
-        // end (nothing changed: the picture dimming took serves again).
-        EXPECT_EQ(chart->paints, 1);
+        for (const bool busy : { true, false }) {
+            SCOPED_TRACE(busy ? "dimming" : "coming back");
+            steps.clear();
+            chart->paints = 0;
+            card->setBusy(busy);
+            if (busy) {
+                // A few steps in, what shows is the card at that opacity.
+                ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() < 0.9; }));
+                fade->pause();
+                QApplication::processEvents();
+                const int paints = chart->paints;
+                EXPECT_EQ(onScreen(window), grabbed(window));
+                chart->paints = paints; // the grab's own paint
+                fade->resume();
+            }
+            ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == (busy ? 0.45 : 1.0); }));
+            QApplication::processEvents();
+            EXPECT_GE(steps.size(), 3) << "a fade of several steps";
+            // Coming back, the content shown itself at the end (nothing
+            // changed: the picture dimming took serves again).
+            EXPECT_EQ(chart->paints, busy && !overlaid ? 0 : 1);
+        }
     }
 }
 

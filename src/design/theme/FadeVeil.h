@@ -18,7 +18,9 @@ namespace pennafor {
 ///
 /// While it fades, each frame draws the picture of the widget's visible part
 /// taken at the first frame instead of painting the widget again: a chart
-/// under a fading card costs one paint per fade, not one per frame. What is
+/// under a fading card costs one paint per fade, not one per frame, and none
+/// as it dims where the window's pixels show the widget unobscured (the
+/// picture is a copy of them). What is
 /// painted anew under the veil (a change of the widget's content, a scroll)
 /// goes into the picture from the window's pixels as it is painted, so new
 /// figures arriving as the fade starts are painted once, not once more for
@@ -49,10 +51,16 @@ private:
     /// Whether this step of the fade can draw from a picture of the target:
     /// the fill is opaque and whole logical pixels are whole device pixels.
     bool drawsFromPicture() const;
-    /// Paints this step of the fade at once, from the picture of the target.
-    void paintFrame();
+    /// Paints this step of the fade at once, from the picture of the target;
+    /// `targetOnScreen`: the window shows the target without the veil.
+    void paintFrame(bool targetOnScreen);
     /// A picture of the target's part `area` over `fill`, without the veil.
     void takePicture(const QRect& area, const QColor& fill);
+    /// The same, copied from the window's pixels, which show the target as it
+    /// is; false when they cannot serve.
+    bool copyPicture(const QRect& area, const QColor& fill);
+    /// Whether another widget lies over part of the target's `area`.
+    bool coveredByOthers(const QRect& area) const;
     /// Takes into the picture what was just painted under the veil in
     /// `painted`; drops the picture when that cannot be read.
     void patchPicture(const QRegion& painted, const QColor& fill);
