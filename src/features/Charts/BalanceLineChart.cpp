@@ -19,9 +19,9 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 namespace pennafor {
 
@@ -44,6 +44,17 @@ QList<QPointF> placedByDay(const QList<BalanceLineChart::Point>& points)
 constexpr qsizetype kTicks = 6;
 /// The value axis's ticks before they are made nice.
 constexpr int kValueTicks = 5;
+
+/// The value axis's range and ticks for values from `lo` to `hi`, made nice
+/// as the axis makes them.
+std::tuple<qreal, qreal, int> niceValueRange(double lo, double hi)
+{
+    QValueAxis axis;
+    axis.setTickCount(kValueTicks);
+    axis.setRange(lo, hi);
+    axis.applyNiceNumbers();
+    return { axis.min(), axis.max(), axis.tickCount() };
+}
 } // namespace
 
 BalanceLineChart::BalanceLineChart(QList<Point> points, Options options, QWidget* parent)
@@ -364,11 +375,12 @@ void BalanceLineChart::fill()
         }
     }
     // New figures over the same ranges (another member's event moves a few
-    // days of a year) only take their points. Every change of an axis's
-    // range lays each series out again over the points it holds: new ranges
-    // are set over emptied series, and the new points laid out once, after
-    // them.
-    const Ranges ranges { xRange(), lo, hi };
+    // days of a year, and its balance by a little, within the same nice
+    // ticks) only take their points. Every change of an axis's range lays
+    // each series out again over the points it holds: new ranges are set over
+    // emptied series, and the new points laid out once, after them.
+    const auto [niceLo, niceHi, ticks] = niceValueRange(lo, hi);
+    const Ranges ranges { xRange(), niceLo, niceHi, ticks };
     const bool newRanges = newSeries || ranges != m_ranges;
     if (newRanges) {
         m_line->clear();
