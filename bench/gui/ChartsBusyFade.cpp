@@ -1,6 +1,7 @@
 // The Charts screen over a group of 100,000 events while its cards dim and
 // come back: the app is built as it starts (AppUnderBench, its main window
-// opened through its scenes), its window 1120×700, against a canned service
+// opened through its scenes), its window 1120×700 or 1580×940 (a child each),
+// against a canned service
 // on a thread of its own whose reports are as large as the stand-in's for a
 // year (every section of the canvas shown: the pulse, the cashflow's weekly
 // bars and cumulative balance, the categories, the months, the patterns'
@@ -9,7 +10,9 @@
 // events, so every card dims to 45 % while the reports load and fades back
 // once they are in: the fade's frames count in each step.
 //
-// In one fresh process, on the whole of this year:
+// In one fresh process, from the month the screen opens on:
+// - "Year" (this year, not loaded yet): every section takes new figures
+//   ("year");
 // - "Earlier" (the period steps to last year): every section takes new
 //   figures ("period");
 // - another member adds an event inside the period shown: its notice goes
@@ -201,13 +204,14 @@ QToolButton* earlierButton(const ChartsCommandBar* bar)
     return nullptr;
 }
 
-int run()
+/// The steps in a window `width` wide: 1120×700, or 1580×940.
+int run(int width)
 {
     bench::startChildAsTheApp();
     ServiceState state;
     bench::CannedService service(answers(state));
     bench::AppUnderBench app(service.startServing(), { .section = AppSection::Charts, .scenes = true });
-    app.window().resize(1120, 700);
+    app.window().resize(width, width > 1120 ? 940 : 700);
     const auto quiet = [&] { return service.quietMs() > 300; };
 
     ChartsView* charts = bench::chartsShown(app, service);
@@ -217,14 +221,6 @@ int run()
     const auto shows = [&](const QString& from) {
         return [&, from] { return store.params() && store.params()->from == from && !store.refreshing() && quiet(); };
     };
-    // The whole of this year, shown at once.
-    ChartsPeriod year = charts->choices().period();
-    year.preset = ChartsPeriod::Preset::Year;
-    charts->choices().setPeriod(year);
-    if (!bench::waitUntil(shows(year.range().from), 30'000)) {
-        std::fprintf(stderr, "this year's charts did not come\n");
-        return 1;
-    }
     QToolButton* earlier = earlierButton(charts->commandBar());
     if (!earlier) {
         std::fprintf(stderr, "no Earlier button\n");
@@ -251,6 +247,13 @@ int run()
     };
 
     bench::resetPeakMemory();
+    // The whole of this year, as the period picker's "Year" asks for it.
+    ChartsPeriod year = charts->choices().period();
+    year.preset = ChartsPeriod::Preset::Year;
+    if (!step(
+            "year", [&] { charts->choices().setPeriod(year); }, shows(year.range().from)))
+        return 1;
+
     ChartsPeriod lastYear = year;
     lastYear.step(-1);
     const QString lastYearFrom = lastYear.range().from;
@@ -278,14 +281,31 @@ int run()
     return 0;
 }
 
-const bool fadeChild = pennafor::bench::registerChild("charts-busy-fade", &run);
+int runNarrow()
+{
+    return run(1120);
+}
+int runWide()
+{
+    return run(1580);
+}
+const bool fadeChild = pennafor::bench::registerChild("charts-busy-fade", &runNarrow);
+const bool fadeWideChild = pennafor::bench::registerChild("charts-busy-fade-1580", &runWide);
 
-/// "Earlier" on a year's charts, then another member's event inside the
-/// period, the cards dimmed while the reports load and faded back after.
+/// "Year" from the month shown, "Earlier" on that year's charts, then
+/// another member's event inside the period, the cards dimmed while the
+/// reports load and faded back after; in a window as wide as the argument.
 void BM_ChartsPeriodAndChangeWithFade(benchmark::State& state)
 {
-    pennafor::bench::reportChildFigures(state, "charts-busy-fade", "change_cpu_ms");
+    pennafor::bench::reportChildFigures(
+        state, state.range(0) == 1580 ? "charts-busy-fade-1580" : "charts-busy-fade", "change_cpu_ms");
 }
-BENCHMARK(BM_ChartsPeriodAndChangeWithFade)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ChartsPeriodAndChangeWithFade)
+    ->ArgName("width")
+    ->Arg(1120)
+    ->Arg(1580)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace

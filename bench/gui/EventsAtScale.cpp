@@ -4,7 +4,7 @@
 // window opened through its scenes), its window 1120×700, on the events
 // screen, against a canned service on a thread of its own.
 //
-// Four things the user does, each in a fresh process:
+// Five things the user does, each in a fresh process:
 // - pages in 9,000 rows, clicks the first event, selects all (Ctrl+A), then
 //   goes to the end of the table (Ctrl+End), which loads one older page;
 // - pages in 9,000 rows (about 14 events a day, as the demo group has), then
@@ -14,8 +14,10 @@
 //   before their notices arrive, per event its change notice and then its
 //   notification notice, ten every 10 ms, as the hub's socket hands them over;
 // - the same receipt while older pages show too, about 2,100 rows (about
-//   fourteen events a day): each resync the burst brings fetches all those
-//   pages again.
+//   fourteen events a day), the table scrolled to their end: each resync the
+//   burst brings fetches all those pages again;
+// - two such receipts at once, from two shops, their notices interleaved.
+// The receipts beside the long window are walked at 1120×700 and at 1580×940.
 // Each step is timed from the key or the first notice until the GUI is idle
 // again (its rows or notifications in, no request for 300 ms, or for 5 s after
 // the notices so that the dispatcher's closing resync is in, then no stretch
@@ -76,24 +78,35 @@ void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
 /// The rows paged in beside the receipt.
 constexpr int kReceiptWindowRows = 2'100;
 
-/// The receipt's events, on the day after the newest of `days`, lines of one shop.
-QList<EventDTO> receiptEvents(int days)
+QString receiptEventID(int k, bool second)
+{
+    return (second ? QStringLiteral("s%1") : QStringLiteral("r%1")).arg(k);
+}
+
+QString receiptScan(bool second)
+{
+    return second ? QStringLiteral("scan-receipt-2") : QStringLiteral("scan-receipt");
+}
+
+/// The receipt's events, on the day after the newest of `days`, lines of one
+/// shop; the second receipt of two (`second`) comes from another shop.
+QList<EventDTO> receiptEvents(int days, bool second = false)
 {
     const QStringList lines { "Milk", "Wholemeal bread", "Apples", "Cheese", "Coffee beans", "Tomatoes", "Pasta",
         "Olive oil" };
     QList<EventDTO> events;
     for (int k = 0; k < kReceiptEvents; ++k) {
         EventDTO e;
-        e.id = QStringLiteral("r%1").arg(k);
+        e.id = receiptEventID(k, second);
         e.userId = QStringLiteral("u-2");
         e.groupId = QStringLiteral("g1");
         e.transactionAccountId = QStringLiteral("acc-1");
         e.forDate = QDate(2024, 1, 1).addDays(days).toString(Qt::ISODate);
-        e.createdOn = e.forDate + QStringLiteral("T12:00:00Z");
+        e.createdOn = e.forDate + (second ? QStringLiteral("T15:00:00Z") : QStringLiteral("T12:00:00Z"));
         e.subject = lines[k % lines.size()];
         e.amount = -(1.2 + k % 17);
         e.tags = { QStringLiteral("tag-a") };
-        e.receiptScanId = QStringLiteral("scan-receipt");
+        e.receiptScanId = receiptScan(second);
         events.append(e);
     }
     return events;
@@ -116,10 +129,11 @@ protected:
     }
 };
 
-/// Another member's receipt arrives; prints its figures. The paints counted
-/// are the table's from the last resync the burst brought on.
+/// Another member's receipt arrives, or two at once (`receipts`); prints the
+/// figures. The paints counted are the table's from the last resync the
+/// burst brought on.
 int receiptArrives(bench::AppUnderBench& app, EventsView& screen, bench::CannedFeed& feed, std::atomic<int>& notified,
-    const Quiet& quiet, int days)
+    const Quiet& quiet, int days, int receipts = 1)
 {
     RealtimeDispatcher& dispatcher = RealtimeDispatcher::shared();
     PaintCount paints(screen.table()->viewport());
@@ -131,20 +145,29 @@ int receiptArrives(bench::AppUnderBench& app, EventsView& screen, bench::CannedF
             paintsBeforeLastResync = paints.paints;
         }
     });
+    // Two receipts at once: their notices interleaved, each ten every 10 ms.
     bench::NoticeStream stream(kReceiptEvents, [&](int n) {
-        const Json notice { { "action", 100 }, { "subjectEntityId", QStringLiteral("r%1").arg(n).toStdString() },
-            { "groupId", "g1" }, { "actorUserId", "u2" } };
-        dispatcher.dispatch(QStringLiteral("change"), notice);
-        dispatcher.dispatch(QStringLiteral("notification"), notice);
+        for (int r = 0; r < receipts; ++r) {
+            const Json notice { { "action", 100 }, { "subjectEntityId", receiptEventID(n, r == 1).toStdString() },
+                { "groupId", "g1" }, { "actorUserId", r == 1 ? "u3" : "u2" } };
+            dispatcher.dispatch(QStringLiteral("change"), notice);
+            dispatcher.dispatch(QStringLiteral("notification"), notice);
+        }
     });
     bench::resetPeakMemory();
     const bench::Stretch arrival = bench::stretchUntilIdle(
         [&] {
-            feed.add(receiptEvents(days));
-            notified = kReceiptEvents;
+            QList<EventDTO> events = receiptEvents(days);
+            if (receipts > 1)
+                events += receiptEvents(days, true);
+            feed.add(events);
+            notified = kReceiptEvents * receipts;
             stream.start();
         },
-        [&] { return stream.done() && app.notifications().unseenCount() == kReceiptEvents && quiet(kStormQuietMs); },
+        [&] {
+            return stream.done() && app.notifications().unseenCount() == kReceiptEvents * receipts
+                && quiet(kStormQuietMs);
+        },
         kLimitMs);
     if (!arrival.met()) {
         std::fprintf(stderr, "the receipt did not settle\n");
@@ -152,7 +175,7 @@ int receiptArrives(bench::AppUnderBench& app, EventsView& screen, bench::CannedF
     }
     int shown = 0;
     for (const EventDTO& event : screen.store().loadedEvents())
-        shown += event.receiptScanId == QStringLiteral("scan-receipt") ? 1 : 0;
+        shown += event.receiptScanId == receiptScan(false) || event.receiptScanId == receiptScan(true) ? 1 : 0;
     const auto [rss, peak] = bench::residentMB();
     std::printf("longest_ms %.3f\ncpu_ms %.3f\nunrested_ms %.3f\nunrested_cpu_ms %.3f\nshown %d\nrows %d\n"
                 "resyncs %d\nlast_resync_paints %d\nrss_mb %.1f\npeak_mb %.1f\n",
@@ -247,8 +270,31 @@ int jumpFromLongList(EventsView& screen, const Quiet& quiet)
 
 enum class Path { SelectAllThenPage, ReceiptArrives, JumpFromLongList, ReceiptBesideLongWindow };
 
-/// One path in a fresh process, on the events screen of the app signed in.
-int run(Path path)
+/// Pages in about 2,100 rows, clicks the first event, then goes to the end of
+/// the table with Ctrl+End (which pages in one more); false when that did
+/// not settle.
+bool pageInAndGoToTheEnd(EventsView& screen, const Quiet& quiet)
+{
+    EventsStore& store = screen.store();
+    EventsTable& table = *screen.table();
+    if (!pageIn(store, quiet, kReceiptWindowRows))
+        return false;
+    int firstEvent = 0;
+    while (firstEvent < store.rowCount() && store.tableRow(firstEvent).kind != EventsStore::TableRow::Kind::Event)
+        ++firstEvent;
+    if (firstEvent >= store.rowCount())
+        return false;
+    table.setFocus();
+    table.setCurrentIndex(table.model()->index(firstEvent, EventsFeedModel::Subject));
+    bench::waitUntil([] { return false; }, 300);
+    const int rows = store.rowCount();
+    press(&table, Qt::Key_End, Qt::ControlModifier);
+    return bench::waitUntil([&] { return store.rowCount() > rows && !store.isLoadingMore() && quiet(300); }, kLimitMs);
+}
+
+/// One path in a fresh process, on the events screen of the app signed in,
+/// its window `width` wide (1120×700, or 1580×940); `receipts` at once.
+int run(Path path, int width = 1120, int receipts = 1)
 {
     bench::startChildAsTheApp();
     const int days = path == Path::JumpFromLongList || path == Path::ReceiptBesideLongWindow ? kSparseDays : kDays;
@@ -273,7 +319,7 @@ int run(Path path)
         return bench::CannedService::route(routes, request);
     });
     bench::AppUnderBench app(service.startServing(), { .section = AppSection::Events, .scenes = true });
-    app.window().resize(1120, 700);
+    app.window().resize(width, width > 1120 ? 940 : 700);
     const Quiet quiet = [&](qint64 ms) { return service.quietMs() > ms; };
     EventsView* screen = app.eventsShown(30'000);
     if (!screen || !bench::waitUntil([&] { return quiet(500); }, 30'000)) {
@@ -284,11 +330,11 @@ int run(Path path)
     case Path::ReceiptArrives:
         return receiptArrives(app, *screen, feed, notified, quiet, days);
     case Path::ReceiptBesideLongWindow:
-        if (!pageIn(screen->store(), quiet, kReceiptWindowRows)) {
+        if (!pageInAndGoToTheEnd(*screen, quiet)) {
             std::fprintf(stderr, "the pages did not load\n");
             return 1;
         }
-        return receiptArrives(app, *screen, feed, notified, quiet, days);
+        return receiptArrives(app, *screen, feed, notified, quiet, days, receipts);
     case Path::JumpFromLongList:
         return jumpFromLongList(*screen, quiet);
     case Path::SelectAllThenPage:
@@ -311,13 +357,23 @@ int jumpFromLongList()
 }
 const bool selectChild = pennafor::bench::registerChild("events-select-all-page", &selectAllThenPage);
 const bool jumpChild = pennafor::bench::registerChild("events-jump-from-long-list", &jumpFromLongList);
-int receiptBesideLongWindow()
-{
-    return run(Path::ReceiptBesideLongWindow);
-}
 const bool receiptChild = pennafor::bench::registerChild("events-receipt-arrives", &receiptArrives);
+
+/// The children of the receipts beside a long window: one receipt or two at
+/// once, in a window 1120 or 1580 wide.
+template <int Receipts, int Width>
+int receiptsBesideLongWindow()
+{
+    return run(Path::ReceiptBesideLongWindow, Width, Receipts);
+}
 const bool receiptLongChild
-    = pennafor::bench::registerChild("events-receipt-beside-long-window", &receiptBesideLongWindow);
+    = pennafor::bench::registerChild("events-receipt-beside-long-window", &receiptsBesideLongWindow<1, 1120>);
+const bool receiptLongLargeChild
+    = pennafor::bench::registerChild("events-receipt-beside-long-window-1580", &receiptsBesideLongWindow<1, 1580>);
+const bool receiptsLongChild
+    = pennafor::bench::registerChild("events-two-receipts-beside-long-window", &receiptsBesideLongWindow<2, 1120>);
+const bool receiptsLongLargeChild
+    = pennafor::bench::registerChild("events-two-receipts-beside-long-window-1580", &receiptsBesideLongWindow<2, 1580>);
 
 /// 9,000 rows paged in, all selected, then one older page loaded.
 void BM_EventsSelectAllThenPage(benchmark::State& state)
@@ -340,12 +396,23 @@ void BM_EventsReceiptArrives(benchmark::State& state)
 }
 BENCHMARK(BM_EventsReceiptArrives)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// The same receipt while about 2,100 rows show: timed by the most CPU the
-/// GUI thread used without rest.
+/// The same receipt while about 2,100 rows show, scrolled to their end, or
+/// two at once (the first argument), in a window 1120×700 or 1580×940 (the
+/// second): timed by the most CPU the GUI thread used without rest.
 void BM_EventsReceiptBesideLongWindow(benchmark::State& state)
 {
-    pennafor::bench::reportChildFigures(state, "events-receipt-beside-long-window", "unrested_cpu_ms");
+    const bool two = state.range(0) == 2;
+    const bool large = state.range(1) == 1580;
+    const char* child = two
+        ? (large ? "events-two-receipts-beside-long-window-1580" : "events-two-receipts-beside-long-window")
+        : (large ? "events-receipt-beside-long-window-1580" : "events-receipt-beside-long-window");
+    pennafor::bench::reportChildFigures(state, child, "unrested_cpu_ms");
 }
-BENCHMARK(BM_EventsReceiptBesideLongWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EventsReceiptBesideLongWindow)
+    ->ArgNames({ "receipts", "width" })
+    ->ArgsProduct({ { 1, 2 }, { 1120, 1580 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -71,11 +71,18 @@ QImage grabbed(QWidget& widget)
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-/// A chart's stand-in: counts its paints and draws a bar in the accent colour.
+/// A chart's stand-in: counts its paints and draws a bar in the accent colour,
+/// as long as its figure.
 class CountedPaint : public QWidget {
 public:
     using QWidget::QWidget;
     int paints = 0;
+    /// New figures: the bar grows by `more`.
+    void setFigure(int more)
+    {
+        m_more = more;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -85,8 +92,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(Theme::accent().resolve(this));
         p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(rect()).adjusted(4, 6, -40, -6), 3, 3);
+        p.drawRoundedRect(QRectF(rect()).adjusted(4, 6, -40 + m_more, -6), 3, 3);
     }
+
+private:
+    int m_more = 0;
 };
 
 /// A card with a caption over a counted chart, shown; in `window` when
@@ -192,30 +202,55 @@ TEST(FadeVeil, TakesNoClicksAndIsNoPartOfWhatIsRead)
 // Each step of a busy card's fade draws the picture the fade took of the
 // content at its first step: the charts under it paint once per fade, not
 // once per step; the step that ends the fade shows the content itself again.
+// As it dims, the picture is a copy of the window's pixels, so the chart
+// does not paint at all; where another widget lies over the card, those
+// pixels are not the card's alone and the chart paints once for the picture.
 TEST(FadeVeil, AFadesStepsPaintTheContentOnce)
 {
-    Screenshots::use(Appearance::Light);
-    CountedPaint* chart = nullptr;
-    TokenLabel* caption = nullptr;
-    auto card = countedCard(&chart, &caption);
-    ASSERT_GT(chart->paints, 0);
-    auto* veil = bodyOf(*card)->findChild<FadeVeil*>();
-    ASSERT_TRUE(veil);
-    QList<qreal> steps;
-    QObject::connect(veil->findChild<QPropertyAnimation*>(), &QVariantAnimation::valueChanged, card.get(),
-        [&](const QVariant& value) { steps.append(value.toReal()); });
+    for (const bool overlaid : { false, true }) {
+        SCOPED_TRACE(overlaid ? "another widget over the card" : "the card unobscured");
+        Screenshots::use(Appearance::Light);
+        QWidget window;
+        CountedPaint* chart = nullptr;
+        TokenLabel* caption = nullptr;
+        auto card = countedCard(&chart, &caption, &window);
+        if (overlaid) {
+            auto* over = new QWidget(&window);
+            over->setAutoFillBackground(true);
+            over->setGeometry(200, 40, 80, 30);
+            over->show();
+            QApplication::processEvents();
+        }
+        ASSERT_GT(chart->paints, 0);
+        auto* veil = bodyOf(*card)->findChild<FadeVeil*>();
+        ASSERT_TRUE(veil);
+        auto* fade = veil->findChild<QPropertyAnimation*>();
+        QList<qreal> steps;
+        QObject::connect(fade, &QVariantAnimation::valueChanged, card.get(),
+            [&](const QVariant& value) { steps.append(value.toReal()); });
 
-    for (const bool busy : { true, false }) {
-        SCOPED_TRACE(busy ? "dimming" : "coming back");
-        steps.clear();
-        chart->paints = 0;
-        card->setBusy(busy);
-        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == (busy ? 0.45 : 1.0); }));
-        QApplication::processEvents();
-        EXPECT_GE(steps.size(), 3) << "a fade of several steps";
-        // Dimming, its picture; coming back, the content shown itself at the
-        // end (nothing changed: the picture dimming took serves again).
-        EXPECT_EQ(chart->paints, 1);
+        for (const bool busy : { true, false }) {
+            SCOPED_TRACE(busy ? "dimming" : "coming back");
+            steps.clear();
+            chart->paints = 0;
+            card->setBusy(busy);
+            if (busy) {
+                // A few steps in, what shows is the card at that opacity.
+                ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() < 0.9; }));
+                fade->pause();
+                QApplication::processEvents();
+                const int paints = chart->paints;
+                EXPECT_EQ(onScreen(window), grabbed(window));
+                chart->paints = paints; // the grab's own paint
+                fade->resume();
+            }
+            ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == (busy ? 0.45 : 1.0); }));
+            QApplication::processEvents();
+            EXPECT_GE(steps.size(), 3) << "a fade of several steps";
+            // Coming back, the content shown itself at the end (nothing
+            // changed: the picture dimming took serves again).
+            EXPECT_EQ(chart->paints, busy && !overlaid ? 0 : 1);
+        }
     }
 }
 
@@ -265,5 +300,66 @@ TEST(FadeVeil, EachStepLooksAsTheContentAtThatOpacity)
         if (fade->state() == QAbstractAnimation::Paused)
             fade->resume();
         ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 1; }));
+    }
+}
+
+// New figures under a dimmed card, as its reports come in and it fades back:
+// the chart paints them once, under the veil, and the steps after draw them
+// from the picture; none paints the chart a second time. Whether the figures
+// are painted before the first step or come with a step, and what every step
+// shows is the chart with its new figures.
+TEST(FadeVeil, NewFiguresAsTheFadeGoesArePaintedOnce)
+{
+    enum class When { WithTheFadesStart, AtItsFirstStep };
+    for (const When when : { When::WithTheFadesStart, When::AtItsFirstStep }) {
+        SCOPED_TRACE(when == When::WithTheFadesStart ? "with the fade's start" : "at its first step");
+        Screenshots::use(Appearance::Light);
+        CountedPaint* chart = nullptr;
+        TokenLabel* caption = nullptr;
+        auto card = countedCard(&chart, &caption);
+        card->setBusy(true);
+        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 0.45; }));
+        QApplication::processEvents();
+        auto* fade = bodyOf(*card)->findChild<FadeVeil*>()->findChild<QPropertyAnimation*>();
+        ASSERT_TRUE(fade);
+        // The chart's paints in each step, and between steps.
+        QList<int> paintsByStep;
+        int paintsBefore = 0;
+        bool changed = false;
+        bool lookChecked = false;
+        QObject::connect(fade, &QVariantAnimation::valueChanged, card.get(), [&](const QVariant&) {
+            paintsByStep.append(chart->paints - paintsBefore);
+            paintsBefore = chart->paints;
+            if (!changed) {
+                changed = true;
+                chart->setFigure(30);
+            }
+        });
+        chart->paints = 0;
+        if (when == When::WithTheFadesStart) {
+            changed = true;
+            chart->setFigure(30);
+        }
+        card->setBusy(false);
+        // Held at a step after the change: what shows is the new figure, veiled.
+        ASSERT_TRUE(test::waitUntil([&] { return paintsByStep.size() >= 3 || card->contentOpacity() == 1; }));
+        if (card->contentOpacity() < 1) {
+            fade->pause();
+            QApplication::processEvents();
+            const QImage shown = onScreen(*card);
+            const int paintsBeforeGrab = chart->paints;
+            const QImage expected = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            chart->paints = paintsBeforeGrab; // the grab's own paint
+            EXPECT_EQ(shown, expected);
+            lookChecked = true;
+            fade->resume();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 1; }));
+        QApplication::processEvents();
+        EXPECT_TRUE(lookChecked) << "a fade of several steps";
+        // Once for the new figures, once shown itself at the end.
+        EXPECT_EQ(chart->paints, 2);
+        for (const int paints : paintsByStep)
+            EXPECT_LE(paints, 1) << "a step paints the chart at most once";
     }
 }

@@ -1081,25 +1081,56 @@ void EventsStore::compactIfSparse()
     if (dead <= std::max(1024, m_liveSlots))
         return;
     // Renumber the live slots in order; sections and buckets keep their order.
+    // A chunk whose events all live moves over as it is (a resync's window is
+    // one such chunk, of thousands); the live events of the others are moved
+    // into new chunks, those of neighbouring chunks together.
     std::vector<int> renumber(m_slots.size(), -1);
-    QList<EventDTO> events;
-    events.reserve(m_liveSlots);
+    std::vector<QList<EventDTO>> chunks;
+    std::vector<int> chunkLive;
+    std::vector<SlotPos> slots;
+    slots.reserve(std::size_t(m_liveSlots));
+    QList<EventDTO> gathered;
+    const auto closeGathered = [&] {
+        if (gathered.isEmpty())
+            return;
+        chunkLive.push_back(int(gathered.size()));
+        chunks.push_back(std::exchange(gathered, {}));
+    };
+    std::vector<char> whole(m_chunks.size());
+    for (std::size_t c = 0; c < m_chunks.size(); ++c)
+        whole[c] = m_chunkLive[c] > 0 && m_chunkLive[c] == int(m_chunks[c].size());
     for (int s = 0; s < int(m_slots.size()); ++s) {
         if (!isLive(s))
             continue;
-        renumber[std::size_t(s)] = int(events.size());
-        events.append(std::move(mutableEvent(s)));
+        const SlotPos pos = m_slots[std::size_t(s)];
+        auto& chunk = m_chunks[std::size_t(pos.chunk)];
+        if (whole[std::size_t(pos.chunk)]) {
+            // A whole chunk's slots follow one another from its first event.
+            if (pos.offset == 0) {
+                closeGathered();
+                chunkLive.push_back(m_chunkLive[std::size_t(pos.chunk)]);
+                chunks.push_back(std::move(chunk));
+            }
+            renumber[std::size_t(s)] = int(slots.size());
+            slots.push_back(SlotPos { int(chunks.size()) - 1, pos.offset });
+        } else {
+            renumber[std::size_t(s)] = int(slots.size());
+            slots.push_back(SlotPos { int(chunks.size()), int(gathered.size()) });
+            gathered.append(std::move(chunk[pos.offset]));
+        }
     }
-    m_chunks.clear();
-    m_chunkLive.clear();
-    m_slots.clear();
-    m_index.clear();
-    const int count = int(events.size());
-    m_chunks.push_back(std::move(events));
-    m_chunkLive.push_back(count);
-    for (int i = 0; i < count; ++i) {
-        m_slots.push_back(SlotPos { 0, i });
-        m_index.insert(m_chunks.back().at(i).id, i);
+    closeGathered();
+    m_chunks = std::move(chunks);
+    m_chunkLive = std::move(chunkLive);
+    m_slots = std::move(slots);
+    for (auto it = m_index.begin(); it != m_index.end();) {
+        const int slot = renumber[std::size_t(*it)];
+        if (slot < 0) {
+            it = m_index.erase(it);
+        } else {
+            *it = slot;
+            ++it;
+        }
     }
     for (auto& [day, bucket] : m_days) {
         for (int& s : bucket)

@@ -61,7 +61,7 @@ void FadeVeil::setOpacity(qreal opacity)
         cover();
     }
     if (frame)
-        paintFrame();
+        paintFrame(!veiled);
     else
         update();
 }
@@ -92,14 +92,15 @@ bool FadeVeil::drawsFromPicture() const
     return isVisible() && updatesEnabled() && m_fill.resolve(this).alpha() == 255 && ratio == std::round(ratio);
 }
 
-void FadeVeil::paintFrame()
+void FadeVeil::paintFrame(bool targetOnScreen)
 {
     const QColor fill = m_fill.resolve(this);
     const QRect shown = visibleRegion().boundingRect();
     if (shown.isEmpty())
         return;
-    if (m_picture.isNull() || fill != m_pictureFill || !m_pictureArea.contains(shown)
-        || m_picture.devicePixelRatio() != devicePixelRatioF())
+    if ((m_picture.isNull() || fill != m_pictureFill || !m_pictureArea.contains(shown)
+            || m_picture.devicePixelRatio() != devicePixelRatioF())
+        && !(targetOnScreen && copyPicture(shown, fill)))
         takePicture(shown, fill);
     // Opaque for this one paint, the veil keeps Qt from painting the target
     // under it; painted at once, nothing else is due meanwhile.
@@ -122,6 +123,74 @@ void FadeVeil::takePicture(const QRect& area, const QColor& fill)
     m_picture = picture;
     m_pictureArea = area;
     m_pictureFill = fill;
+}
+
+bool FadeVeil::copyPicture(const QRect& area, const QColor& fill)
+{
+    // The window's pixels show the target as it is, the veil not over it
+    // yet: the picture is a copy of them, and the fade's first step paints
+    // none of the target. Not where another widget lies over part of it, or
+    // where the pixels cannot be read as they are.
+    const QPaintDevice* device = backingStore() ? backingStore()->paintDevice() : nullptr;
+    const qreal ratio = devicePixelRatioF();
+    if (!device || device->devType() != QInternal::Image || nativeParentWidget() != window()
+        || ratio != std::round(ratio) || coveredByOthers(area))
+        return false;
+    const auto* store = static_cast<const QImage*>(device);
+    const auto scale = int(ratio);
+    const QRect source((area.topLeft() + mapTo(window(), QPoint())) * scale, area.size() * scale);
+    if (!store->rect().contains(source))
+        return false;
+    QPixmap picture = QPixmap::fromImage(store->copy(source));
+    picture.setDevicePixelRatio(ratio);
+    m_picture = picture;
+    m_pictureArea = area;
+    m_pictureFill = fill;
+    return true;
+}
+
+bool FadeVeil::coveredByOthers(const QRect& area) const
+{
+    // Widgets above the target, or above one of its ancestors, that reach into
+    // the area (a toast, a bar over a scrolled canvas) are in its pixels too.
+    QRect inParent = area;
+    for (const QWidget* w = m_target; w && !w->isWindow(); w = w->parentWidget()) {
+        inParent.translate(w->pos());
+        const QObjectList& siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+            if (above && !above->isWindow() && above->isVisible() && above->geometry().intersects(inParent))
+                return true;
+        }
+    }
+    return false;
+}
+
+void FadeVeil::patchPicture(const QRegion& painted, const QColor& fill)
+{
+    if (m_picture.isNull())
+        return;
+    // The pixels under the veil are in the window's backing store now, the
+    // veil not yet over them: the picture takes them where they changed,
+    // rather than a paint of the whole target at the next step. Where they
+    // cannot be read as they are (not a plain image, another fill or pixel
+    // ratio, a native window between), the next step takes a picture anew.
+    const QPaintDevice* device = backingStore()->paintDevice();
+    const qreal ratio = devicePixelRatioF();
+    if (!device || device->devType() != QInternal::Image || nativeParentWidget() != window() || fill != m_pictureFill
+        || m_picture.devicePixelRatio() != ratio || ratio != std::round(ratio)) {
+        m_picture = QPixmap();
+        return;
+    }
+    const auto* store = static_cast<const QImage*>(device);
+    const QPoint inWindow = mapTo(window(), QPoint());
+    const auto scale = int(ratio);
+    QPainter p(&m_picture);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : painted& m_pictureArea) {
+        const QRect source((rect.topLeft() + inWindow) * scale, rect.size() * scale);
+        p.drawImage(QRectF(rect.translated(-m_pictureArea.topLeft())), *store, QRectF(source));
+    }
 }
 
 bool FadeVeil::eventFilter(QObject* watched, QEvent* event)
@@ -153,15 +222,16 @@ void FadeVeil::paintEvent(QPaintEvent* event)
         return;
     const QColor fill = m_fill.resolve(this);
     QPainter p(this);
+    // Outside a step, the target was just painted under the veil as it is now
+    // (new figures, a scroll) into the window's pixels. (A picture of the
+    // window taken elsewhere, as a grab, changes nothing on screen.)
+    if (!m_inFrame && backingStore() && p.paintEngine()->paintDevice() == backingStore()->paintDevice())
+        patchPicture(event->region(), fill);
     if (m_inFrame && !m_picture.isNull()) {
         // Opaque now, the veil paints all it covers.
         if (!m_pictureArea.contains(event->rect()))
             p.fillRect(event->rect(), fill);
         p.drawPixmap(m_pictureArea.topLeft(), m_picture);
-    } else if (!backingStore() || p.paintEngine()->paintDevice() == backingStore()->paintDevice()) {
-        // The target was painted under the veil as it is now. (A picture of
-        // the window taken elsewhere, as a grab, changes nothing on screen.)
-        m_picture = QPixmap();
     }
     QColor veil = fill;
     veil.setAlphaF(veil.alphaF() * (1 - m_opacity));

@@ -18,10 +18,14 @@ namespace pennafor {
 ///
 /// While it fades, each frame draws the picture of the widget's visible part
 /// taken at the first frame instead of painting the widget again: a chart
-/// under a fading card costs one paint per fade, not one per frame. The
-/// picture is dropped as soon as anything under the veil is painted anew (a
-/// change of the widget's content, a scroll, an appearance switch) or the
-/// widget resizes, and taken again at the next frame.
+/// under a fading card costs one paint per fade, not one per frame, and none
+/// as it dims where the window's pixels show the widget unobscured (the
+/// picture is a copy of them). What is
+/// painted anew under the veil (a change of the widget's content, a scroll)
+/// goes into the picture from the window's pixels as it is painted, so new
+/// figures arriving as the fade starts are painted once, not once more for
+/// the picture. The picture is taken again when the widget resizes, its
+/// appearance changes or its pixels cannot be read back.
 class FadeVeil : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
@@ -47,17 +51,26 @@ private:
     /// Whether this step of the fade can draw from a picture of the target:
     /// the fill is opaque and whole logical pixels are whole device pixels.
     bool drawsFromPicture() const;
-    /// Paints this step of the fade at once, from the picture of the target.
-    void paintFrame();
+    /// Paints this step of the fade at once, from the picture of the target;
+    /// `targetOnScreen`: the window shows the target without the veil.
+    void paintFrame(bool targetOnScreen);
     /// A picture of the target's part `area` over `fill`, without the veil.
     void takePicture(const QRect& area, const QColor& fill);
+    /// The same, copied from the window's pixels, which show the target as it
+    /// is; false when they cannot serve.
+    bool copyPicture(const QRect& area, const QColor& fill);
+    /// Whether another widget lies over part of the target's `area`.
+    bool coveredByOthers(const QRect& area) const;
+    /// Takes into the picture what was just painted under the veil in
+    /// `painted`; drops the picture when that cannot be read.
+    void patchPicture(const QRegion& painted, const QColor& fill);
 
     QWidget* m_target;
     ThemeColor m_fill;
     qreal m_opacity = 1;
     QPropertyAnimation* m_fading;
-    /// The target's visible part as the fade's first frame found it, over
-    /// `m_pictureFill`; null once anything under the veil changed.
+    /// The target's visible part as it shows now, over `m_pictureFill`;
+    /// null until the next frame takes it.
     QPixmap m_picture;
     QRect m_pictureArea;
     QColor m_pictureFill;

@@ -364,11 +364,12 @@ void BalanceLineChart::fill()
         }
     }
     // New figures over the same ranges (another member's event moves a few
-    // days of a year) only take their points. Every change of an axis's
-    // range lays each series out again over the points it holds: new ranges
-    // are set over emptied series, and the new points laid out once, after
-    // them.
-    const Ranges ranges { xRange(), lo, hi };
+    // days of a year, and its balance by a little, within the same nice
+    // ticks) only take their points. Every change of an axis's range lays
+    // each series out again over the points it holds: new ranges are set over
+    // emptied series, and the new points laid out once, after them.
+    const QList<double> ticks = ValueAxis::ticks(lo, hi, kValueSteps);
+    const Ranges ranges { xRange(), ticks.first(), ticks.last(), int(ticks.size()) };
     const bool newRanges = newSeries || ranges != m_ranges;
     if (newRanges) {
         m_line->clear();
@@ -423,7 +424,6 @@ void BalanceLineChart::fill()
         setXRange();
         // The round ticks and their texts of every other chart ("1.5M",
         // "-250k", "0.25"), each text standing at its tick.
-        const QList<double> ticks = ValueAxis::ticks(lo, hi, kValueSteps);
         for (const QString& label : m_valueAxis->categoriesLabels())
             m_valueAxis->remove(label);
         m_valueAxis->setStartValue(ticks.first());

@@ -100,12 +100,13 @@ private:
     QAreaSeries* m_area = nullptr;
     QLineSeries* m_line = nullptr;
     QList<QGraphicsSimpleTextItem*> m_placeLabels; ///< owned by the chart shown
-    /// What the axes' ranges were last set from: the x range, the lowest and
-    /// the highest value.
+    /// The axes' ranges as last set: the x range, and the value axis's ends
+    /// and ticks as made nice.
     struct Ranges {
         std::optional<std::pair<qreal, qreal>> x;
         double lo = 0;
         double hi = 0;
+        int ticks = 0;
         bool operator==(const Ranges&) const = default;
     };
     Ranges m_ranges;

@@ -162,6 +162,7 @@ qreal HeatmapCalendar::widestReadout()
     // New days for the same map bring mostly the same figures back.
     if (font != m_measuredFont || m_currency != m_measuredCurrency || m_measure != m_measuredMeasure) {
         m_amountWidths.clear();
+        m_dateWidths.clear();
         m_measuredFont = font;
         m_measuredCurrency = m_currency;
         m_measuredMeasure = m_measure;
@@ -185,14 +186,22 @@ qreal HeatmapCalendar::widestReadout()
         latest = std::max(latest, id);
     }
     m_amountWidths = std::move(widths);
-    for (const QStringView id : std::as_const(latestOfMonth)) {
-        const auto day = Format::wireDay().day(id.toString());
+    QHash<QString, qreal> dateWidths;
+    qreal widestDateWidth = -1;
+    for (const QStringView view : std::as_const(latestOfMonth)) {
+        const QString id = view.toString();
+        const auto day = Format::wireDay().day(id);
         if (!day)
             continue;
-        const QString date = dateText(*day);
-        if (metrics.horizontalAdvance(date) > metrics.horizontalAdvance(widestDate))
-            widestDate = date;
+        auto known = m_dateWidths.constFind(id);
+        const qreal width = known != m_dateWidths.cend() ? *known : metrics.horizontalAdvance(dateText(*day));
+        dateWidths.insert(id, width);
+        if (width > widestDateWidth) {
+            widestDate = dateText(*day);
+            widestDateWidth = width;
+        }
     }
+    m_dateWidths = std::move(dateWidths);
     if (widestDate.isEmpty())
         return 0;
     return metrics.horizontalAdvance(chartsTr("%1 · %2").arg(widestDate, widestAmount));

@@ -83,6 +83,8 @@ private:
     /// the same map bring mostly the same figures back, and only new ones
     /// are written out and measured.
     QHash<double, qreal> m_amountWidths;
+    /// The same for the read-out's date of each month's latest day.
+    QHash<QString, qreal> m_dateWidths;
     QFont m_measuredFont;
     QString m_measuredCurrency;
     ReportMeasure m_measuredMeasure = ReportMeasure::Outgo;

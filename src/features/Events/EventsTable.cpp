@@ -71,8 +71,8 @@ public:
                 FocusRing::paint(*painter, QRectF(option.rect).adjusted(2, 1, -2, -1), 6, viewport);
             return;
         }
-        // The row background (alternation, selection) without any text: the
-        // view's option already says which, so the model's texts are not read.
+        // The row background (selection) without any text: the view's option
+        // already says which, so the model's texts are not read.
         QStyleOptionViewItem opt = option;
         opt.index = index;
         opt.text.clear();
@@ -80,6 +80,8 @@ public:
         QStyle* style = m_table.style();
         const auto column = EventRowPainter::Column(index.column());
         const bool selected = option.state.testFlag(QStyle::State_Selected);
+        if (!selected && m_table.striped(index.row()))
+            painter->fillRect(option.rect, option.palette.brush(QPalette::AlternateBase));
         if (kind == Kind::ReceiptTotal) {
             EventRowPainter::paintReceiptPiece(*painter, option.rect, ReceiptEdge::Footer, column, false, widget);
         } else {
@@ -164,13 +166,23 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setAlternatingRowColors(true);
+    // Rows alternate within their day (the delegate paints it), not through
+    // the whole table: rows arriving in another day, out of view, leave the
+    // rows in view as they look.
+    setAlternatingRowColors(false);
     setShowGrid(false);
     setWordWrap(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab moves on to the next control; the arrows move within the table.
     setTabKeyNavigation(false);
     setMouseTracking(true);
+    // A bar coming or going above the table ("Load newer") moves it and
+    // changes its height. Opaque and with contents that stay where they are,
+    // the table's pixels move along with it and only what comes newly into
+    // view is painted, rather than every row it shows.
+    setAutoFillBackground(true);
+    setAttribute(Qt::WA_StaticContents);
+    viewport()->setAttribute(Qt::WA_StaticContents);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kEventRowHeight);
@@ -206,7 +218,10 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
     EventsStore& store = model.store();
     connect(&store, &EventsStore::windowAboutToChange, this, [this] {
         m_changing = true;
+        // Laid out as the rows are, for the rows in view to be told apart.
+        executeDelayedItemsLayout();
         rememberPlace();
+        m_quietChange.begin();
     });
     connect(&store, &EventsStore::windowChanged, this, [this] {
         m_changing = false;
@@ -215,13 +230,21 @@ EventsTable::EventsTable(EventsFeedModel& model, QWidget* parent)
         executeDelayedItemsLayout();
         restorePlace();
         applySelection(m_selection);
+        m_quietChange.end();
         probeForOlder();
     });
-    connect(&model, &QAbstractItemModel::rowsInserted, this,
-        [this](const QModelIndex&, int first, int last) { shapeRows(first, last); });
-    connect(&model, &QAbstractItemModel::dataChanged, this,
-        [this](const QModelIndex& from, const QModelIndex& to) { shapeRows(from.row(), to.row()); });
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        m_quietChange.inserted(first, last);
+        shapeRows(first, last);
+    });
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+        [this](const QModelIndex&, int first, int last) { m_quietChange.removing(first, last); });
+    connect(&model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        m_quietChange.changed(from.row(), to.row());
+        shapeRows(from.row(), to.row());
+    });
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+        m_quietChange.reset();
         clearSpans();
         shapeRows(0, m_model.rowCount() - 1);
     });
@@ -846,6 +869,16 @@ void EventsTable::rememberPlace()
     const bool atTop = !m_model.store().hasNewer() && verticalScrollBar()->value() == 0;
     m_place
         = Place { RowKey { m_model.rowID(top), m_model.kind(top) == Kind::Header }, rowViewportPosition(top), atTop };
+}
+
+bool EventsTable::striped(int row) const
+{
+    const EventsStore& store = m_model.store();
+    const EventsStore::TableRow r = store.tableRow(row);
+    if (r.kind == Kind::Header || r.section < 0)
+        return false;
+    // Every second row after the day's header.
+    return (row - store.sectionStart(r.section)) % 2 == 0;
 }
 
 std::optional<EventsTable::RowKey> EventsTable::currentKey() const

@@ -4,6 +4,7 @@
 #include "design/kit/BorderlessButton.h"
 #include "design/lists/QuietTableView.h"
 #include "design/records/EventRowPainter.h"
+#include "features/Events/QuietRowChange.h"
 
 #include <QCache>
 #include <QHash>
@@ -26,7 +27,8 @@ class TableScroller;
 /// The events table: day headers spanning the columns, whole-row extended
 /// selection of event rows, row heights by row kind. Keeps the rows in view
 /// where they were when rows are inserted or removed above them (at the top
-/// of the newest events it stays at the top instead), puts the
+/// of the newest events it stays at the top instead) and repaints only those
+/// of them that a change of the rows changed (QuietRowChange), puts the
 /// screen's selection back after every change, asks for older pages when the
 /// oldest day's last events come into view on screen (never while the table
 /// is hidden), and highlights one event.
@@ -102,6 +104,10 @@ public:
     /// Runs the prefetch rule for the rows now on screen; a hidden table shows
     /// none, so it asks for nothing.
     void probeForOlder();
+    /// Whether the row shows the alternate background: every second row of
+    /// its day after the header, so a day's rows look the same whatever
+    /// arrives in other days.
+    bool striped(int row) const;
 
     /// What a cell shows, laid out where the table draws it (event and total rows).
     EventRowPainter::Cell cell(const QModelIndex& index) const;
@@ -235,6 +241,7 @@ private:
         bool atTop = false; ///< the newest events' top: stays the top
     };
     std::optional<Place> m_place;
+    QuietRowChange m_quietChange { *this };
 };
 
 } // namespace pennafor

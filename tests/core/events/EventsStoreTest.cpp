@@ -599,7 +599,7 @@ TEST(EventsStoreTest, SectionsEqualAFullRegroupAfterEveryStep)
     f.load();
     int next = 0;
     for (int step = 0; step < 400; ++step) {
-        const int what = int(rng->bounded(9));
+        const int what = int(rng->bounded(10));
         const QList<EventDTO> loaded = f.store->loadedEvents();
         if (what == 0) {
             test::awaitVoid(f.store->loadOlder());
@@ -619,10 +619,19 @@ TEST(EventsStoreTest, SectionsEqualAFullRegroupAfterEveryStep)
             f.store->remove({ loaded[rng->bounded(loaded.size())].id, loaded[rng->bounded(loaded.size())].id });
         } else if (what == 7) {
             f.store->setTagFilter(f.store->tagFilter().isEmpty() ? QSet<QString> { "t" } : QSet<QString> {});
-        } else {
+        } else if (what == 8) {
             f.store->setShowEmptyDays(!f.store->showEmptyDays());
+        } else {
+            // The window fetched again: every event it held gets a new slot,
+            // so the store renumbers its slots now and then.
+            f.server.events = f.store->loadedEvents();
+            test::awaitVoid(f.store->resyncWindow());
         }
         ASSERT_EQ(shown(*f.store), regrouped(*f.store)) << "step " << step << " kind " << what;
+        for (const EventDTO& e : f.store->loadedEvents()) {
+            const EventDTO* held = f.store->event(e.id);
+            ASSERT_TRUE(held && *held == e) << "step " << step << " kind " << what << " " << e.id.toStdString();
+        }
         int rows = 0;
         for (const auto& s : f.store->sections())
             rows += 1 + int(s.rows.size());
@@ -938,4 +947,33 @@ TEST(EventsStoreTest, EveryEventOfABurstIsReachedOnceByPagingNewer)
             }
         }
     }
+}
+
+// A window fetched again is held as one block of events. When the store
+// renumbers its events (after enough of them left), that block stays where it
+// is rather than being copied event by event, and every look-up and row reads
+// the same events as before.
+TEST(EventsStoreTest, RenumberingKeepsAWindowFetchedAgainInPlace)
+{
+    Fixture f;
+    f.server.events = eventsBack(1100);
+    f.load();
+    while (f.store->hasOlder())
+        test::awaitVoid(f.store->loadOlder());
+    test::awaitVoid(f.store->resyncWindow());
+    ASSERT_EQ(f.store->loadedEvents().size(), 1100);
+    QHash<QString, const EventDTO*> held;
+    for (const EventDTO& e : f.store->loadedEvents())
+        held.insert(e.id, f.store->event(e.id));
+    const auto rowsBefore = shown(*f.store);
+
+    // One event more and then gone: the events that left now outnumber those
+    // held, and the store renumbers them.
+    f.store->upsert(makeEvent("brief", "2025-03-31", "23:00:00"));
+    f.store->remove({ "brief" });
+
+    EXPECT_EQ(shown(*f.store), rowsBefore);
+    EXPECT_EQ(shown(*f.store), regrouped(*f.store));
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        ASSERT_EQ(f.store->event(it.key()), it.value()) << it.key().toStdString();
 }

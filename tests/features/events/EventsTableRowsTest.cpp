@@ -14,7 +14,9 @@
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QDate>
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -676,4 +678,205 @@ TEST(EventsTableRows, AJumpFarAwayKeepsEveryRowsHeightAndEveryHeadersSpanAsAFres
     EXPECT_EQ(table->verticalScrollBar()->maximum(), fresh.verticalScrollBar()->maximum());
     EXPECT_EQ(table->verticalHeader()->sectionPosition(*target), fresh.verticalHeader()->sectionPosition(*target));
     EXPECT_EQ(table->verticalHeader()->length(), fresh.verticalHeader()->length());
+}
+
+namespace {
+
+/// 40 days of six events each, from 2025-02-20 to 2025-03-31; every fourth
+/// with notes (a taller row).
+QList<EventDTO> fortyDays()
+{
+    QList<EventDTO> events;
+    for (int i = 0; i < 240; ++i) {
+        EventDTO e = makeEvent(QStringLiteral("e%1").arg(i, 3, 10, QLatin1Char('0')),
+            QDate(2025, 3, 31).addDays(i / 6 - 39).toString(Qt::ISODate), QStringLiteral("%1:00:00").arg(10 + i % 6));
+        if (i % 4 == 0)
+            e.notes = QStringLiteral("A second line");
+        events.append(e);
+    }
+    return events;
+}
+
+/// The window's pixels where `widget` is, as last painted.
+QImage onScreen(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    const QImage all = window->screen()->grabWindow(window->winId()).toImage();
+    return all.copy(QRect(widget->mapTo(window, QPoint()), widget->size())).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// Another member's changes come to a long window in a resync while the rows
+// in view are far from them: the view keeps its rows where they were and
+// paints only the rows in view that look different now, nothing when none
+// does, and its pixels are those of the rows as they are now.
+TEST(EventsTableRows, AResyncRepaintsOnlyTheRowsInViewThatItChanged)
+{
+    enum class Change {
+        ReceiptAbove,
+        OneEventAbove,
+        EventsGoneAbove,
+        Nothing,
+        PagesAbove,
+        EventInViewChanged,
+        EventAddedInView
+    };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const Case cases[] = {
+        { "a receipt above the rows in view", Change::ReceiptAbove },
+        { "one event above them (the rows below shift by one)", Change::OneEventAbove },
+        { "events deleted above them", Change::EventsGoneAbove },
+        { "nothing", Change::Nothing },
+        { "more pages above than a resync takes in: the newer bar shows over the table", Change::PagesAbove },
+        { "an event in view edited", Change::EventInViewChanged },
+        { "an event added to a day in view", Change::EventAddedInView },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventsTestEnv t;
+        t.server.events = fortyDays();
+        auto view = t.screen();
+        EventsTable* table = view->table();
+        EventsStore& store = view->store();
+        // Three pages more, and the view in the middle of them, a few rows selected.
+        for (int page = 0; page < 3; ++page) {
+            test::awaitVoid(store.loadOlder());
+            t.settle();
+        }
+        ASSERT_GT(store.rowCount(), 200);
+        QScrollBar* bar = table->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        t.settle();
+        const int top = table->rowAt(0);
+        const int bottom = table->rowAt(table->viewport()->height() - 1);
+        ASSERT_GT(top, 60);
+        QSet<QString> selected;
+        for (int row = top + 2; row <= top + 4; ++row) {
+            if (view->model().kind(row) == EventsStore::TableRow::Kind::Event)
+                selected.insert(view->model().rowID(row));
+        }
+        table->applySelection(selected);
+        t.settle();
+        const QString topID = view->model().rowID(top);
+        const int topAt = table->rowViewportPosition(top);
+        // A day in view and one of its events.
+        int inView = top + 1;
+        while (view->model().kind(inView) != EventsStore::TableRow::Kind::Header)
+            ++inView;
+        ASSERT_LT(inView + 2, bottom);
+        const QString day = view->model().data(view->model().index(inView, 0), EventsFeedModel::DayRole).toString();
+        const QString edited = view->model().rowID(inView + 1);
+
+        QList<EventDTO>& events = t.server.events;
+        switch (c.change) {
+        case Change::ReceiptAbove:
+            for (int k = 0; k < 5; ++k) {
+                EventDTO line = makeEvent(QStringLiteral("r%1").arg(k), "2025-03-31", "18:00:00", -(k + 1));
+                line.receiptScanId = QStringLiteral("scan-1");
+                events.append(line);
+            }
+            break;
+        case Change::OneEventAbove:
+            events.append(makeEvent("above", "2025-03-31", "19:00:00"));
+            break;
+        case Change::EventsGoneAbove:
+            events.erase(events.end() - 3, events.end());
+            break;
+        case Change::Nothing:
+            break;
+        case Change::PagesAbove:
+            for (int k = 0; k < (EventsStore::kResyncNewerPages + 1) * EventsStore::kPageSize; ++k)
+                events.append(makeEvent(QStringLiteral("b%1").arg(k), "2025-03-31", "20:00:00"));
+            break;
+        case Change::EventInViewChanged:
+            for (EventDTO& e : events) {
+                if (e.id == edited)
+                    e.subject = QStringLiteral("Edited by another member");
+            }
+            break;
+        case Change::EventAddedInView:
+            events.append(makeEvent("added", day, "23:00:00"));
+            break;
+        }
+        auto count = std::make_unique<PaintCount>(table->viewport());
+        test::awaitVoid(store.resyncWindow());
+        t.settle();
+        const int paints = count->paints;
+        const QRegion painted = count->painted;
+        count.reset(); // the grab below paints the view once more, elsewhere
+
+        // The same rows in view, where they were.
+        const std::optional<int> topNow = store.tableRowIndex(topID);
+        ASSERT_TRUE(topNow);
+        EXPECT_EQ(table->rowAt(0), *topNow);
+        EXPECT_EQ(table->rowViewportPosition(*topNow), topAt);
+        EXPECT_EQ(table->selectedIDs(), selected);
+        EXPECT_EQ(view->newerBar()->isVisible(), c.change == Change::PagesAbove);
+        EXPECT_EQ(onScreen(view.get()), view->grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << "what shows is the rows as they are";
+
+        // The rows of the day in view, and those below it.
+        const int dayRow = *store.tableRowIndexOfDay(day);
+        const int dayRows = 1 + int(store.sections()[std::size_t(store.tableRow(dayRow).section)].rows.size());
+        const int dayTop = table->rowViewportPosition(dayRow);
+        const int dayBottom = table->rowViewportPosition(dayRow + dayRows - 1) + table->rowHeight(dayRow + dayRows - 1);
+        const QRect dayInView
+            = QRect(0, dayTop, table->viewport()->width(), dayBottom - dayTop).intersected(table->viewport()->rect());
+        const QRect fromDay = QRect(0, dayTop, table->viewport()->width(), table->viewport()->height() - dayTop)
+                                  .intersected(table->viewport()->rect());
+        switch (c.change) {
+        case Change::ReceiptAbove:
+        case Change::OneEventAbove:
+        case Change::EventsGoneAbove:
+        case Change::Nothing:
+        case Change::PagesAbove: // the table moves down, its rows with it
+            EXPECT_EQ(paints, 0);
+            break;
+        case Change::EventInViewChanged:
+            // The event's day: its header's totals and its rows.
+            EXPECT_EQ(paints, 1);
+            EXPECT_TRUE(painted.contains(table->visualRect(view->model().index(dayRow + 1, 0))));
+            EXPECT_TRUE(QRegion(dayInView).contains(painted.boundingRect()));
+            break;
+        case Change::EventAddedInView:
+            // The day takes a row more: the day, and the rows under it move down.
+            EXPECT_EQ(paints, 1);
+            EXPECT_EQ(painted.boundingRect(), fromDay);
+            break;
+        }
+    }
+}
+
+// Rows alternate their background within each day, after its header: a
+// day's rows look the same whatever comes or goes in other days.
+TEST(EventsTableRows, RowsAlternateWithinTheirDay)
+{
+    EventsTestEnv t;
+    t.server.events = fortyDays();
+    auto view = t.screen();
+    EventsTable* table = view->table();
+    const EventsFeedModel& model = view->model();
+    const QImage shown = table->viewport()->grab().toImage();
+    const QColor base = table->palette().color(QPalette::Base);
+    const QColor alternate = table->palette().color(QPalette::AlternateBase);
+    ASSERT_NE(base, alternate);
+    int sinceHeader = 0;
+    int days = 0;
+    for (int row = 0; row <= table->rowAt(table->viewport()->height() - 1); ++row) {
+        SCOPED_TRACE(row);
+        if (model.kind(row) == EventsStore::TableRow::Kind::Header) {
+            sinceHeader = 0;
+            ++days;
+            continue;
+        }
+        ++sinceHeader;
+        // Right of the time, where only the row's background shows.
+        const QRect cell = table->visualRect(model.index(row, EventsFeedModel::Time));
+        EXPECT_EQ(shown.pixelColor(cell.right() - 2, cell.center().y()), sinceHeader % 2 == 0 ? alternate : base);
+    }
+    EXPECT_GE(days, 2);
 }
