@@ -1351,9 +1351,10 @@ TEST_F(LayoutTable, FiguresNearTheServicesBoundNeverWidenAScreenBeyondItsWindow)
             EXPECT_LE(app.window.minimumSizeHint().width(), kSizes.first().size.width());
             // A subject listed by events keeps its first characters; the figure beside it gives way.
             for (QWidget* line : shown->findChildren<QWidget*>(QStringLiteral("eventGroup"))) {
-                if (const auto* subject = line->findChild<TokenLabel*>(); subject && line->isVisibleTo(shown))
+                if (const auto* subject = line->findChild<TokenLabel*>(); subject && line->isVisibleTo(shown)) {
                     EXPECT_GE(subject->width(), CutText::leastWidth(subject->text(), subject->font()))
                         << subject->text().toStdString();
+                }
             }
             for (const DrawnFigure& figure : drawnFigures(shown)) {
                 shrunk += Typography::pixelSize(figure.font) < Typography::pixelSize(figure.widget->font()) ? 1 : 0;
@@ -1449,8 +1450,9 @@ TEST_F(LayoutTable, LongNamesAreCutInTheFilterMenusAndBesideTheChartsFigures)
                 for (FilterOptionToggle* option : options) {
                     const QString shown
                         = option->tagView() ? option->tagView()->shownName() : shownButtonText(option->text());
-                    if (option->accessibleName() == longTag || option->accessibleName() == longAccount)
+                    if (option->accessibleName() == longTag || option->accessibleName() == longAccount) {
                         EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                    }
                     EXPECT_LE(
                         option->mapTo(scroll->viewport(), QPoint(option->width(), 0)).x(), scroll->viewport()->width());
                 }
