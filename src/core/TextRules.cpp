@@ -49,6 +49,40 @@ QString firstCharacter(const QString& text)
     return end > 0 ? text.left(end) : QString();
 }
 
+QString firstCharacters(const QString& text, qsizetype count)
+{
+    // A character takes one UTF-16 unit at least: a text no longer than
+    // `count` units cannot hold more characters.
+    if (text.size() <= count)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype kept = 0; kept < count; ++kept) {
+        end = finder.toNextBoundary();
+        if (end == -1)
+            return text;
+    }
+    return end >= text.size() ? text : text.left(end);
+}
+
+QString withCapitalFirst(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    const QChar lead = text.front();
+    const char32_t first = lead.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate()
+        ? QChar::surrogateToUcs4(lead, text.at(1))
+        : lead.unicode();
+    if (!QChar::isLower(first))
+        return text;
+    const QString character = firstCharacter(text);
+    const QString capital = character.toUpper();
+    // A lowercase letter without an uppercase form (the kra) stays.
+    if (capital == character)
+        return text;
+    return capital + QStringView(text).sliced(character.size());
+}
+
 int compareCodePoints(const QString& left, const QString& right)
 {
     // UTF-16 order differs from code-point order above the surrogates, so

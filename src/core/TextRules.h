@@ -22,6 +22,16 @@ qsizetype characterCount(const QString& text);
 /// marks, a flag, an emoji with its skin tone. Empty for empty text.
 QString firstCharacter(const QString& text);
 
+/// `text` cut after its first `count` user-perceived characters, never inside
+/// one (half a surrogate pair, a letter without its mark); `text` itself when
+/// it holds no more. Counts only a text longer than `count` UTF-16 units.
+QString firstCharacters(const QString& text, qsizetype count);
+
+/// `text` with its first character in capitals when that character is a
+/// lowercase letter that has an uppercase form, a letter above U+FFFF and a
+/// letter with its marks included; otherwise `text` as it is.
+QString withCapitalFirst(const QString& text);
+
 /// Plain text order: the code points of the canonically composed texts, case
 /// by case, with no locale rules. Less than, equal to or greater than zero.
 int compareCodePoints(const QString& left, const QString& right);

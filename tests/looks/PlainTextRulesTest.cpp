@@ -1,9 +1,9 @@
 // Where a text's UTF-16 units are not what the user sees: how many
 // characters it has (a lone emoji, a letter with its mark) and where it sorts
 // (code points above U+FFFF against those just below, a composed letter
-// against its decomposed form). The item information search and the editor's
-// subject suggestions count characters; the Charts tag lists and the day
-// header's member line sort in plain code-point order.
+// against its decomposed form). The item information search, the editor's
+// subject suggestions and its subject's capital count characters; the Charts
+// tag lists and the day header's member line sort in plain code-point order.
 
 #include "core/TextRules.h"
 #include "core/events/DayTotals.h"
@@ -26,20 +26,24 @@ namespace {
 using testing::FeatureEnv;
 using testing::json;
 
-/// Texts and the characters a reader counts in them.
+/// Texts, the characters a reader counts in them, and the text as the
+/// subject field shows it once typed at its start.
 struct Count {
     const char* name;
     QString text;
     int characters;
+    QString capital;
 };
 
 const Count kCounts[] {
-    { "a lone emoji", QStringLiteral("\U0001F600"), 1 },
-    { "a decomposed é", QStringLiteral("e\u0301"), 1 },
-    { "a flag", QStringLiteral("\U0001F1EB\U0001F1F7"), 1 },
-    { "two emoji", QStringLiteral("\U0001F600\U0001F600"), 2 },
-    { "a decomposed é and a letter", QStringLiteral("e\u0301t"), 2 },
-    { "two letters", QStringLiteral("ab"), 2 },
+    { "a lone emoji", QStringLiteral("\U0001F600"), 1, QStringLiteral("\U0001F600") },
+    { "a decomposed é", QStringLiteral("e\u0301"), 1, QStringLiteral("E\u0301") },
+    { "a flag", QStringLiteral("\U0001F1EB\U0001F1F7"), 1, QStringLiteral("\U0001F1EB\U0001F1F7") },
+    // Deseret: a small letter outside the Basic Multilingual Plane.
+    { "a small letter above U+FFFF", QStringLiteral("\U00010428"), 1, QStringLiteral("\U00010400") },
+    { "two emoji", QStringLiteral("\U0001F600\U0001F600"), 2, QStringLiteral("\U0001F600\U0001F600") },
+    { "a decomposed é and a letter", QStringLiteral("e\u0301t"), 2, QStringLiteral("E\u0301t") },
+    { "two letters", QStringLiteral("ab"), 2, QStringLiteral("Ab") },
 };
 
 /// Two names, `first` before `second` in plain order (and the other way
@@ -97,6 +101,33 @@ TEST(PlainTextRules, FewerThanTwoCharactersSendNoItemSearchAndOpenNoSuggestions)
         editor.setSubject(c.text);
         ASSERT_EQ(editor.visibleSuggestions().size(), 1);
         EXPECT_EQ(editor.suggestionsShown(true), enough);
+    }
+}
+
+TEST(PlainTextRules, TheSubjectTakesItsCapitalOnlyWhenItGainsACharacter)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    for (const Count& c : kCounts) {
+        SCOPED_TRACE(c.name);
+        FeatureEnv f;
+        EventEditorModel editor(f.session(), EventEditorTarget::create("g1", "a1"));
+        editor.seed();
+        // Typed into the empty field.
+        editor.setSubject(c.text);
+        EXPECT_EQ(editor.subject(), c.capital);
+        // In place of as many characters, though in more UTF-16 units: a
+        // first letter made small on purpose stays so.
+        editor.setSubject(QString(c.characters, u'X'));
+        editor.setSubject(c.text);
+        EXPECT_EQ(editor.subject(), c.text);
+        // An emoji in place of the last letter is one character for one.
+        editor.setSubject(QString(c.characters + 1, u'X'));
+        editor.setSubject(c.text + u'b');
+        editor.setSubject(c.text + emoji);
+        EXPECT_EQ(editor.subject(), c.text + emoji);
+        // One character more.
+        editor.setSubject(c.text + emoji + u'!');
+        EXPECT_EQ(editor.subject(), c.capital + emoji + u'!');
     }
 }
 

@@ -30,6 +30,26 @@ constexpr qreal labelSpacing = 4;
 constexpr qreal optionSpacing = 6;
 constexpr qreal placeholderWidth = 20;
 
+/// `line` cut to `room` with an ellipsis that follows the last letter kept,
+/// never a space: "City…", not "City …".
+QString cutName(const QString& line, const QFontMetricsF& metrics, qreal room)
+{
+    QString shown = metrics.elidedText(line, Qt::ElideRight, std::max(0.0, room));
+    if (shown.endsWith(QChar(0x2026))) {
+        qsizetype end = shown.size() - 1;
+        while (end > 0 && shown.at(end - 1).isSpace())
+            --end;
+        shown.remove(end, shown.size() - 1 - end);
+    }
+    return shown;
+}
+
+/// The least a name shows cut: its first character and the ellipsis.
+QString leastName(const QString& name)
+{
+    return TextRules::firstCharacter(TextRules::onOneLine(name)) + QChar(0x2026);
+}
+
 } // namespace
 
 TagView::TagView(const QString& name, Options options, QWidget* parent)
@@ -103,6 +123,7 @@ TagView::Layout TagView::layout() const
     }
     const qreal contentHeight = std::max(iconHeight, textHeight);
     Layout l;
+    l.padX = padX;
     l.size = QSizeF(2 * padX + iconWidth + spacing + textWidth, 2 * padY + contentHeight);
     if (iconWidth > 0)
         l.icon = QRectF(padX, padY + (contentHeight - iconHeight) / 2, iconWidth, iconHeight);
@@ -126,6 +147,23 @@ QSize TagView::sizeHint() const
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
+int TagView::leastWidth() const
+{
+    const Layout l = layout();
+    const qreal least = l.text.left() + QFontMetricsF(textFont()).horizontalAdvance(leastName(m_name)) + 1 + l.padX;
+    return std::min(sizeHint().width(), int(std::ceil(least)));
+}
+
+QString TagView::shownName() const
+{
+    const Layout l = layout();
+    const QString line = TextRules::onOneLine(m_name);
+    if (width() >= l.size.width())
+        return line;
+    const qreal room = width() - l.text.left() - l.padX;
+    return cutName(line, QFontMetricsF(textFont()), room);
+}
+
 void TagView::paintEvent(QPaintEvent*)
 {
     const Layout l = layout();
@@ -141,7 +179,8 @@ void TagView::paintEvent(QPaintEvent*)
     case Flavor::Chip:
         painter.setPen(Qt::NoPen);
         painter.setBrush(variant.background.resolve(this));
-        painter.drawRoundedRect(QRectF(QPointF(0, 0), l.size), kChipRadius, kChipRadius);
+        painter.drawRoundedRect(
+            QRectF(0, 0, std::min<qreal>(l.size.width(), width()), l.size.height()), kChipRadius, kChipRadius);
         textColor = variant.foreground.resolve(this);
         [[fallthrough]];
     case Flavor::Label:
@@ -159,7 +198,10 @@ void TagView::paintEvent(QPaintEvent*)
     painter.setFont(textFont());
     painter.setPen(textColor);
     // A tag shows on one line; its name keeps its breaks for its colour and icon.
-    painter.drawText(l.text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, TextRules::onOneLine(m_name));
+    // Narrower than its size, the name is cut where the view ends.
+    QRectF text = l.text;
+    text.setRight(std::min(text.right(), width() - l.padX));
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName());
 }
 
 namespace {
@@ -230,23 +272,14 @@ QString TagView::chipText(const QString& name, const std::optional<QString>& id,
     const QFontMetricsF metrics(Typography::chip());
     const qreal room
         = std::min(width - chipFrameWidth(chipIcon(name, id).has_value()), metrics.horizontalAdvance(line) - 1);
-    QString shown = metrics.elidedText(line, Qt::ElideRight, std::max(0.0, room));
-    // Cut just after a word, the ellipsis follows the word: "City…", not "City …".
-    if (shown.endsWith(QChar(0x2026))) {
-        qsizetype end = shown.size() - 1;
-        while (end > 0 && shown.at(end - 1).isSpace())
-            --end;
-        shown.remove(end, shown.size() - 1 - end);
-    }
-    return shown;
+    return cutName(line, metrics, room);
 }
 
 qreal TagView::leastChipWidth(const QString& name, const std::optional<QString>& id)
 {
-    const QString least = TextRules::onOneLine(name).left(1) + QChar(0x2026);
     return std::min(chipSize(name, id).width(),
         std::ceil(chipFrameWidth(chipIcon(name, id).has_value())
-            + QFontMetricsF(Typography::chip()).horizontalAdvance(least) + 1));
+            + QFontMetricsF(Typography::chip()).horizontalAdvance(leastName(name)) + 1));
 }
 
 void TagView::paintChip(QPainter& painter, const QString& name, const std::optional<QString>& id, const QPointF& origin,

@@ -40,6 +40,12 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    /// The narrowest it is worth drawing: its icon, the first character of its
+    /// name and the ellipsis. A host that gives it less than its size hint
+    /// (down to this) gets the name cut, as a narrowed chip of a table row.
+    int leastWidth() const;
+    /// The name as drawn at the view's width: whole, or cut with an ellipsis.
+    QString shownName() const;
 
     /// How far an option's name stands from its left edge when it has an icon tile.
     static qreal optionIconRoom();
@@ -80,6 +86,7 @@ private:
         QSizeF size;
         QRectF icon;
         QRectF text;
+        qreal padX = 0; ///< before the icon and after the name
     };
     Layout layout() const;
     QFont textFont() const;

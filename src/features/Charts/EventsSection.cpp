@@ -22,6 +22,7 @@
 #include "design/records/EventRowView.h"
 #include "design/symbols/Symbols.h"
 #include "design/theme/ControlSize.h"
+#include "design/theme/CutText.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 
@@ -38,6 +39,11 @@
 #include <cmath>
 
 namespace pennafor {
+
+namespace {
+/// How far a group's amount may shrink before it is cut, as figures on tiles do.
+constexpr qreal kAmountLeastScale = 0.7;
+} // namespace
 
 /// A subject group: icon, subject, count, share and signed total over an accent bar.
 class EventsSection::GroupLine : public RowButton {
@@ -70,6 +76,9 @@ public:
             row->addWidget(new EventIconTile(*m_look.icon, EventIconTile::Size::Row, this));
         auto* subject = new TokenLabel(group.subject, Theme::label(), Typography::systemFont(12, QFont::Medium), this);
         subject->setElided(true);
+        // Cut, it keeps its first characters; where even that leaves too
+        // little room, the amount gives way instead.
+        subject->setMinimumWidth(CutText::leastWidth(group.subject, subject->font()) + 1);
         row->addWidget(subject, 1);
         const QString count = chartsTr("×%1").arg(group.eventCount);
         if (m_many)
@@ -77,10 +86,14 @@ public:
         row->addStretch();
         const QString percent = ChartMath::percentText(group.percentage);
         row->addWidget(new TokenLabel(percent, Theme::quaternaryLabel(), Typography::systemFont(10), this));
+        // Where the subject's first characters leave the amount too little room
+        // (a narrow card, a figure near the service's bound), it shrinks whole,
+        // and only past its least size is it cut.
         auto* amount = new AmountButton(m_look.signedAmount,
             { m_look.currency, Typography::systemFont(12, QFont::DemiBold),
-                toneColor(ChartMath::measureTone(m_look.measure, m_look.signedAmount)), false, {}, 1, group.subject },
+                toneColor(ChartMath::measureTone(m_look.measure, m_look.signedAmount)), false, {}, kAmountLeastScale, group.subject },
             this);
+        amount->setMinimumWidth(CutText::leastWidth(amount->text(), amount->font()) + 2);
         // The line is one Tab stop reading its amount; the mouse still converts it.
         amount->setFocusPolicy(Qt::NoFocus);
         row->addWidget(amount);

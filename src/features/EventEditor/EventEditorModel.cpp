@@ -111,11 +111,12 @@ void EventEditorModel::seedFromCreate()
 
 void EventEditorModel::setSubject(const QString& text)
 {
-    const QString old = m_subject;
-    QString next = text;
-    if (next.size() > old.size() && !next.isEmpty() && next.at(0).isLower() && next.at(0).toUpper() != next.at(0))
-        next = next.left(1).toUpper() + next.mid(1);
-    m_subject = next;
+    // A text that grew by a character takes its capital; one whose first
+    // letter was replaced by a small one, or that got shorter, stays as typed.
+    // Characters as the user sees them: an emoji or an accent typed counts once.
+    const QString capital = TextRules::withCapitalFirst(text);
+    const bool takesCapital = capital != text && TextRules::characterCount(text) > TextRules::characterCount(m_subject);
+    m_subject = takesCapital ? capital : text;
     m_subjectTyped = true;
     m_suggestionsDismissed = false;
     Q_EMIT changed();
@@ -147,7 +148,8 @@ void EventEditorModel::setAccountID(const QString& id)
 
 void EventEditorModel::setNotes(const QString& text)
 {
-    m_notes = text.left(notesLimit);
+    // Cut by character, as the user counts them, never inside one.
+    m_notes = TextRules::firstCharacters(text, notesLimit);
     Q_EMIT changed();
 }
 
@@ -190,7 +192,7 @@ void EventEditorModel::moveSubjectToNotes()
 {
     const QString t = TextRules::trimHorizontal(m_subject);
     if (!t.isEmpty())
-        m_notes = (m_notes.isEmpty() ? t : m_notes + QLatin1Char('\n') + t).left(notesLimit);
+        m_notes = TextRules::firstCharacters(m_notes.isEmpty() ? t : m_notes + QLatin1Char('\n') + t, notesLimit);
     m_subject.clear();
     m_subjectTyped = false;
     m_focus = Field::subject;

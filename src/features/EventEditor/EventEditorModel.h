@@ -46,6 +46,7 @@ class EventEditorModel : public QObject {
     Q_OBJECT
 public:
     enum class Field { subject, amount, notes };
+    /// The notes keep at most this many characters, as the user counts them.
     static constexpr int notesLimit = 10000;
 
     EventEditorModel(Session& session, EventEditorTarget target, QObject* parent = nullptr);

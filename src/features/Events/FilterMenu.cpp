@@ -86,6 +86,8 @@ void FilterMenu::openPopup()
     auto* scroll = new QScrollArea(popup);
     scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
     scroll->setWidgetResizable(true);
+    // The rows narrow to the view, long names cut: the list never scrolls sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(10 + 2, 10, 10 + 2, 10); // each toggle has 2 more at its sides

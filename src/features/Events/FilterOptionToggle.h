@@ -9,8 +9,10 @@ namespace pennafor {
 class TagView;
 
 /// One choice of a filter popup: a checkbox whose label fills the row, the
-/// option's name in 12-point type, or for a tag its chip (icon and colour, as
-/// everywhere else). Anywhere on the row toggles it, and so does the space key.
+/// option's name in 12-point type on one line, or for a tag its chip (icon and
+/// colour, as everywhere else). Anywhere on the row toggles it, and so does the
+/// space key. Given less than its whole width the row narrows, its name cut
+/// with "…": a long name never widens the popup.
 class FilterOptionToggle : public QCheckBox {
     Q_OBJECT
 public:
@@ -25,7 +27,7 @@ public:
     /// How far the chip stands right of where the label starts.
     int chipIndent() const;
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     bool hitButton(const QPoint& pos) const override;
@@ -35,7 +37,10 @@ private:
     /// Where the label starts: after the box and the style's spacing.
     int labelLeft() const;
     void placeChip();
+    /// The plain name, cut to the room the row leaves it.
+    void fitName();
 
+    QString m_line; ///< a plain option's name on one line
     TagView* m_tag = nullptr; ///< a child; null for a plain option
     bool m_iconRoom = false;
 };

@@ -21,6 +21,7 @@
 #include "design/symbols/SymbolView.h"
 #include "design/symbols/Symbols.h"
 #include "design/theme/ControlSize.h"
+#include "design/theme/CutText.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 #include "features/EventEditor/EventEditorView.h"
@@ -421,15 +422,24 @@ void MenuBarPanel::renderPresets()
         auto* plus = new SymbolView(QStringLiteral("plus.circle.fill"), Theme::accent(), 11, row);
         plus->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(plus);
+        // The subject and the account's name each on one line. Where the row is
+        // short they give way alike, each down to its first characters; the
+        // flexible space between them takes whatever room is left over.
         auto* subject = new TokenLabel(suggestion.subject, Theme::label(), Typography::systemFont(12), row);
+        subject->setObjectName(QStringLiteral("presetSubject"));
         subject->setTextFormat(Qt::PlainText);
         subject->setElided(true);
-        line->addWidget(subject, 1);
+        subject->setMinimumWidth(CutText::leastWidth(suggestion.subject, subject->font()) + 1);
+        line->addWidget(subject);
         line->addSpacing(10);
+        line->addStretch(1);
         const std::optional<TransactionAccountDTO> account = m_session->account(suggestion.transactionAccountId);
-        auto* accountName = new TokenLabel(
-            account ? account->name : QStringLiteral("—"), Theme::quaternaryLabel(), Typography::systemFont(10), row);
+        const QString accountText = account ? account->name : QStringLiteral("—");
+        auto* accountName = new TokenLabel(accountText, Theme::quaternaryLabel(), Typography::systemFont(10), row);
+        accountName->setObjectName(QStringLiteral("presetAccount"));
         accountName->setTextFormat(Qt::PlainText);
+        accountName->setElided(true);
+        accountName->setMinimumWidth(CutText::leastWidth(accountText, accountName->font()) + 1);
         line->addWidget(accountName);
         const std::optional<QString> code = m_session->currencyCode(suggestion.transactionAccountId);
         auto* amount = new TokenLabel(Format::amount(suggestion.amount, code),

@@ -112,6 +112,59 @@ TEST(TextRules, FirstCharacterIsOneUserPerceivedCharacterWhole)
         EXPECT_EQ(TextRules::firstCharacter(c.text), c.expected) << c.what;
 }
 
+TEST(TextRules, FirstCharactersCutsAfterAWholeCharacterNeverInsideOne)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString decomposed = QStringLiteral("e\u0301");
+    const struct {
+        const char* what;
+        QString text;
+        qsizetype count;
+        QString expected;
+    } cases[] = {
+        { "letters", QStringLiteral("abc"), 2, QStringLiteral("ab") },
+        { "no more than the count", QStringLiteral("ab"), 2, QStringLiteral("ab") },
+        { "an emoji after the last one kept", QStringLiteral("a") + emoji, 1, QStringLiteral("a") },
+        { "an emoji as the last one kept", QStringLiteral("ab") + emoji + QStringLiteral("c"), 3,
+            QStringLiteral("ab") + emoji },
+        { "more units than the count, no more characters", QStringLiteral("a") + decomposed, 2,
+            QStringLiteral("a") + decomposed },
+        { "a decomposed letter kept with its mark", QStringLiteral("a") + decomposed + QStringLiteral("b"), 2,
+            QStringLiteral("a") + decomposed },
+        { "a flag", QStringLiteral("🇫🇷🇩🇪"), 1, QStringLiteral("🇫🇷") },
+        { "an emoji with its skin tone", QStringLiteral("👍🏽👍🏽"), 1, QStringLiteral("👍🏽") },
+        { "none kept", QStringLiteral("ab"), 0, QString() },
+        { "empty", QString(), 3, QString() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextRules::firstCharacters(c.text, c.count), c.expected) << c.what;
+}
+
+TEST(TextRules, WithCapitalFirstCapitalisesALowercaseLetterThatHasCase)
+{
+    const struct {
+        const char* what;
+        QString text;
+        QString expected;
+    } cases[] = {
+        { "latin", QStringLiteral("coffee"), QStringLiteral("Coffee") },
+        { "a decomposed é keeps its mark", QStringLiteral("e\u0301clair"), QStringLiteral("E\u0301clair") },
+        { "a composed é", QStringLiteral("\u00E9clair"), QStringLiteral("\u00C9clair") },
+        { "a small letter above U+FFFF", QStringLiteral("\U00010428x"), QStringLiteral("\U00010400x") },
+        { "cyrillic", QStringLiteral("хлеб"), QStringLiteral("Хлеб") },
+        { "a digraph", QStringLiteral("\u01C6a"), QStringLiteral("\u01C4a") },
+        { "already a capital", QStringLiteral("Coffee"), QStringLiteral("Coffee") },
+        { "a digit", QStringLiteral("1a"), QStringLiteral("1a") },
+        { "an emoji", QStringLiteral("\U0001F600a"), QStringLiteral("\U0001F600a") },
+        { "a space", QStringLiteral(" a"), QStringLiteral(" a") },
+        { "a lowercase letter without an uppercase form", QStringLiteral("\u0138a"), QStringLiteral("\u0138a") },
+        { "a letter without case", QStringLiteral("木"), QStringLiteral("木") },
+        { "empty", QString(), QString() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextRules::withCapitalFirst(c.text), c.expected) << c.what;
+}
+
 TEST(TextRules, CompareCodePointsOrdersWholeCodePointsOfTheComposedTexts)
 {
     const QString wide = QStringLiteral("Ａ"); // U+FF21, one UTF-16 unit

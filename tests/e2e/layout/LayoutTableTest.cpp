@@ -16,6 +16,7 @@
 #include "core/charts/TopEventGroups.h"
 #include "core/events/EventsStore.h"
 #include "core/events/SessionFeedAdapter.h"
+#include "core/models/AccountTagRequests.h"
 #include "design/charts/ChartCard.h"
 #include "design/charts/HBarRow.h"
 #include "design/charts/StatTile.h"
@@ -26,13 +27,16 @@
 #include "design/kit/Popover.h"
 #include "design/kit/TokenLabel.h"
 #include "design/records/TagView.h"
+#include "design/theme/CutText.h"
 #include "design/theme/FigureFit.h"
+#include "design/theme/TypedText.h"
 #include "design/theme/Typography.h"
 #include "features/Budgets/LimitCard.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsView.h"
+#include "features/Charts/EventsSection.h"
 #include "features/Charts/TopEventGroupRow.h"
 #include "features/Converter/ConverterView.h"
 #include "features/EventEditor/EventEditorModel.h"
@@ -1517,6 +1521,13 @@ TEST_F(LayoutTable, FiguresNearTheServicesBoundNeverWidenAScreenBeyondItsWindow)
                 test::kWaitLimitMs);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
             EXPECT_LE(app.window.minimumSizeHint().width(), kSizes.first().size.width());
+            // A subject listed by events keeps its first characters; the figure beside it gives way.
+            for (QWidget* line : shown->findChildren<QWidget*>(QStringLiteral("eventGroup"))) {
+                if (const auto* subject = line->findChild<TokenLabel*>(); subject && line->isVisibleTo(shown)) {
+                    EXPECT_GE(subject->width(), CutText::leastWidth(subject->text(), subject->font()))
+                        << subject->text().toStdString();
+                }
+            }
             for (const DrawnFigure& figure : drawnFigures(shown)) {
                 shrunk += Typography::pixelSize(figure.font) < Typography::pixelSize(figure.widget->font()) ? 1 : 0;
                 cut += figure.shown != figure.whole ? 1 : 0;
@@ -1544,6 +1555,113 @@ TEST_F(LayoutTable, FiguresNearTheServicesBoundNeverWidenAScreenBeyondItsWindow)
     }
     EXPECT_GT(shrunk, 0) << "no figure had to shrink: the amounts are not large enough to try the fitting";
     EXPECT_GT(cut, 0) << "no figure had to be cut: the amounts are not large enough to try the fitting";
+}
+
+TEST_F(LayoutTable, LongNamesAreCutInTheFilterMenusAndBesideTheChartsFigures)
+{
+    if (stopped())
+        return;
+    // A tag and an account of 60 characters, and a long subject beside a
+    // figure just below the service's bound of 10^15.
+    APIClient& api = APIClient::shared();
+    const QString group = *session->activeGroupID();
+    const TransactionAccountDTO account = session->accounts().first();
+    const TagDTO tag = session->tags().first();
+    const QString longTag = QStringLiteral("Banana bread & pastries from the bakery at the station halls");
+    const QString longAccount = QStringLiteral("Joint household account for rent & bills at Birch Lane 12a-c");
+    const QString longSubject = QStringLiteral("Weekly groceries, cleaning things and a treat for the cat");
+    ASSERT_EQ(longTag.size(), 60);
+    ASSERT_EQ(longAccount.size(), 60);
+    e2e::finish(api.sendPublic<APIClient::Empty, Json>(QStringLiteral("/groups/%1/transactionAccounts").arg(group),
+        QByteArrayLiteral("PUT"),
+        SaveAccountRequest { account.id, group, account.currencyId, longAccount, account.description }.toJson()));
+    e2e::finish(
+        api.sendPublic<APIClient::Empty, Json>(QStringLiteral("/groups/%1/tags").arg(group), QByteArrayLiteral("PUT"),
+            SaveTagRequest { tag.id, group, longTag, tag.icon, tag.isPriorityIcon, tag.kind }.toJson()));
+    const Json event { { "id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() },
+        { "groupId", group.toStdString() }, { "transactionAccountId", account.id.toStdString() },
+        { "forDate", QDate::currentDate().toString(Qt::ISODate).toStdString() },
+        { "subject", longSubject.toStdString() }, { "amount", -999999999999999.88 }, { "notes", "" },
+        { "isHidden", false }, { "tags", Json::array({ tag.id.toStdString() }) } };
+    e2e::finish(api.post<APIClient::Empty>(QStringLiteral("/transactions"), event));
+    e2e::finish([](Session& s) -> QCoro::Task<bool> {
+        co_await s.loadGroupContext();
+        co_return true;
+    }(*session));
+
+    SessionTagIcons tagIcons(*session); // as the app has them
+    AppWindow app(env);
+    const QList<WindowSize> sizes { kSizes.first(), { "wide", QSize(1580, 940) } };
+    for (const WindowSize& size : sizes) {
+        SCOPED_TRACE(size.name);
+        app.window.resize(size.size);
+        navigator.setSection(AppSection::Events);
+        settle(app.root);
+        auto* events = qobject_cast<EventsView*>(app.root->detailScreen());
+        ASSERT_NE(events, nullptr);
+        saveLightAndDark(&app.window, QStringLiteral("long-names-events-%1").arg(QLatin1String(size.name)));
+
+        // Each filter menu opens on its first check box, its rows cut to the panel.
+        const std::pair<const char*, FilterMenu*> menus[] = { { "accounts", events->accountsMenu() },
+            { "tags", events->tagsMenu() }, { "people", events->peopleMenu() } };
+        for (const auto& [name, menu] : menus) {
+            SCOPED_TRACE(name);
+            for (Appearance appearance : testing::kLightAndDark) {
+                const QString suffix = Screenshots::use(appearance);
+                menu->openPopup();
+                QTest::qWait(60);
+                Popover* popup = menu->popup();
+                ASSERT_NE(popup, nullptr);
+                auto* scroll = popup->findChild<QScrollArea*>();
+                ASSERT_NE(scroll, nullptr);
+                EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+                EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+                const auto options = popup->findChildren<FilterOptionToggle*>();
+                ASSERT_FALSE(options.isEmpty());
+                EXPECT_TRUE(LayoutChecks::wholeInViewport(options.first()));
+                for (FilterOptionToggle* option : options) {
+                    const QString shown
+                        = option->tagView() ? option->tagView()->shownName() : shownButtonText(option->text());
+                    if (option->accessibleName() == longTag || option->accessibleName() == longAccount) {
+                        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                    }
+                    EXPECT_LE(
+                        option->mapTo(scroll->viewport(), QPoint(option->width(), 0)).x(), scroll->viewport()->width());
+                }
+                EXPECT_TRUE(popup->grab().save(shots.dir().filePath(
+                    QStringLiteral("long-names-filter-%1-%2-%3.png").arg(name, size.name, suffix))));
+                popup->close();
+            }
+        }
+        Screenshots::use(Appearance::Light);
+
+        // Charts "By events": the subject keeps its first characters beside the figure.
+        navigator.setSection(AppSection::Charts);
+        settle(app.root);
+        auto* charts = qobject_cast<ChartsView*>(app.root->detailScreen());
+        ASSERT_NE(charts, nullptr);
+        auto* byEvents = charts->findChild<EventsSection*>();
+        ASSERT_NE(byEvents, nullptr);
+        bool found = false;
+        for (QWidget* line : byEvents->findChildren<QWidget*>(QStringLiteral("eventGroup"))) {
+            auto* subject = line->findChild<TokenLabel*>();
+            ASSERT_NE(subject, nullptr);
+            if (subject->text() != longSubject)
+                continue;
+            found = true;
+            EXPECT_GE(subject->width(), CutText::leastWidth(longSubject, subject->font()));
+            EXPECT_GT(subject->shownText().size(), 2) << subject->shownText().toStdString();
+            auto* amount = line->findChild<AmountButton*>();
+            ASSERT_NE(amount, nullptr);
+            EXPECT_GT(amount->x(), subject->geometry().right());
+            EXPECT_LE(amount->geometry().right(), line->width());
+        }
+        EXPECT_TRUE(found) << "the long subject is listed by events";
+        charts->scrollArea()->ensureWidgetVisible(byEvents, 0, 0);
+        settle(app.root);
+        saveLightAndDark(&app.window, QStringLiteral("long-names-charts-%1").arg(QLatin1String(size.name)));
+        saveLightAndDark(byEvents, QStringLiteral("long-names-charts-by-events-%1").arg(QLatin1String(size.name)));
+    }
 }
 
 } // namespace

@@ -331,6 +331,56 @@ TEST(EventEditorModel, SubjectRulesAndMoveToNotes)
     EXPECT_EQ(m.notes().size(), 10000);
 }
 
+TEST(EventEditorModel, NotesAreCutAfterTheirTenThousandthCharacterNeverInsideOne)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString e = QStringLiteral("e\u0301"); // é as a letter and its mark
+    const auto repeated = [](const QString& piece, int times) { return piece.repeated(times); };
+    const QString letters = QString(9999, QLatin1Char('x'));
+    const struct {
+        const char* what;
+        QString typed;
+        QString kept;
+    } cases[] = {
+        { "10,001 letters", QString(10001, QLatin1Char('x')), QString(10000, QLatin1Char('x')) },
+        { "9,999 letters and an emoji", letters + emoji, letters + emoji },
+        { "9,999 letters and a decomposed é", letters + e, letters + e },
+        { "10,000 letters and an emoji", letters + QLatin1Char('x') + emoji, letters + QLatin1Char('x') },
+        { "10,001 emoji", repeated(emoji, 10001), repeated(emoji, 10000) },
+        { "9,999 letters and two decomposed é", letters + e + e, letters + e },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignedInService s;
+        EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1"));
+        m.seed();
+        m.setNotes(c.typed);
+        EXPECT_EQ(m.notes(), c.kept);
+        EXPECT_FALSE(m.notes().back().isHighSurrogate());
+    }
+
+    // Moved from the subject, the joined notes are cut the same way.
+    const struct {
+        const char* what;
+        QString subject;
+        QString kept;
+    } moves[] = {
+        { "ending in a decomposed É", QStringLiteral("E\u0301"),
+            QString(9998, QLatin1Char('x')) + u'\n' + QStringLiteral("E\u0301") },
+        { "ending in two emoji", emoji + emoji, QString(9998, QLatin1Char('x')) + u'\n' + emoji },
+    };
+    for (const auto& c : moves) {
+        SCOPED_TRACE(c.what);
+        SignedInService s;
+        EventEditorModel m(*s.session, EventEditorTarget::create("g1", "a1"));
+        m.seed();
+        m.setNotes(QString(9998, QLatin1Char('x')));
+        m.setSubject(c.subject);
+        m.moveSubjectToNotes();
+        EXPECT_EQ(m.notes(), c.kept);
+    }
+}
+
 TEST(EventEditorModel, EditSendsOnlyChangedMeasuresAndDiscount)
 {
     SignedInService s;

@@ -1411,10 +1411,19 @@ TEST(EventsView, HostileGroupAccountAndMemberNamesShowAsTyped)
         auto view = t.screen();
         expectShownAsTyped(*view->toolbar(), hostile, "title");
 
+        // A filter option shows the name as typed, up to the "…" where the
+        // popup's row is too narrow for it.
         for (FilterMenu* menu : { view->accountsMenu(), view->peopleMenu() }) {
             menu->openPopup();
             t.settle();
-            expectShownAsTyped(*menu->popup(), hostile, "filter options");
+            const auto options = menu->popup()->findChildren<QCheckBox*>();
+            const auto held = std::find_if(options.cbegin(), options.cend(),
+                [&](const QCheckBox* option) { return option->accessibleName() == hostile; });
+            ASSERT_NE(held, options.cend());
+            const QString shown = shownOnButton((*held)->text());
+            EXPECT_EQ((*held)->text(), QString(shown).replace(u'&', QStringLiteral("&&")));
+            EXPECT_TRUE(shown == hostile || (shown.endsWith(QChar(0x2026)) && hostile.startsWith(shown.chopped(1))))
+                << shown.toStdString();
             menu->popup()->close();
             t.settle();
         }

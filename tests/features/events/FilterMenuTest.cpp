@@ -1,10 +1,12 @@
 #include "features/Events/FilterMenu.h"
 #include "EventsTestEnv.h"
+#include "core/TextRules.h"
 #include "core/events/EventsStore.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/records/TagIconLookup.h"
 #include "design/records/TagView.h"
 #include "design/theme/Theme.h"
+#include "design/theme/TypedText.h"
 #include "design/theme/Typography.h"
 #include "features/Events/FilterOptionToggle.h"
 #include "features/Events/FilterPillsRow.h"
@@ -19,6 +21,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -295,6 +298,126 @@ TEST(FilterMenu, TheOptionsScrollInAView250WideAndAtMost340TallThatThePopupFitsA
                 EXPECT_TRUE(popup->grab().save(shots.dir().filePath("events-tag-filter-many-" + suffix + ".png")));
             }
             popup->close();
+        }
+    }
+}
+
+TEST(FilterMenu, LongNamesAreCutToThePopupWhichOpensOnItsFirstCheckBox)
+{
+    BananaIcon icons;
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    // Sixty characters each as the user counts them: one set with an "&" and
+    // a line break, one whose accents are letters and marks apart, so that a
+    // cut between them would strip the accent or draw it alone.
+    struct Names {
+        const char* what;
+        QString tag;
+        QString account;
+        QString member;
+    };
+    const Names sets[] = {
+        { "letters", QStringLiteral("Banana bread & pastries from the bakery at the station halls"),
+            QStringLiteral("Joint household account\nfor rent & bills at Birch Lane 12a-c"),
+            QStringLiteral("Annabelle Josephine Margot Featherstonehaugh-Winterbottom Jr") },
+        { "marks",
+            QStringLiteral(
+                "Cre\u0300me bru\u0302le\u0301e, pa\u0302tisserie & cafe\u0301 au lait du quartier nord-est"),
+            QStringLiteral("Compte commun du me\u0301nage pour le loyer et les factures d\u2019e\u0301te\u0301s"),
+            QStringLiteral("Ze\u0301phyrine Ade\u0300le Ame\u0301lie Chloe\u0308 Noe\u0308lle "
+                           "Bro\u0302nte\u0308-Dupre\u0301 de Se\u0300vre Jr") },
+    };
+    struct Menu {
+        const char* name;
+        FilterMenu* (EventsView::*menu)() const;
+        int options;
+    };
+    const Menu menus[] = {
+        { "tags", &EventsView::tagsMenu, 2 },
+        { "tags, enough to scroll", &EventsView::tagsMenu, 40 },
+        { "accounts", &EventsView::accountsMenu, 2 },
+        { "people", &EventsView::peopleMenu, 2 },
+    };
+    for (const Names& names : sets) {
+        for (const QString& name : { names.tag, names.account, names.member })
+            ASSERT_EQ(TextRules::characterCount(name), 60) << name.toStdString();
+        for (const Menu& m : menus) {
+            for (Appearance appearance : kLightAndDark) {
+                const QString suffix = Screenshots::use(appearance);
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3").arg(names.what, m.name, suffix).toStdString());
+                EventsTestEnv t;
+                // Banana has an icon, the others none; each name is long.
+                t.feed.tagList[0].name = names.tag;
+                t.feed.tagList[1].name = QStringLiteral("apples ") + names.tag.mid(7);
+                for (int i = 2; i < m.options; ++i) {
+                    TagDTO tag;
+                    tag.id = QStringLiteral("tag-%1").arg(i);
+                    tag.name = QStringLiteral("Category %1").arg(i, 3, 10, QLatin1Char('0')) + names.tag.mid(12);
+                    t.feed.tagList.append(tag);
+                }
+                t.feed.accountList[0].name = names.account;
+                t.feed.memberList[0].user.name = names.member;
+                auto view = t.screen();
+                FilterMenu* menu = (view.get()->*m.menu)();
+                const auto options = optionsOf(menu);
+                ASSERT_EQ(options.size(), m.options);
+                QFrame* popup = menu->popup();
+                auto* scroll = popup->findChild<QScrollArea*>();
+                ASSERT_TRUE(scroll);
+                QWidget* viewport = scroll->viewport();
+                EXPECT_EQ(scroll->width(), 250);
+                EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+                EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+                EXPECT_LE(scroll->widget()->width(), viewport->width());
+
+                // The first check box and the start of its name are in view.
+                FilterOptionToggle* first = options.first();
+                QStyleOptionButton box;
+                box.initFrom(first);
+                const QRect indicator = first->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, first);
+                EXPECT_TRUE(
+                    viewport->rect().contains(QRect(first->mapTo(viewport, indicator.topLeft()), indicator.size())));
+                EXPECT_TRUE(first->hasFocus());
+
+                // Every row inside the view, a long name cut on one line with
+                // "…" after a whole character.
+                for (FilterOptionToggle* option : options) {
+                    SCOPED_TRACE(option->accessibleName().toStdString());
+                    const QRect row(option->mapTo(viewport, QPoint(0, 0)), option->size());
+                    EXPECT_LE(row.right(), viewport->width() - 1);
+                    EXPECT_GE(row.left(), 0);
+                    const QString whole = TextRules::onOneLine(option->accessibleName());
+                    QString shown;
+                    if (TagView* chip = option->tagView()) {
+                        EXPECT_TRUE(option->rect().contains(chip->geometry()));
+                        EXPECT_GE(chip->width(), chip->leastWidth());
+                        shown = chip->shownName();
+                    } else {
+                        shown = shownButtonText(option->text());
+                        QStyleOptionButton label;
+                        label.initFrom(option);
+                        const QRect room = option->style()->subElementRect(QStyle::SE_CheckBoxContents, &label, option);
+                        EXPECT_LE(option->fontMetrics().horizontalAdvance(shown), room.width());
+                    }
+                    if (whole.size() < 20) {
+                        EXPECT_EQ(shown, whole);
+                        continue;
+                    }
+                    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                    const QString kept = shown.chopped(1);
+                    EXPECT_GT(TextRules::characterCount(kept), 10) << "more than a few letters show";
+                    EXPECT_TRUE(whole.startsWith(kept)) << shown.toStdString();
+                    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, whole);
+                    characters.setPosition(kept.size());
+                    EXPECT_TRUE(characters.isAtBoundary()) << shown.toStdString();
+                }
+                EXPECT_TRUE(popup->grab().save(shots.dir().filePath(
+                    QStringLiteral("events-filter-long-%1-%2-%3.png")
+                        .arg(QLatin1String(names.what),
+                            QString::fromLatin1(m.name).replace(QStringLiteral(", "), "-").replace(u' ', u'-'),
+                            suffix))));
+                popup->close();
+            }
         }
     }
 }

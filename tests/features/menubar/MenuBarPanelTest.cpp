@@ -8,6 +8,7 @@
 #include "design/kit/TokenLabel.h"
 #include "design/layout/MenuBarHosted.h"
 #include "design/symbols/SymbolView.h"
+#include "design/theme/CutText.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 #include "features/EventEditor/EventEditorView.h"
@@ -17,6 +18,7 @@
 #include "support/BusySpinnerCheck.h"
 #include "support/FeatureEnv.h"
 #include "support/MemberTexts.h"
+#include "support/Screenshots.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -197,6 +199,77 @@ TEST_F(MenuBarPanelTest, TodayZeroReadsPlainAnyOtherAsSpending)
         EXPECT_DOUBLE_EQ(panel->todayButton()->amount(), c.shown);
         const QColor tone = panel->todayButton()->options().tone.resolve();
         EXPECT_EQ(tone, (c.negativeTone ? Theme::amountNegative() : Theme::label()).resolve());
+    }
+}
+
+TEST_F(MenuBarPanelTest, APresetRowKeepsItsSubjectAndAccountNameOnOneLineEachCutAlike)
+{
+    // A 60-character account name with a line break, and one of four letters.
+    const QString longAccount = QStringLiteral("Joint household account\nfor rent & bills at Birch Lane 12a-c");
+    const QString longSubject = QStringLiteral("Weekly groceries, cleaning things and a treat for the cat");
+    fixture.service.routes["GET /groups/g1/transactionAccounts"] = json(200,
+        QStringLiteral(R"([{"id":"a1","name":"%1","currencyId":"c1"},{"id":"a2","name":"Card","currencyId":"c1"}])")
+            .arg(QString(longAccount).replace(u'\n', QStringLiteral("\\n")))
+            .toUtf8());
+    test::awaitVoid(fixture.session().loadGroupContext());
+    ASSERT_EQ(fixture.session().account("a1")->name, longAccount);
+    fixture.service.routes["GET /groups/g1/subjectSuggestions"] = json(200,
+        QStringLiteral(R"([{"subject":"Coffee","amount":-3.5,"transactionAccountId":"a1","tagIds":[],"rating":9},)"
+                       R"({"subject":"%1","amount":-42.8,"transactionAccountId":"a2","tagIds":[],"rating":8},)"
+                       R"({"subject":"%1","amount":-42.8,"transactionAccountId":"a1","tagIds":[],"rating":7},)"
+                       R"({"subject":"Tea","amount":-999999999999999.88,"transactionAccountId":"a1","tagIds":[],)"
+                       R"("rating":6}])")
+            .arg(longSubject)
+            .toUtf8());
+    showLoaded();
+    QApplication::processEvents();
+    const QList<QPushButton*> rows = panel->presetRows();
+    ASSERT_EQ(rows.size(), 4);
+    const struct {
+        const char* what;
+        bool subjectCut;
+        bool accountCut;
+    } cases[] = {
+        { "a short subject leaves a long account name its whole room", false, false },
+        { "a long subject beside a short account name", true, false },
+        { "both long", true, true },
+        { "a long account name beside a figure near the service's bound", false, true },
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        QPushButton* row = rows[i];
+        auto* subject = row->findChild<TokenLabel*>(QStringLiteral("presetSubject"));
+        auto* account = row->findChild<TokenLabel*>(QStringLiteral("presetAccount"));
+        auto* amount = row->findChild<QLabel*>(QStringLiteral("presetAmount"));
+        ASSERT_TRUE(subject && account && amount);
+        for (TokenLabel* label : { subject, account }) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            // One line, never under its first characters.
+            EXPECT_LT(label->sizeHint().height(), 2 * label->fontMetrics().lineSpacing());
+            EXPECT_FALSE(label->shownText().contains(u'\n'));
+            EXPECT_GE(label->width(), CutText::leastWidth(label->text(), label->font()));
+            EXPECT_EQ(label->shownText().endsWith(QChar(0x2026)), label == subject ? c.subjectCut : c.accountCut)
+                << label->shownText().toStdString();
+        }
+        // In the order the row reads, none over the next, the figure whole.
+        EXPECT_LE(subject->geometry().right() + 10, account->x());
+        EXPECT_LT(account->geometry().right(), amount->x());
+        EXPECT_LE(amount->geometry().right(), row->width());
+        EXPECT_GE(amount->width(), amount->sizeHint().width());
+    }
+    // Both long, each gives way alike.
+    const auto* bothSubject = rows[2]->findChild<TokenLabel*>(QStringLiteral("presetSubject"));
+    const auto* bothAccount = rows[2]->findChild<TokenLabel*>(QStringLiteral("presetAccount"));
+    EXPECT_NEAR(bothSubject->sizeHint().width() - bothSubject->width(),
+        bothAccount->sizeHint().width() - bothAccount->width(), 2);
+
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        QApplication::processEvents();
+        EXPECT_TRUE(panel->grab().save(shots.dir().filePath("tray-panel-long-names-" + suffix + ".png")));
     }
 }
 
