@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Sign-in records at 100,000 events with a data file: after many sign-in pages opened and never
-// finished (unauthenticated GET /authorize, each a pending sign-in) and many refreshes of one
+// finished (unauthenticated GETs of the authorisation address, which the realm answers itself,
+// storing nothing; earlier versions stored a pending sign-in for each) and many refreshes of one
 // app's tokens, what a create costs, how long another member's GETs wait meanwhile, how many
 // sign-in records are kept and how large the database is.
 //   node bench/signIns.js [--events 100000] [--authorize 40000] [--refreshes 1000] [--rounds 20] [--dir FOLDER]

@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  start, spawnServer, stopChild, signIn, api, tokenRequest, authorizeURL, ANNA, seed, newId, deployment,
+  start, spawnServer, stopChild, signIn, api, tokenRequest, ANNA, seed, newId, deployment,
 } from './helpers.js';
 import { IdentityRecords, IDENTITY, HINTED } from '../src/adapter.js';
 
