@@ -7,9 +7,7 @@
 //   node bench/logouts.js [--events 100000] [--gets 100000] [--rounds 20] [--service DIR]
 // --service runs server.js from another copy of devserver/ (an earlier version, for comparison).
 // Run it by hand; it is not part of `npm test`.
-import { spawn } from 'node:child_process';
-import { createRequire } from 'node:module';
-import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import {
@@ -17,48 +15,15 @@ import {
 } from '../test/helpers.js';
 import { option } from './args.js';
 import { seedWith } from './seeds.js';
+import { child, signInRecordsKept } from './children.js';
 
-const Database = createRequire(import.meta.url)('better-sqlite3');
 const size = Number(option('events', '100000'));
 const gets = option('gets', '100000');
 const rounds = Number(option('rounds', '20'));
 const service = path.resolve(option('service', ROOT));
 const load = () => loadavg().map((x) => x.toFixed(1)).join(' ');
 const ms = (x) => `${x.toFixed(0)} ms`;
-const mb = (bytes) => `${(bytes / 1024 / 1024).toFixed(1)} MB`;
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-
-function child(args, cwd, ready, line = () => {}) {
-  return new Promise((resolve, reject) => {
-    const c = spawn(process.execPath, args, { cwd, stdio: ['ignore', 'pipe', 'ignore'] });
-    let out = '';
-    let started = false;
-    c.stdout.on('data', (d) => {
-      out += d;
-      const lines = out.split('\n');
-      out = lines.pop();
-      for (const l of lines) {
-        const m = ready.exec(l);
-        if (!started && m) { started = true; resolve({ child: c, match: m }); } else line(l);
-      }
-    });
-    c.on('exit', (code) => { if (!started) reject(new Error(`${args[0]} ended with ${code}`)); });
-  });
-}
-
-// The sign-in records the database holds, by kind, and its size with its write-ahead log.
-function kept(dbFile) {
-  const db = new Database(dbFile, { readonly: true });
-  try {
-    const kinds = {};
-    const rows = db.prepare("SELECT name FROM records WHERE part = 'identity'").all();
-    for (const { name } of rows) kinds[name.split(':')[0]] = (kinds[name.split(':')[0]] ?? 0) + 1;
-    const bytes = ['', '-wal'].reduce((t, side) => { try { return t + statSync(dbFile + side).size; } catch { return t; } }, 0);
-    return `${rows.length} sign-in records (${Object.entries(kinds).map(([k, n]) => `${n} ${k}`).join(', ')}); database ${mb(bytes)}`;
-  } finally {
-    db.close();
-  }
-}
 
 // Anna signs in and out `rounds` times: each sign-out's time, median and worst.
 async function signOuts(origin) {
@@ -87,14 +52,14 @@ try {
   const origin = server.match[1];
   try {
     console.log(`${size} events with a data file; service ${service}; load ${load()}`);
-    console.log(`  at first: ${await signOuts(origin)}; ${kept(dbFile)}`);
+    console.log(`  at first: ${await signOuts(origin)}; ${signInRecordsKept(dbFile)}`);
     const began = performance.now();
     let counts;
     const flood = await child([path.join(ROOT, 'bench', 'pageFlooder.js'), '--origin', origin, '--path', `${REALM_PATH}/protocol/openid-connect/logout`, '--gets', gets],
       ROOT, /^done$/, (l) => { if (l.startsWith('{')) counts = JSON.parse(l); });
     await new Promise((resolve) => { if (flood.child.exitCode !== null) resolve(); else flood.child.once('exit', resolve); });
     console.log(`  ${gets} logout GETs in ${ms(performance.now() - began)}, answered ${JSON.stringify(counts?.answers)}; load ${load()}`);
-    console.log(`  then: ${await signOuts(origin)}; ${kept(dbFile)}; load ${load()}`);
+    console.log(`  then: ${await signOuts(origin)}; ${signInRecordsKept(dbFile)}; load ${load()}`);
   } finally {
     await stopChild(server.child);
   }

@@ -9,9 +9,7 @@
 //   node bench/signInFlood.js [--events 100000] [--kinds bare,follow] [--waits 2,5,10,20] [--connections 8] [--service DIR]
 // --service runs server.js from another copy of devserver/ (an earlier version, for comparison).
 // Run it by hand; it is not part of `npm test`.
-import { spawn } from 'node:child_process';
 import { createHash, randomBytes } from 'node:crypto';
-import { createRequire } from 'node:module';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
@@ -20,8 +18,8 @@ import {
 } from '../test/helpers.js';
 import { option } from './args.js';
 import { seedWith } from './seeds.js';
+import { child, signInRecordsKept } from './children.js';
 
-const Database = createRequire(import.meta.url)('better-sqlite3');
 const size = Number(option('events', '100000'));
 const kinds = option('kinds', 'bare,follow').split(',');
 const waits = option('waits', '2,5,10,20').split(',').map(Number);
@@ -30,37 +28,6 @@ const service = path.resolve(option('service', ROOT));
 const load = () => loadavg().map((x) => x.toFixed(1)).join(' ');
 const ms = (x) => `${x.toFixed(0)} ms`;
 const pause = (t) => new Promise((resolve) => { setTimeout(resolve, t); });
-
-// A child process that prints `ready` (a pattern) on stdout once it is up; its later lines go to `line`.
-function child(args, cwd, ready, line = () => {}) {
-  return new Promise((resolve, reject) => {
-    const c = spawn(process.execPath, args, { cwd, stdio: ['ignore', 'pipe', 'ignore'] });
-    let out = '';
-    let started = false;
-    c.stdout.on('data', (d) => {
-      out += d;
-      const lines = out.split('\n');
-      out = lines.pop();
-      for (const l of lines) {
-        const m = ready.exec(l);
-        if (!started && m) { started = true; resolve({ child: c, match: m }); } else line(l);
-      }
-    });
-    c.on('exit', (code) => { if (!started) reject(new Error(`${args[0]} ended with ${code}`)); });
-  });
-}
-
-// The sign-in records the database holds, by kind.
-function kept(dbFile) {
-  const db = new Database(dbFile, { readonly: true });
-  try {
-    const kinds = {};
-    for (const { name } of db.prepare("SELECT name FROM records WHERE part = 'identity'").all()) kinds[name.split(':')[0]] = (kinds[name.split(':')[0]] ?? 0) + 1;
-    return Object.entries(kinds).map(([k, n]) => `${n} ${k}`).join(', ');
-  } finally {
-    db.close();
-  }
-}
 
 // The member's sign-in: the page shown, `wait` seconds, the form posted and followed to the app's
 // callback, the code exchanged. How it ended and how long from the post to the tokens.
@@ -106,7 +73,7 @@ try {
         const rate = counts ? `${counts.sent} page requests (${Math.round(counts.sent / (wait + 1))}/s), answered ${JSON.stringify(counts.answers)}` : '';
         console.log(`  ${kind}, the page read for ${wait} s: ${ended}${took ? `, the post to the callback ${ms(took)}` : ''}; ${rate}; load ${load()}`);
         await stopChild(server.child);
-        console.log(`    kept after: ${kept(dataFile.replace(/\.json$/, '.db'))}`);
+        console.log(`    kept after: ${signInRecordsKept(dataFile.replace(/\.json$/, '.db'))}`);
       } finally {
         flood?.child.kill('SIGTERM');
         await stopChild(server.child);
