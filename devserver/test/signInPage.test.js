@@ -87,13 +87,12 @@ test('a wrong password gets the form again and stores nothing; the right one the
 test('a proof signs in only the request it was earned for, unexpired and untouched', async () => {
   const server = await start();
   try {
-    const member = await pageShown(server.origin);
+    const earnedFor = new URL(authorizeURL(server.origin, { challenge: 'm'.repeat(43), state: 'member' }));
     // The form posted by hand: the proof and its redirect, not followed.
-    const shown = await follow(authorizeURL(server.origin, { challenge: 'm'.repeat(43), state: 'member' }), member.jar);
+    const shown = await follow(earnedFor.href, new Jar());
     const posted = await fetch(actionOf(shown.body, server.origin), { ...form({ email: ANNA, password: seed.demoPassword }), redirect: 'manual' });
     assert.equal(posted.status, 303);
-    assert.equal(posted.headers.get('location'), new URL(authorizeURL(server.origin, { challenge: 'm'.repeat(43), state: 'member' })).pathname
-      + new URL(authorizeURL(server.origin, { challenge: 'm'.repeat(43), state: 'member' })).search);
+    assert.equal(posted.headers.get('location'), `${earnedFor.pathname}${earnedFor.search}`, 'the same address again');
     const cookie = posted.headers.get('set-cookie');
     assert.match(cookie, /HttpOnly/u);
     assert.match(cookie, /Max-Age=(\d+)/u);
@@ -104,10 +103,8 @@ test('a proof signs in only the request it was earned for, unexpired and untouch
     const refused = [
       ['another request (its own state)', authorizeURL(server.origin, { challenge: 'm'.repeat(43), state: 'other' }), proof],
       ['another request (its own challenge)', authorizeURL(server.origin, { challenge: 'o'.repeat(43), state: 'member' }), proof],
-      ['a proof with its account changed', authorizeURL(server.origin, { challenge: 'm'.repeat(43), state: 'member' }),
-        proof.replace(/=[^.]+\./u, `=${Buffer.from(seed.users.find((u) => u.email === BEN).id).toString('base64url')}.`)],
-      ['a proof with its expiry moved', authorizeURL(server.origin, { challenge: 'm'.repeat(43), state: 'member' }),
-        proof.replace(/\.(\d+)\./u, (_, t) => `.${Number(t) + 3600}.`)],
+      ['a proof with its account changed', earnedFor.href, proof.replace(/=[^.]+\./u, `=${Buffer.from(seed.users.find((u) => u.email === BEN).id).toString('base64url')}.`)],
+      ['a proof with its expiry moved', earnedFor.href, proof.replace(/\.(\d+)\./u, (_, t) => `.${Number(t) + 3600}.`)],
     ];
     for (const [what, url, carried] of refused) {
       const r = await fetch(url, { redirect: 'manual', headers: { cookie: carried } });
@@ -115,7 +112,7 @@ test('a proof signs in only the request it was earned for, unexpired and untouch
       assert.match(await r.text(), /<form method="post"/u, what);
     }
     assert.deepEqual(identityKeys(server), before, 'nothing stored');
-    const r = await fetch(authorizeURL(server.origin, { challenge: 'm'.repeat(43), state: 'member' }), { redirect: 'manual', headers: { cookie: proof } });
+    const r = await fetch(earnedFor.href, { redirect: 'manual', headers: { cookie: proof } });
     assert.equal(r.status, 303, 'the request it was earned for goes to the provider');
     assert.match(r.headers.get('location'), /\/interaction\//u);
   } finally {
@@ -180,6 +177,7 @@ const UNSIGNED = [
   ['the sign-in page', 'GET', null],
   ['the sign-in page, asked for its head', 'HEAD', null],
   ['the sign-in page with a hint naming nobody', 'GET', 'hint'],
+  ["the sign-in page with a demo provider's hint (its proof, not followed)", 'GET', 'google'],
   ['the authorisation route by form', 'POST', '/protocol/openid-connect/auth', `client_id=${deployment.clientID}&response_type=code&code_challenge=${'x'.repeat(43)}&code_challenge_method=S256&scope=openid&redirect_uri=${encodeURIComponent(REDIRECT_URI)}`],
   ['the sign-in form, wrong', 'POST', 'form', `email=${ANNA}&password=wrong`],
   ['the sign-in form by GET', 'GET', '/sign-in'],
@@ -213,6 +211,7 @@ test('no route of the identity provider stores anything for a request nobody sig
         let url;
         if (where === null) url = page;
         else if (where === 'hint') url = authorizeURL(server.origin, { challenge: 'x'.repeat(43), state: 's', hint: 'nobody' });
+        else if (where === 'google') url = authorizeURL(server.origin, { challenge: 'x'.repeat(43), state: 's', hint: 'google' });
         else if (where === 'form') url = `${server.issuer}/sign-in${new URL(page).search}`;
         else url = `${server.issuer}${where}`;
         for (let i = 0; i < 5; i += 1) {
