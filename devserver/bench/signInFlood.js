@@ -63,6 +63,8 @@ try {
       const origin = server.match[1];
       let flood;
       try {
+        // A sign-in before the flood, untimed: the service's first one loads what sign-ins need.
+        await memberSignsIn(origin, 0);
         let counts;
         flood = await child([path.join(ROOT, 'bench', 'pageFlooder.js'), '--origin', origin, '--kind', kind, '--connections', connections], ROOT, /^flooding$/, (l) => { if (l.startsWith('{')) counts = JSON.parse(l); });
         await pause(1000); // the flood under way before the member's page

@@ -4,6 +4,7 @@
 import { generateKeyPairSync, randomBytes, timingSafeEqual, createHash } from 'node:crypto';
 import Provider from 'oidc-provider';
 import { readForm, sendJSON, sendEmpty, escapeHtml } from './http.js';
+import { stringify as stringifyQuery } from 'node:querystring';
 import { SignInProofs, queryOf } from './signInProof.js';
 import { HINTED } from './adapter.js';
 
@@ -197,8 +198,8 @@ export function createRealmRoutes({
     }
   }
 
-  function sendPage(res, status, html, headers = {}) {
-    res.writeHead(status, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store', ...headers });
+  function sendPage(res, status, html) {
+    res.writeHead(status, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
     res.end(html);
   }
 
@@ -231,13 +232,17 @@ export function createRealmRoutes({
     return Boolean(session.accountId && store.userById(session.accountId));
   }
 
-  // The user proven, answered with the proof and the authorisation request again.
-  function proven(res, user, how, search, hash) {
+  // The user proven, answered with the proof and the authorisation request again (`query` as
+  // read, written anew: whatever bytes the address came with, the header holds URL characters).
+  function proven(res, user, how, query, hash) {
     res.writeHead(303, {
-      Location: `${authorizationPath}?${search}`, 'Set-Cookie': proofs.cookie(user.id, how, hash), 'Cache-Control': 'no-store', 'Content-Length': '0',
+      Location: `${authorizationPath}?${stringifyQuery(query)}`, 'Set-Cookie': proofs.cookie(user.id, how, hash), 'Cache-Control': 'no-store', 'Content-Length': '0',
     });
     res.end();
   }
+
+  // Where the form for the request of `query` posts.
+  const formAction = (query) => `${realmPath}${SIGN_IN}?${stringifyQuery(query)}`;
 
   // An authorisation request: true when the realm answered it (storing nothing), false when the
   // provider is to (a proof for it, a signed-in session, or a request the provider refuses).
@@ -254,10 +259,10 @@ export function createRealmRoutes({
     const hinted = typeof query.kc_idp_hint === 'string' && store.userForIdentityProvider(query.kc_idp_hint);
     if (hinted) {
       // The demo's providers sign their user in without a form: the hint is the credential.
-      proven(res, hinted, 'hint', search, hash);
+      proven(res, hinted, 'hint', query, hash);
       return true;
     }
-    sendPage(res, 200, loginPage(`${realmPath}${SIGN_IN}?${search}`));
+    sendPage(res, 200, loginPage(formAction(query)));
     return true;
   }
 
@@ -276,10 +281,10 @@ export function createRealmRoutes({
     const user = userOfCredentials(form);
     if (!user) {
       const email = String(form.get('email') ?? '').trim();
-      sendPage(res, 401, loginPage(`${realmPath}${SIGN_IN}?${search}`, { email, error: WRONG_CREDENTIALS }));
+      sendPage(res, 401, loginPage(formAction(query), { email, error: WRONG_CREDENTIALS }));
       return;
     }
-    proven(res, user, 'password', search, proofs.requestHash(query));
+    proven(res, user, 'password', query, proofs.requestHash(query));
   }
 
   // `how`: 'password' or 'hint'; a hinted sign-in is marked so on its session (adapter.js bounds them).

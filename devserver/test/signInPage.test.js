@@ -92,7 +92,9 @@ test('a proof signs in only the request it was earned for, unexpired and untouch
     const shown = await follow(earnedFor.href, new Jar());
     const posted = await fetch(actionOf(shown.body, server.origin), { ...form({ email: ANNA, password: seed.demoPassword }), redirect: 'manual' });
     assert.equal(posted.status, 303);
-    assert.equal(posted.headers.get('location'), `${earnedFor.pathname}${earnedFor.search}`, 'the same address again');
+    const again = new URL(posted.headers.get('location'), server.origin);
+    assert.equal(again.pathname, earnedFor.pathname, 'the same address again');
+    assert.deepEqual([...again.searchParams].sort(), [...earnedFor.searchParams].sort(), 'with the same query');
     const cookie = posted.headers.get('set-cookie');
     assert.match(cookie, /HttpOnly/u);
     assert.match(cookie, /Max-Age=(\d+)/u);
