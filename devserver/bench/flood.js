@@ -7,7 +7,6 @@
 //   node bench/flood.js [--count 9363] [--every 25000] [--seconds 30] [--service DIR]
 // --service runs server.js from another copy of devserver/ (an earlier version, for comparison).
 // Run it by hand; it is not part of `npm test`.
-import { spawn } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
 import { loadavg } from 'node:os';
 import path from 'node:path';
@@ -16,6 +15,7 @@ import {
 } from '../test/helpers.js';
 import { option } from './args.js';
 import { home } from './seeds.js';
+import { child } from './children.js';
 
 const count = option('count', '9363');
 const every = option('every', '25000');
@@ -25,25 +25,6 @@ const account = seed.accounts.find((a) => a.groupId === home.id);
 const load = () => loadavg().map((x) => x.toFixed(1)).join(' ');
 const ms = (x) => `${x.toFixed(0)} ms`;
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-
-// A child process that prints `ready` (a pattern) on stdout once it is up; its later lines go to `line`.
-function child(args, ready, line = () => {}) {
-  return new Promise((resolve, reject) => {
-    const c = spawn(process.execPath, args, { cwd: service, stdio: ['ignore', 'pipe', 'ignore'] });
-    let out = '';
-    let started = false;
-    c.stdout.on('data', (d) => {
-      out += d;
-      const lines = out.split('\n');
-      out = lines.pop();
-      for (const l of lines) {
-        const m = ready.exec(l);
-        if (!started && m) { started = true; resolve({ child: c, match: m }); } else line(l);
-      }
-    });
-    c.on('exit', (code) => { if (!started) reject(new Error(`${args[0]} ended with ${code}`)); });
-  });
-}
 
 // Every fetch `work` makes, timed to its answer's head.
 async function timed(work) {
@@ -57,14 +38,14 @@ async function timed(work) {
   return took;
 }
 
-const server = await child(['server.js', '--port', '0', '--token-ttl', '7200'], /listening on http:\/\/127\.0\.0\.1:(\d+)/);
+const server = await child(['server.js', '--port', '0', '--token-ttl', '7200'], service, /listening on http:\/\/127\.0\.0\.1:(\d+)/);
 const port = Number(server.match[1]);
 const origin = `http://127.0.0.1:${port}`;
 let flood;
 try {
   const anna = api(origin, (await signIn(origin, ANNA)).body.access_token);
   let counts;
-  flood = await child([path.join(ROOT, 'test', 'flooder.js'), '--port', String(port), '--count', count, '--every', every], /^flooding$/, (l) => { counts = JSON.parse(l); });
+  flood = await child([path.join(ROOT, 'test', 'flooder.js'), '--port', String(port), '--count', count, '--every', every], service, /^flooding$/, (l) => { counts = JSON.parse(l); });
   console.log(`${count} connections of the flood opened; load ${load()}`);
   const saves = { took: [], answers: {} };
   const signIns = { took: [], longest: [], answers: {} };

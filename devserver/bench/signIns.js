@@ -1,12 +1,12 @@
 #!/usr/bin/env node
 // Sign-in records at 100,000 events with a data file: after many sign-in pages opened and never
-// finished (unauthenticated GET /authorize, each a pending sign-in) and many refreshes of one
+// finished (unauthenticated GETs of the authorisation address, which the realm answers itself,
+// storing nothing; earlier versions stored a pending sign-in for each) and many refreshes of one
 // app's tokens, what a create costs, how long another member's GETs wait meanwhile, how many
 // sign-in records are kept and how large the database is.
 //   node bench/signIns.js [--events 100000] [--authorize 40000] [--refreshes 1000] [--rounds 20] [--dir FOLDER]
 // Run it by hand; it is not part of `npm test`.
-import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
@@ -16,8 +16,8 @@ import {
 import { option } from './args.js';
 import { client, prober } from './alongside.js';
 import { home, seedWith } from './seeds.js';
+import { signInRecordsKept } from './children.js';
 
-const Database = createRequire(import.meta.url)('better-sqlite3');
 const size = Number(option('events', '100000'));
 const authorizations = Number(option('authorize', '40000'));
 const refreshes = Number(option('refreshes', '1000'));
@@ -27,7 +27,6 @@ const parent = option('dir', tmpdir());
 const load = () => loadavg().map((x) => x.toFixed(1)).join(' ');
 const ms = (x) => `${x.toFixed(0)} ms`;
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-const mb = (bytes) => `${(bytes / 1024 / 1024).toFixed(1)} MB`;
 const account = demo.accounts.find((a) => a.groupId === home.id);
 
 // Anna's creates, one after another, with Ben's GETs alongside: the creates' median and worst and
@@ -47,20 +46,6 @@ async function creates(origin, anna, benToken) {
   return `create ${ms(median(took))}, worst ${ms(Math.max(...took))}; Ben's slowest GET ${ms(slowest)}`;
 }
 
-// The sign-in records the database holds, by kind, and its size with its write-ahead log.
-function kept(dbFile) {
-  const db = new Database(dbFile, { readonly: true });
-  try {
-    const rows = db.prepare("SELECT name FROM records WHERE part = 'identity'").all();
-    const kinds = {};
-    for (const { name } of rows) kinds[name.split(':')[0]] = (kinds[name.split(':')[0]] ?? 0) + 1;
-    const bytes = ['', '-wal'].reduce((t, side) => { try { return t + statSync(dbFile + side).size; } catch { return t; } }, 0);
-    return `${rows.length} sign-in records (${Object.entries(kinds).map(([k, n]) => `${n} ${k}`).join(', ')}); database ${mb(bytes)}`;
-  } finally {
-    db.close();
-  }
-}
-
 const dir = mkdtempSync(path.join(parent, 'pennafor-sign-ins-'));
 try {
   const seedFile = path.join(dir, 'seed.json');
@@ -72,7 +57,7 @@ try {
     const anna = client(origin, tokens.access_token);
     const benToken = (await signIn(origin, BEN)).body.access_token;
     console.log(`${size} events with a data file, load ${load()}`);
-    console.log(`  at first: ${await creates(origin, anna, benToken)}; ${kept(dbFile)}`);
+    console.log(`  at first: ${await creates(origin, anna, benToken)}; ${signInRecordsKept(dbFile)}`);
 
     let started = performance.now();
     let sent = 0;
@@ -92,7 +77,7 @@ try {
       refreshToken = r.body.refresh_token;
     }
     console.log(`  ${refreshes} refreshes in ${ms(performance.now() - started)}; load ${load()}`);
-    console.log(`  then: ${await creates(origin, anna, benToken)}; ${kept(dbFile)}; load ${load()}`);
+    console.log(`  then: ${await creates(origin, anna, benToken)}; ${signInRecordsKept(dbFile)}; load ${load()}`);
   } finally {
     await stopChild(child);
   }

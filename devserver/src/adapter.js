@@ -16,35 +16,53 @@ const hash = (id) => createHash('sha256').update(String(id)).digest('base64url')
 const SECRET_IDS = new Set(['AccessToken', 'RefreshToken', 'AuthorizationCode', 'ClientCredentials']);
 export const IDENTITY = 'identity';
 
-// Pending sign-ins kept at most: a sign-in page opened and never finished leaves one behind for an
-// hour. Beyond this many the oldest goes; its sign-in, if still open, ends as expired.
+// Pending sign-ins kept at most: the provider makes one only once credentials passed (oidc.js),
+// and it lives until the callback, milliseconds; this is a backstop. Beyond this many the oldest
+// goes; its sign-in, if still open, ends as expired.
 export const MAX_INTERACTIONS = 5000;
+// Sign-ins made by a demo provider's hint kept at most: the hint signs its user in without a
+// password, so anyone may make them. Beyond this many the oldest ends: its session goes and its
+// grant is revoked with every token of it, and that app has to sign in again.
+export const MAX_HINTED = 1000;
+// What marks a session signed in by a hint (its authentication methods, `amr`).
+export const HINTED = 'hint';
 // How often records that have expired are removed.
 export const SWEEP_MS = 60_000;
 
 const isExpired = (r, now) => Boolean(r.expiresAt && r.expiresAt <= now);
 const modelOf = (key) => key.slice(0, key.indexOf(':'));
+const isHinted = (r) => Array.isArray(r?.payload?.amr) && r.payload.amr.includes(HINTED);
+// The grants a session's sign-ins made, one a client.
+const grantsOf = (r) => Object.values(r?.payload?.authorizations ?? {}).map((a) => a?.grantId).filter(Boolean);
 
 export class IdentityRecords {
-  constructor(store, { log = () => {}, maxInteractions = MAX_INTERACTIONS, sweepMs = SWEEP_MS } = {}) {
+  constructor(store, {
+    log = () => {}, maxInteractions = MAX_INTERACTIONS, maxHinted = MAX_HINTED, sweepMs = SWEEP_MS,
+  } = {}) {
     this.store = store;
     this.log = log;
     this.maxInteractions = maxInteractions;
+    this.maxHinted = maxHinted;
+    // Told of each grant a bound ended, as the provider's own revocations are (app.js).
+    this.onGrantEnded = () => {};
     this.records = store.state.identity; // the same object whatever a failed write takes back
     this.changes = 0; // changes a request waits to see stored (all but pending sign-ins)
-    // Kept beside the records, and not taken back with them when a write fails: a key here may
-    // name no record any more, and a record put back may be missing here (it expires all the same).
+    // The indexes, kept with the records by every change here and, after a failed write put
+    // records back past them (store.js), mended for the keys it put back.
     this.interactions = new Set(); // keys of the pending sign-ins, oldest first
+    this.hinted = new Set(); // keys of the sessions signed in by a hint, oldest first
     this.sessions = new Map(); // session uid -> key
+    this.byGrant = new Map(); // grant id -> keys of the records issued under it
+    this.indexed = new Map(); // key -> { uid, grantId } it is indexed under
     const now = epoch();
-    const pending = [];
+    const ordered = [];
     for (const [key, r] of Object.entries(this.records)) {
       // Expired already, also while the service was stopped.
       if (isExpired(r, now)) this.remove(key);
-      else if (modelOf(key) === 'Interaction') pending.push([key, r.expiresAt ?? 0]);
-      else if (modelOf(key) === 'Session' && r.payload?.uid) this.sessions.set(r.payload.uid, key);
+      else ordered.push([key, r.payload?.loginTs ?? r.expiresAt ?? 0]);
     }
-    for (const [key] of pending.sort((a, b) => a[1] - b[1])) this.interactions.add(key);
+    for (const [key] of ordered.sort((a, b) => a[1] - b[1])) this.index(key);
+    store.whenRestored?.((part, keys) => { if (part === IDENTITY) this.reindex(keys); });
     this.timer = setInterval(() => this.sweep(), sweepMs);
     this.timer.unref();
   }
@@ -58,22 +76,72 @@ export class IdentityRecords {
     this.store.markKey(IDENTITY, key);
     const model = modelOf(key);
     if (model !== 'Interaction') this.changes += 1;
-    if (model === 'Session') {
-      if (was?.payload?.uid && this.sessions.get(was.payload.uid) === key) this.sessions.delete(was.payload.uid);
-      if (record?.payload?.uid) this.sessions.set(record.payload.uid, key);
-    }
-    if (model === 'Interaction') {
-      this.interactions.delete(key);
-      if (record) this.interactions.add(key);
-      while (this.interactions.size > this.maxInteractions) {
-        const oldest = this.interactions.values().next().value;
-        this.interactions.delete(oldest);
-        this.remove(oldest);
-      }
-    }
+    if (model === 'Interaction') this.interactions.delete(key); // saved again: the newest now
+    this.index(key);
+    this.bound();
   }
 
   remove(key) { this.put(key, undefined); }
+
+  // The indexes made to say what the record under `key` is now (none, when it is gone).
+  index(key) {
+    const r = this.records[key];
+    const was = this.indexed.get(key);
+    if (was?.uid !== undefined && this.sessions.get(was.uid) === key) this.sessions.delete(was.uid);
+    if (was?.grantId !== undefined) {
+      const keys = this.byGrant.get(was.grantId);
+      keys?.delete(key);
+      if (keys?.size === 0) this.byGrant.delete(was.grantId);
+    }
+    this.indexed.delete(key);
+    const model = modelOf(key);
+    if (!r) {
+      this.interactions.delete(key);
+      this.hinted.delete(key);
+      return;
+    }
+    const uid = model === 'Session' ? r.payload?.uid : undefined;
+    const grantId = r.payload?.grantId;
+    if (uid !== undefined) this.sessions.set(uid, key);
+    if (grantId !== undefined) {
+      if (!this.byGrant.has(grantId)) this.byGrant.set(grantId, new Set());
+      this.byGrant.get(grantId).add(key);
+    }
+    if (uid !== undefined || grantId !== undefined) this.indexed.set(key, { uid, grantId });
+    if (model === 'Interaction') this.interactions.add(key);
+    if (model === 'Session' && isHinted(r)) this.hinted.add(key); // kept in its place when saved again
+    else this.hinted.delete(key);
+  }
+
+  // After a failed write put records back without a put(): the indexes mended for `keys` (those
+  // the write or a later change touched), or rebuilt whole (undefined: every record may differ).
+  reindex(keys) {
+    if (keys) {
+      for (const key of keys) this.index(key);
+      return;
+    }
+    for (const index of [this.interactions, this.hinted, this.sessions, this.byGrant, this.indexed]) index.clear();
+    for (const key of Object.keys(this.records)) this.index(key);
+  }
+
+  // The oldest pending sign-ins and hinted sign-ins beyond their bounds ended.
+  bound() {
+    while (this.interactions.size > this.maxInteractions) this.remove(this.interactions.values().next().value);
+    while (this.hinted.size > this.maxHinted) {
+      const oldest = this.hinted.values().next().value;
+      const grants = grantsOf(this.records[oldest]);
+      this.hinted.delete(oldest);
+      this.remove(oldest);
+      for (const grantId of grants) this.endGrant(grantId);
+    }
+  }
+
+  // A grant revoked here, with every record issued under it.
+  endGrant(grantId) {
+    for (const key of [...(this.byGrant.get(grantId) ?? [])]) this.remove(key);
+    this.remove(`Grant:${grantId}`);
+    this.onGrantEnded(grantId);
+  }
 
   // The record under `key`, unless it has expired (the sweep removes it).
   get(key) {
@@ -122,13 +190,12 @@ export class IdentityRecords {
         return SECRET_IDS.has(this.model) ? { ...r.payload, jti: id } : { ...r.payload };
       }
 
-      // A session is found by its uid through the index kept of them; one the index does not
-      // know (a write that failed took it back, or put it back) by a pass over the records.
+      // A session is found by its uid through the index kept of them.
       async findByUid(uid) {
         if (this.model === 'Session') {
           const key = records.sessions.get(uid);
           const r = key && records.get(key);
-          if (r?.payload.uid === uid) return { ...r.payload };
+          return r?.payload.uid === uid ? { ...r.payload } : undefined;
         }
         return this.scan((p) => p.uid === uid);
       }
@@ -137,6 +204,7 @@ export class IdentityRecords {
         return this.scan((p) => p.userCode === userCode);
       }
 
+      // Only for the models nothing of the app's sign-ins uses (the device flow's, off).
       scan(test) {
         const now = epoch();
         for (const key in records.records) {
@@ -158,10 +226,11 @@ export class IdentityRecords {
         records.remove(this.key(id));
       }
 
+      // The grant's records of this model, found through the index: however many records others hold.
       async revokeByGrantId(grantId) {
         await records.store.quiet();
-        for (const key of Object.keys(records.records)) {
-          if (key.startsWith(`${this.model}:`) && records.records[key].payload.grantId === grantId) records.remove(key);
+        for (const key of [...(records.byGrant.get(grantId) ?? [])]) {
+          if (modelOf(key) === this.model) records.remove(key);
         }
       }
     };

@@ -138,6 +138,8 @@ export async function startServer({
   // Revoked tokens (sign-out, revocation, a replayed refresh token) end the hub connections made with them.
   provider.on('grant.revoked', (ctx, grantId) => hub.dropRevoked({ grantId }));
   provider.on('access_token.destroyed', (token) => hub.dropRevoked({ tokenId: token.jti }));
+  // So do the grants of hinted sign-ins the bound ends (adapter.js).
+  identity.onGrantEnded = (grantId) => provider.emit('grant.revoked', undefined, grantId);
   const photoReader = new PhotoReader({ timeLimitMs: scanTimeLimitMs, workers: scanWorkers });
   const fileMaker = new FileMaker();
   const api = createApi({
@@ -150,7 +152,8 @@ export async function startServer({
     try {
       if (pathname === realmPath || pathname.startsWith(`${realmPath}/`)) {
         const rest = pathname.slice(realmPath.length) || '/';
-        if (await realm(req, res, rest)) return;
+        const search = req.url.length > pathname.length ? req.url.slice(pathname.length + 1) : '';
+        if (await realm(req, res, rest, search)) return;
         const handed = await toProvider(req);
         // The provider routes relative to its mount point; it finds that from originalUrl.
         handed.originalUrl = req.url;

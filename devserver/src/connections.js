@@ -37,8 +37,8 @@ export function connectionsBound(limit = descriptorLimit()) {
   return Math.max(16, Math.min(CONNECTIONS_CAP, limit - OTHER_DESCRIPTORS));
 }
 
-// One connection: when it opened, how many requests it carried, the request on it now and when
-// that request was answered, whether it became a hub socket.
+// One connection: when it opened, the request on it now and when that request was answered,
+// whether it became a hub socket.
 class Connection {
   constructor(socket, now) {
     this.socket = socket;
@@ -48,7 +48,6 @@ class Connection {
     // send its request, rather than let go by those taken after it in the same go.
     this.fresh = true;
     setImmediate(() => setImmediate(() => { this.fresh = false; }));
-    this.requests = 0;
     this.req = undefined;
     this.answeredAt = undefined;
     this.upgraded = false;
@@ -59,10 +58,8 @@ class Connection {
   wait(now) {
     if (this.upgraded) return undefined;
     const { req } = this;
-    if (!req) {
-      if (this.requests > 0) return [1, this.answeredAt ?? this.opened];
-      return this.fresh ? undefined : [0, this.opened];
-    }
+    // No request yet (one sets `req` as it comes, and it stays until the next).
+    if (!req) return this.fresh ? undefined : [0, this.opened];
     if (this.answeredAt !== undefined) return req.complete ? [1, this.answeredAt] : [0, this.answeredAt];
     const clock = req[BODY_CLOCK];
     return clock?.running ? [0, now - clock.spent(now)] : undefined;
@@ -100,7 +97,6 @@ export class Connections {
   requested(req, res) {
     const c = this.open.get(req.socket);
     if (!c) return;
-    c.requests += 1;
     c.req = req;
     c.answeredAt = undefined;
     res.once('finish', () => {

@@ -4,6 +4,9 @@
 import { generateKeyPairSync, randomBytes, timingSafeEqual, createHash } from 'node:crypto';
 import Provider from 'oidc-provider';
 import { readForm, sendJSON, sendEmpty, escapeHtml } from './http.js';
+import { stringify as stringifyQuery } from 'node:querystring';
+import { SignInProofs, queryOf } from './signInProof.js';
+import { HINTED } from './adapter.js';
 
 const REDIRECT_URI = 'pennafor2://auth/callback';
 const ROUTES = {
@@ -53,7 +56,11 @@ export function createIdentityProvider({
     features: {
       devInteractions: { enabled: false },
       revocation: { enabled: true },
+      // Its route stays in discovery; the realm answers it (createRealmRoutes), so that no request
+      // of it leaves a session record behind.
       rpInitiatedLogout: { enabled: true },
+      // Nothing uses them, and each request would leave a record behind.
+      pushedAuthorizationRequests: { enabled: false },
     },
     ttl: {
       AccessToken: accessTokenTtl,
@@ -149,8 +156,8 @@ button{margin-top:1rem;padding:.5rem 1.2rem}.error{color:#b00020}</style></head>
 <body><h1>Pennafor\u00b2</h1>${body}</body></html>`;
 }
 
-function loginPage(uid, realmPath, { email = '', error = '' } = {}) {
-  const action = `${realmPath}/interaction/${encodeURIComponent(uid)}/login`;
+// The sign-in form, posting to `action` (an address of the realm).
+function loginPage(action, { email = '', error = '' } = {}) {
   return page('Sign in', `<h2>Sign in</h2>
 ${error ? `<p class="error">${escapeHtml(error)}</p>` : ''}
 <form method="post" action="${escapeHtml(action)}" autocomplete="off">
@@ -159,12 +166,29 @@ ${error ? `<p class="error">${escapeHtml(error)}</p>` : ''}
 <button type="submit">Sign in</button></form>`);
 }
 
-// Handles the realm's own routes (sign-in page, logout form); returns false for
-// everything the provider itself answers. `bodies`: what every request body holds (intake.js),
-// whose bound a form's bytes count against; `bodyOptions` (its pause and time) as for readBody.
+// Where the realm's own sign-in form posts, with the query of the authorisation request it is for.
+const SIGN_IN = '/sign-in';
+const WRONG_CREDENTIALS = 'Unknown e-mail address or wrong password.';
+
+// Handles the realm's own routes (the sign-in page and form, the pending sign-in's page, the
+// logout form); returns false for everything the provider itself answers. `bodies`: what every
+// request body holds (intake.js), whose bound a form's bytes count against; `bodyOptions` (its
+// pause and time) as for readBody.
+//
+// Nobody unsigned makes the service store anything. The provider stores a pending sign-in for
+// every authorisation request that needs one, before the browser is shown a page; so the realm
+// answers the app's authorisation request itself while the browser has neither a signed-in
+// session nor a proof of passed credentials for that request: it shows the form, which posts to
+// the realm with the same query, and a right password (or a demo provider's hint) earns a
+// short-lived proof (signInProof.js) and a redirect to the same address. Only then does the
+// provider make its pending sign-in, which the realm finishes at once on the proof: a pending
+// sign-in lives from accepted credentials to the callback.
 export function createRealmRoutes({
   provider, realmPath, deployment, store, log = () => {}, bodies, bodyOptions = {},
 }) {
+  const proofs = new SignInProofs({ path: realmPath, redirectUri: REDIRECT_URI });
+  const authorizationPath = `${realmPath}${ROUTES.authorization}`;
+
   async function formOf(req) {
     const room = bodies?.unsigned();
     try {
@@ -174,13 +198,103 @@ export function createRealmRoutes({
     }
   }
 
-  async function finishLogin(req, res, user) {
-    await provider.interactionFinished(req, res, { login: { accountId: user.id } }, { mergeWithLastSubmission: false });
+  function sendPage(res, status, html) {
+    res.writeHead(status, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+    res.end(html);
+  }
+
+  function refuseMethod(res, allow) {
+    res.writeHead(405, { Allow: allow, 'Cache-Control': 'no-store' });
+    res.end();
+  }
+
+  // The user of a right e-mail address and password, else undefined.
+  function userOfCredentials(form) {
+    const user = store.userByEmail(String(form.get('email') ?? '').trim());
+    return user && samePassword(String(form.get('password') ?? ''), store.demoPassword) ? user : undefined;
+  }
+
+  // Whether an authorisation request's query is the app's, one the provider could take: the
+  // realm answers those itself. Any other the provider refuses without storing anything (an
+  // unknown client or redirect, no PKCE S256, prompt=none without a session).
+  function isAppsRequest(query) {
+    const one = (name) => (typeof query[name] === 'string' ? query[name] : undefined);
+    return one('client_id') === deployment.clientID
+      && (query.redirect_uri === undefined || one('redirect_uri') === REDIRECT_URI)
+      && one('response_type') === 'code'
+      && Boolean(one('code_challenge')) && one('code_challenge_method') === 'S256'
+      && !(one('prompt') ?? '').split(' ').includes('none');
+  }
+
+  // Whether the browser of `req` is signed in to the provider, as an account that still exists.
+  async function signedIn(req, res) {
+    const session = await provider.Session.get({ req, res });
+    return Boolean(session.accountId && store.userById(session.accountId));
+  }
+
+  // The user proven, answered with the proof and the authorisation request again (`query` as
+  // read, written anew: whatever bytes the address came with, the header holds URL characters).
+  function proven(res, user, how, query, hash) {
+    res.writeHead(303, {
+      Location: `${authorizationPath}?${stringifyQuery(query)}`, 'Set-Cookie': proofs.cookie(user.id, how, hash), 'Cache-Control': 'no-store', 'Content-Length': '0',
+    });
+    res.end();
+  }
+
+  // Where the form for the request of `query` posts.
+  const formAction = (query) => `${realmPath}${SIGN_IN}?${stringifyQuery(query)}`;
+
+  // An authorisation request: true when the realm answered it (storing nothing), false when the
+  // provider is to (a proof for it, a signed-in session, or a request the provider refuses).
+  async function authorization(req, res, search) {
+    if (req.method !== 'GET' && req.method !== 'HEAD') {
+      // The app asks by GET; a form posted here would be a pending sign-in stored for nobody.
+      refuseMethod(res, 'GET');
+      return true;
+    }
+    const query = queryOf(search);
+    if (!isAppsRequest(query)) return false;
+    const hash = proofs.requestHash(query);
+    if (proofs.read(req, hash) || await signedIn(req, res)) return false;
+    const hinted = typeof query.kc_idp_hint === 'string' && store.userForIdentityProvider(query.kc_idp_hint);
+    if (hinted) {
+      // The demo's providers sign their user in without a form: the hint is the credential.
+      proven(res, hinted, 'hint', query, hash);
+      return true;
+    }
+    sendPage(res, 200, loginPage(formAction(query)));
+    return true;
+  }
+
+  // The realm's form posted: a wrong password gets the form again, a right one its proof.
+  async function signInForm(req, res, search) {
+    if (req.method !== 'POST') {
+      refuseMethod(res, 'POST');
+      return;
+    }
+    const query = queryOf(search);
+    if (!isAppsRequest(query)) {
+      expired(res);
+      return;
+    }
+    const form = await formOf(req);
+    const user = userOfCredentials(form);
+    if (!user) {
+      const email = String(form.get('email') ?? '').trim();
+      sendPage(res, 401, loginPage(formAction(query), { email, error: WRONG_CREDENTIALS }));
+      return;
+    }
+    proven(res, user, 'password', query, proofs.requestHash(query));
+  }
+
+  // `how`: 'password' or 'hint'; a hinted sign-in is marked so on its session (adapter.js bounds them).
+  async function finishLogin(req, res, user, how) {
+    const login = { accountId: user.id, amr: [how === 'hint' ? HINTED : 'pwd'] };
+    await provider.interactionFinished(req, res, { login }, { mergeWithLastSubmission: false });
   }
 
   function expired(res) {
-    res.writeHead(400, { 'Content-Type': 'text/html; charset=utf-8' });
-    res.end(page('Sign-in expired', '<p>This sign-in has expired. Start it again from the app.</p>'));
+    sendPage(res, 400, page('Sign-in expired', '<p>This sign-in has expired. Start it again from the app.</p>'));
   }
 
   async function interaction(req, res, uid, sub) {
@@ -201,33 +315,36 @@ export function createRealmRoutes({
       return;
     }
     if (req.method === 'GET' && !sub) {
-      const hint = details.params.kc_idp_hint;
-      if (hint) {
-        const user = store.userForIdentityProvider(String(hint));
-        if (user) {
-          await finishLogin(req, res, user);
-          return;
-        }
+      // Credentials passed on the realm's page for this very request: finished at once.
+      const proof = proofs.read(req, proofs.requestHash(details.params));
+      const provenUser = proof && store.userById(proof.accountId);
+      if (provenUser) {
+        res.setHeader('Set-Cookie', proofs.cleared());
+        await finishLogin(req, res, provenUser, proof.how);
+        return;
       }
-      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
-      res.end(loginPage(uid, realmPath));
+      // A signed-in browser asked to sign in again (prompt=login, max_age): the hint, or the form.
+      const hint = details.params.kc_idp_hint;
+      const hinted = hint && store.userForIdentityProvider(String(hint));
+      if (hinted) {
+        await finishLogin(req, res, hinted, 'hint');
+        return;
+      }
+      sendPage(res, 200, loginPage(`${realmPath}/interaction/${encodeURIComponent(uid)}/login`));
       return;
     }
     if (req.method === 'POST' && sub === 'login') {
       const form = await formOf(req);
-      const email = String(form.get('email') ?? '').trim();
-      const password = String(form.get('password') ?? '');
-      const user = store.userByEmail(email);
-      if (!user || !samePassword(password, store.demoPassword)) {
-        res.writeHead(401, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
-        res.end(loginPage(uid, realmPath, { email, error: 'Unknown e-mail address or wrong password.' }));
+      const user = userOfCredentials(form);
+      if (!user) {
+        const email = String(form.get('email') ?? '').trim();
+        sendPage(res, 401, loginPage(`${realmPath}/interaction/${encodeURIComponent(uid)}/login`, { email, error: WRONG_CREDENTIALS }));
         return;
       }
-      await finishLogin(req, res, user);
+      await finishLogin(req, res, user, 'password');
       return;
     }
-    res.writeHead(405, { Allow: 'GET, POST' });
-    res.end();
+    refuseMethod(res, 'GET, POST');
   }
 
   // The app's sign-out posts client_id and refresh_token; the grant behind that
@@ -257,7 +374,7 @@ export function createRealmRoutes({
     sendEmpty(res, 204);
   }
 
-  return async function handle(req, res, rest) {
+  return async function handle(req, res, rest, search = '') {
     const m = /^\/interaction\/([^/]+)(?:\/(login))?$/.exec(rest);
     if (m) {
       const uid = interactionId(m[1]);
@@ -270,8 +387,16 @@ export function createRealmRoutes({
       await interaction(req, res, uid, m[2]);
       return true;
     }
-    if (rest === ROUTES.end_session && req.method === 'POST') {
-      await logout(req, res);
+    if (rest === ROUTES.authorization) return authorization(req, res, search);
+    if (rest === SIGN_IN) {
+      await signInForm(req, res, search);
+      return true;
+    }
+    // Every method of the logout route is the realm's: the provider's own logout page would store
+    // a session for each request of it.
+    if (rest === ROUTES.end_session) {
+      if (req.method === 'POST') await logout(req, res);
+      else refuseMethod(res, 'POST');
       return true;
     }
     return false;

@@ -63,7 +63,8 @@ export function readPeriod(h, groupId, query, viewerId, { unbounded = false } = 
   };
 }
 
-// A member's base currency: EUR for one who has not chosen any.
+// A member's base currency: EUR for one who has not chosen any, in every figure (the reports, JSON
+// and PDF, the dashboard, the budgets and the calendar).
 export const baseCurrencyOf = (s, userId) => s.preferences?.[userId]?.baseCurrency || 'EUR';
 
 // The caller's base currency and a converter of one event's amount into it. The rates and each

@@ -127,6 +127,7 @@ export class Store {
     this.writer = undefined; // the worker that writes it while the service runs
     this.stored = undefined; // what it holds (storedState.js)
     this.marked = nothingMarked(); // records of the long lists changed in place since the last write
+    this.restoredListeners = [];
     this.writing = undefined; // the group of changes being written: { done, ok, fail }
     this.waiting = undefined; // changes made since that write began, for the next one
     this.finding = undefined; // while a write's changes are found a slice at a time: { promise, resolve }
@@ -384,6 +385,8 @@ export class Store {
 
   async takeBack() {
     const touched = this.stored.rollback();
+    // The keys of each keyed map that may come back other than they are (restoreInto).
+    const keyed = KEYED_MAPS.map((name) => [name, new Set([...(touched.get(name) ?? []), ...(this.marked.keys.get(name) ?? [])])]);
     const steps = this.stored.restoreSoon(this.state, this.marked, touched, (name, record, fresh) => this.indexes.sitsAlike(name, record, fresh));
     const {
       left, back, standIns, reordered, refilled,
@@ -393,6 +396,18 @@ export class Store {
     // The indexes follow what left and came back, unless an indexed list's order changed.
     const indexed = ['events', 'attachments', 'notifications'];
     if (indexed.some((name) => reordered.has(name)) || !this.indexes.putBack(left, back, standIns, refilled)) this.reindex();
+    for (const [name, keys] of keyed) this.tellRestored(name, keys);
+  }
+
+  // `listener(part, keys)` is told of every entry of a keyed map (KEYED_MAPS) a failed write put
+  // back in place, which whoever keeps an index of the map (adapter.js) did not see changed:
+  // `keys` those that may have, or undefined for every one.
+  whenRestored(listener) {
+    this.restoredListeners.push(listener);
+  }
+
+  tellRestored(name, keys) {
+    for (const listener of this.restoredListeners) listener(name, keys);
   }
 
   reload() {
@@ -410,6 +425,7 @@ export class Store {
     }
     this.dropUnnamedPhotos();
     this.reindex();
+    for (const name of KEYED_MAPS) this.tellRestored(name, undefined);
   }
 
   // The state as the database holds it (for the tests).

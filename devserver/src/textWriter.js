@@ -46,9 +46,9 @@ export class TextWriter {
   constructor(doc, typefaces) {
     this.doc = doc;
     this.typefaces = typefaces;
-    doc.registerFont('Plex', typefaces.plex.regular.source);
-    doc.registerFont('Plex-Medium', typefaces.plex.medium.source);
-    this.registered = new Set(['Plex', 'Plex-Medium']);
+    this.registered = new Set();
+    this.#register(typefaces.plex.regular);
+    this.#register(typefaces.plex.medium);
   }
 
   // The height of a line of Plex in a style ({ weight, size }), its font made the document's.
@@ -105,10 +105,14 @@ export class TextWriter {
 
   // The document's font made `face` at `size`, registered with the document when first used.
   #use(face, size) {
-    if (!this.registered.has(face.name)) {
-      this.doc.registerFont(face.name, face.source, face.family);
-      this.registered.add(face.name);
-    }
+    this.#register(face);
     return this.doc.font(face.name).fontSize(size);
+  }
+
+  // The document's own copy of a face, whose layout of a member's text never fails (sureLayout.js).
+  #register(face) {
+    if (this.registered.has(face.name)) return;
+    this.doc.registerFont(face.name, face.forDocument());
+    this.registered.add(face.name);
   }
 }

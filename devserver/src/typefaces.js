@@ -3,37 +3,106 @@
 // font packages (fonts-noto-core, fonts-wqy-microhei: scripts/setup installs them). A fallback
 // font is opened only when a text first needs it, once per worker; one that is not installed is
 // passed over, and a character no font draws is left to Plex, which prints it as a box.
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as fontkit from 'fontkit';
+import { withSureLayout } from './sureLayout.js';
 
 const PLEX = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'src', 'design', 'theme', 'fonts');
 export const DEBIAN_FONTS = '/usr/share/fonts/truetype';
 
-const noto = (name, style = 'Sans') => ({ file: `noto/Noto${style}${name}-Regular.ttf` });
 const CJK = { file: 'wqy/wqy-microhei.ttc', family: 'WenQuanYiMicroHei' };
+const CJK_SCRIPTS = ['Han', 'Hiragana', 'Katakana', 'Hangul', 'Bopomofo'];
 
-// The fonts of scripts, each with the scripts it is for (a character counts with every script it
-// is written in): [the script's name in Unicode, the font's]. One weight each, for text and
-// headings alike: the packages have no medium weight, and their bold ones outweigh Plex's medium.
-const SCRIPT_FONTS = [
-  ...[
-    'Arabic', 'Hebrew', 'Thai', 'Bengali', 'Devanagari', 'Armenian', 'Georgian', 'Ethiopic', 'Gujarati', 'Gurmukhi',
-    'Kannada', 'Khmer', 'Lao', 'Malayalam', 'Myanmar', 'Oriya', 'Sinhala', 'Tamil', 'Telugu', 'Syriac', 'Thaana',
-    'Mongolian', 'Cherokee', ['Canadian_Aboriginal', 'CanadianAboriginal'], 'Tifinagh', 'Yi', ['Ol_Chiki', 'OlChiki'],
-    ['Meetei_Mayek', 'MeeteiMayek'], 'Javanese', 'Adlam', ['Nko', 'NKo'], 'Sundanese', 'Lisu', 'Vai',
-  ].map((names) => {
-    const [script, name] = Array.isArray(names) ? names : [names, names];
-    return [[script], noto(name)];
-  }),
-  // Tibetan's face in the package is a serif one: there is no Noto Sans Tibetan.
-  [['Tibetan'], noto('Tibetan', 'Serif')],
-  [['Han', 'Hiragana', 'Katakana', 'Hangul', 'Bopomofo'], CJK],
-].map(([scripts, font]) => ({ ...font, test: new RegExp(`[${scripts.map((s) => `\\p{Script_Extensions=${s}}`).join('')}]`, 'u') }));
-// Then, for a character of none of those scripts: Latin, Greek and Cyrillic letters Plex lacks;
-// symbols, signs of mathematics; the full-width forms of the Chinese font.
-const GENERAL_FONTS = [noto(''), noto('Symbols'), noto('Symbols2'), noto('Math'), CJK];
+// The Noto faces of the package, one file a face and style: NotoSans<Name>-Regular.ttf and
+// NotoSerif<Name>-Regular.ttf. One weight each, for text and headings alike: the package has no
+// medium weight, and its bold faces outweigh Plex's medium.
+const NOTO_FILE = /^Noto(Sans|Serif)([A-Za-z0-9]*)-Regular\.ttf$/u;
+// The faces named for no script: the general face's own styles and faces of symbols, signs of
+// mathematics and numerals of all scripts. Tried, in this order, for a character of no script
+// face, after the general face itself (NotoSans).
+const GENERAL = ['Symbols', 'Symbols2', 'Math', 'MayanNumerals', 'IndicSiyaqNumbers', 'Mono', 'Music'];
+const STYLES_OF_GENERAL = new Set(['', 'Display']);
+// The musical symbols' face, the one face of the package named for neither style.
+const MUSIC = 'noto/NotoMusic-Regular.ttf';
+// Face names that are not their script's name in Unicode made of its words (NewTaiLue: New_Tai_Lue).
+const SCRIPTS_OF_NAME = { NKo: ['Nko'], Meroitic: ['Meroitic_Cursive', 'Meroitic_Hieroglyphs'] };
+
+const isScript = (name) => {
+  try {
+    return new RegExp(`\\p{Script=${name}}`, 'u') && true;
+  } catch {
+    return false;
+  }
+};
+const wordsOf = (name) => name.match(/[A-Z][a-z]*|[0-9]+/gu) ?? [];
+// The scripts a face's name is for, in Unicode's names: [] when it names none.
+function scriptsOfName(name) {
+  if (SCRIPTS_OF_NAME[name]) return SCRIPTS_OF_NAME[name];
+  for (const script of [name, wordsOf(name).join('_')]) if (isScript(script)) return [script];
+  return [];
+}
+
+// The fonts of scripts from the Noto files in `directory` (noto/…) and the Chinese font, each
+// with the scripts it is for (a character counts with every script it is written in), in the
+// order they are tried: for each script its Sans face, the Sans faces of its variants (Tifinagh's
+// regional forms, Tamil's supplement), then its Serif faces (Tibetan has only a Serif one). And
+// the general fonts, tried for a character of none of those scripts.
+export function fontsIn(directory) {
+  let names = [];
+  try {
+    names = readdirSync(path.join(directory, 'noto'));
+  } catch {
+    // Not installed: every character is Plex's, or a box.
+  }
+  const faces = names.map((file) => NOTO_FILE.exec(file)).filter(Boolean)
+    .map(([file, style, name]) => ({ file: `noto/${file}`, style, name }));
+  const byName = new Map(); // a script face's own name -> its scripts
+  for (const { name } of faces) {
+    const scripts = scriptsOfName(name);
+    if (scripts.length && !GENERAL.includes(name)) byName.set(name, scripts);
+  }
+  // A face whose name begins with a script face's name and words of its own is a variant of it.
+  const scriptOf = (name) => {
+    if (byName.has(name)) return name;
+    const words = wordsOf(name);
+    for (let n = words.length - 1; n > 0; n -= 1) {
+      const base = words.slice(0, n).join('');
+      if (byName.has(base)) return base;
+    }
+    return undefined;
+  };
+  const groups = new Map(); // script face name -> its files in the order tried
+  const general = [];
+  const rank = ({ style, name }, base) => (style === 'Sans' ? 0 : 2) + (name === base ? 0 : 1);
+  for (const face of faces) {
+    const base = GENERAL.includes(face.name) ? undefined : scriptOf(face.name);
+    if (base) {
+      if (!groups.has(base)) groups.set(base, []);
+      groups.get(base).push({ ...face, rank: rank(face, base) });
+    } else if (!STYLES_OF_GENERAL.has(face.name)) {
+      general.push(face);
+    }
+  }
+  const scriptFonts = [...groups].sort(([a], [b]) => a.localeCompare(b)).flatMap(([base, files]) => files
+    .sort((a, b) => a.rank - b.rank || a.name.localeCompare(b.name))
+    .map(({ file }) => ({ file, scripts: byName.get(base) })));
+  scriptFonts.push({ ...CJK, scripts: CJK_SCRIPTS });
+  const order = (name) => (GENERAL.includes(name) ? GENERAL.indexOf(name) : GENERAL.length);
+  const generalFonts = [
+    ...faces.filter(({ name, style }) => name === '' && style === 'Sans'),
+    ...general.sort((a, b) => order(a.name) - order(b.name) || a.name.localeCompare(b.name) || a.style.localeCompare(b.style)),
+    ...(names.includes(path.basename(MUSIC)) ? [{ file: MUSIC }] : []),
+    CJK,
+  ].map(({ file, family }) => ({ file, family }));
+  return {
+    scriptFonts: scriptFonts.map((font, order) => ({
+      ...font, order, test: new RegExp(`[${font.scripts.map((s) => `\\p{Script_Extensions=${s}}`).join('')}]`, 'u'),
+    })),
+    generalFonts,
+  };
+}
 
 // Characters of all scripts (punctuation, digits) are Plex's where it has them; where it lacks
 // one, it stays in the font of the text before it when that font has it ("、" after Chinese, "،"
@@ -51,6 +120,8 @@ const JOINS = /[\p{M}\u200C\u200D\uFE00-\uFE0F\u{E0100}-\u{E01EF}]/u;
 // clusters, at many times the cost.
 function clusterEnd(text, start) {
   let end = start + (text.codePointAt(start) > 0xffff ? 2 : 1);
+  // A mark after it (first in a text, after the isolate's opener) is a cluster of its own, drawn.
+  if (DIRECTION_MARKS.test(text.slice(start, end))) return end;
   while (end < text.length) {
     const next = String.fromCodePoint(text.codePointAt(end));
     if (DIRECTION_MARKS.test(next) || (!JOINS.test(next) && text[end - 1] !== '\u200D')) break;
@@ -59,28 +130,36 @@ function clusterEnd(text, start) {
   return end;
 }
 
-// A typeface: the name a document registers it under, the font itself, and where a document
-// opens its own copy (a file, or a file's bytes read once and the font's name in a collection).
-// A copy each: pdfkit maps a glyph to the first text seen drawn with it, and two letters may share
-// a glyph (Persian and Arabic final yeh): a report's text reads back as that report writes it.
+// A typeface: the name a document registers it under, the font itself, and what a document opens
+// its own copy from (the file's bytes, read once, and the font's name in a collection). A copy
+// each: fontkit keeps with a glyph the first text seen drawn with it, and two letters may share a
+// glyph (Persian and Arabic final yeh): a report's text reads back as that report writes it.
 class Face {
-  constructor(name, font, source, family) {
+  constructor(name, font, bytes, family) {
     this.name = name;
     this.font = font;
-    this.source = source;
+    this.bytes = bytes;
     this.family = family;
   }
 
   hasAll(codePoints) { return codePoints.every((c) => this.font.hasGlyphForCodePoint(c)); }
+
+  // A document's own copy, whose layout of any text works (sureLayout.js).
+  forDocument() { return withSureLayout(fontkit.create(this.bytes, this.family), () => fontkit.create(this.bytes, this.family)); }
 }
 
 export class Typefaces {
   // `directory` holds the Debian font packages' files (noto/…, wqy/…).
   constructor(directory = DEBIAN_FONTS) {
     this.directory = directory;
-    const plex = (name, file) => new Face(name, fontkit.openSync(path.join(PLEX, file)), path.join(PLEX, file));
+    const plex = (name, file) => {
+      const bytes = readFileSync(path.join(PLEX, file));
+      return new Face(name, fontkit.create(bytes), bytes);
+    };
     this.plex = { regular: plex('Plex', 'IBMPlexSans_400Regular.ttf'), medium: plex('Plex-Medium', 'IBMPlexSans_500Medium.ttf') };
     this.fallbacks = new Map(); // file → Face, or null where it could not be opened
+    this.fonts = undefined; // the installed fonts of scripts and the general ones (fontsIn), once needed
+    this.scriptFontsOfCharacter = new Map(); // code point → the fonts of its scripts
     this.chosen = { regular: new Map(), medium: new Map() }; // a lone character's own face
     this.drawableCharacters = new Map();
   }
@@ -135,11 +214,28 @@ export class Typefaces {
 
   #first(segment, codePoints, weight) {
     if (this.plex[weight].hasAll(codePoints)) return this.plex[weight];
-    for (const font of [...SCRIPT_FONTS.filter(({ test }) => test.test(segment)), ...GENERAL_FONTS]) {
+    this.fonts ??= fontsIn(this.directory);
+    for (const font of [...this.#scriptFontsOf(codePoints), ...this.fonts.generalFonts]) {
       const face = this.#open(font);
       if (face?.hasAll(codePoints)) return face;
     }
     return null;
+  }
+
+  // The fonts of the scripts a cluster's characters are written in, in the order they are tried:
+  // each character's found once.
+  #scriptFontsOf(codePoints) {
+    const found = new Set();
+    for (const c of codePoints) {
+      let fonts = this.scriptFontsOfCharacter.get(c);
+      if (!fonts) {
+        const character = String.fromCodePoint(c);
+        fonts = this.fonts.scriptFonts.filter(({ test }) => test.test(character));
+        this.scriptFontsOfCharacter.set(c, fonts);
+      }
+      for (const font of fonts) found.add(font);
+    }
+    return [...found].sort((a, b) => a.order - b.order);
   }
 
   #open({ file, family }) {

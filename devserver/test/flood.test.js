@@ -284,7 +284,7 @@ async function eachAnswerTimed(work) {
 // The median of a list of times.
 const median = (list) => [...list].sort((x, y) => x - y)[Math.floor(list.length / 2)];
 
-test("while a flood of trickling bodies nobody signed runs, a member's saves and sign-ins are answered, within 0.2 s at the median", async () => {
+test("while a flood of trickling bodies nobody signed runs, a member's saves and sign-ins are answered, every one 200, no connection of theirs let go, within 0.2 s at the median", async () => {
   const BOUND = 64;
   // Memory only: what is measured is the flood's hold on the service, not the disk of a busy machine.
   // The member's connection is kept alive through the flood, as the app's is while in use.
@@ -292,23 +292,44 @@ test("while a flood of trickling bodies nobody signed runs, a member's saves and
     connectionsBound: BOUND, bodyTimeMs: 1000, bodyBytesCap: 16 * 1024 * 1024, dataFile: null, checkWrites: false, keepAliveTimeoutMs: 60_000,
   });
   let f;
+  // The member's connections (those of every request but the flood's) and those of them let go to
+  // make room: the connections the bound takes away in one go, told apart from the flood's.
+  const flooding = (req) => req.headers['content-length'] === String(56 * 1024 - 1);
+  const members = new Set();
+  server.server.on('request', (req) => { if (!flooding(req)) members.add(req.socket); });
+  const membersLetGo = [];
+  const makeRoom = server.connections.makeRoom.bind(server.connections);
+  server.connections.makeRoom = (now) => {
+    const open = [...server.connections.open.keys()];
+    const made = makeRoom(now);
+    membersLetGo.push(...open.filter((socket) => members.has(socket) && !server.connections.open.has(socket)));
+    return made;
+  };
   try {
     const anna = api(server.origin, (await signIn(server.origin, ANNA)).body.access_token);
     // Twice as many trickling token requests as the bound lets in, each opened again as soon as
     // it is let go or cut.
     f = await flood(server.port, ['--count', String(2 * BOUND), '--every', '100']);
     await until(() => server.connections.letGo > 8 * BOUND && f.counts !== undefined, 'the flood to fill the bound and be let go');
+    const letGoBefore = server.connections.letGo;
     const saves = [];
     const signIns = [];
-    for (let round = 0; round < 5; round += 1) {
+    const answered = { saves: 0, signIns: 0 };
+    const ROUNDS = 5;
+    for (let round = 0; round < ROUNDS; round += 1) {
       saves.push(...await eachAnswerTimed(async () => {
         const saved = await anna('POST', '/transactions', newEvent());
         assert.equal(saved.status, 200, saved.text);
+        answered.saves += 1;
       }));
       signIns.push(...await eachAnswerTimed(async () => {
         assert.equal((await signIn(server.origin, ANNA)).status, 200);
+        answered.signIns += 1;
       }));
     }
+    assert.deepEqual(answered, { saves: ROUNDS, signIns: ROUNDS }, 'every save and sign-in answered 200');
+    assert.equal(membersLetGo.length, 0, `none of the member's ${members.size} connections let go`);
+    assert.ok(server.connections.letGo > letGoBefore, `the flood let go meanwhile: ${letGoBefore} -> ${server.connections.letGo}`);
     assert.ok(server.connections.size <= BOUND, `${server.connections.size} open`);
     assert.ok(f.counts.opened > 4 * BOUND, `the flood went on: ${JSON.stringify(f.counts)}`);
     const figures = `saves ${saves.map(Math.round)} ms, a sign-in's requests ${signIns.map(Math.round)} ms`;

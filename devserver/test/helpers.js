@@ -115,7 +115,8 @@ async function send(url, init = {}, answerTimeoutMs = ANSWER_TIMEOUT_MS, again =
   }
 }
 
-class Jar {
+// A browser's cookies: those the service set, sent back with every request.
+export class Jar {
   constructor() { this.cookies = new Map(); }
   take(res) {
     for (const line of res.headers.getSetCookie()) {
@@ -127,8 +128,9 @@ class Jar {
   header() { return [...this.cookies].map(([k, v]) => `${k}=${v}`).join('; '); }
 }
 
-// Follows the provider's redirects with a cookie jar until it redirects to the app.
-async function follow(url, jar, init = {}) {
+// Follows the provider's redirects with a cookie jar until it redirects to the app: { callback },
+// or to a page: { res, body }.
+export async function follow(url, jar, init = {}) {
   let next = url;
   let options = init;
   for (let hop = 0; hop < 10; hop += 1) {
@@ -144,7 +146,9 @@ async function follow(url, jar, init = {}) {
   throw new Error('too many redirects');
 }
 
-export function authorizeURL(origin, { challenge, state, hint, method = 'S256' }) {
+export function authorizeURL(origin, {
+  challenge, state, hint, method = 'S256', prompt,
+}) {
   const url = new URL(`${origin}${REALM_PATH}/protocol/openid-connect/auth`);
   const q = url.searchParams;
   q.set('client_id', deployment.clientID);
@@ -156,6 +160,7 @@ export function authorizeURL(origin, { challenge, state, hint, method = 'S256' }
   q.set('state', state);
   q.set('ui_locales', 'en');
   if (hint) q.set('kc_idp_hint', hint);
+  if (prompt) q.set('prompt', prompt);
   return url.href;
 }
 
@@ -168,7 +173,8 @@ export async function tokenRequest(origin, fields) {
 
 const stalled = (err) => err instanceof NoAnswer || err?.name === 'TimeoutError';
 
-// Full browser sign-in: returns the token reply plus the callback it came from. A sign-in
+// Full browser sign-in: returns the token reply plus the callback it came from (`jar`: the
+// browser's cookies, a fresh browser's unless given). A sign-in
 // that stalls on the way is started once more, and says so, so that one lost answer on a
 // busy machine does not take down every test of a file that signs in first.
 export async function signIn(origin, email, options = {}) {
@@ -181,11 +187,12 @@ export async function signIn(origin, email, options = {}) {
   }
 }
 
-async function signInOnce(origin, email, { password = seed.demoPassword, hint, exchangeVerifier } = {}) {
+async function signInOnce(origin, email, {
+  password = seed.demoPassword, hint, exchangeVerifier, jar = new Jar(),
+} = {}) {
   const verifier = b64url(randomBytes(64));
   const challenge = b64url(createHash('sha256').update(verifier).digest());
   const state = b64url(randomBytes(32));
-  const jar = new Jar();
   let step = await follow(authorizeURL(origin, { challenge, state, hint }), jar);
   if (!step.callback) {
     const action = /action="([^"]+)"/.exec(step.body)?.[1];

@@ -3,15 +3,15 @@
 // them and else the system's font for the script, and right-to-left text in the order it is read.
 import { test, before, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import bidiFactory from 'bidi-js';
 import * as fontkit from 'fontkit';
-import PDFDocument from 'pdfkit';
 import { renderReport } from '../src/pdf.js';
 import { DEBIAN_FONTS, Typefaces } from '../src/typefaces.js';
 import { TURNED_BY_FONTKIT, layOutLines } from '../src/lineLayout.js';
 import { pdfFonts, pdfText } from './pdfText.js';
+import { recordDrawing, glyphZero } from './drawing.js';
 import {
   start, signIn, api, ANNA, seed, newId,
 } from './helpers.js';
@@ -24,18 +24,6 @@ before(() => {
   }
 });
 
-// Every piece of text pdfkit draws, in the order drawn (a line's left to right), with its font.
-function recordDrawing(t) {
-  const drawn = [];
-  const { _fragment: fragment } = PDFDocument.prototype;
-  PDFDocument.prototype._fragment = function recorded(text, ...rest) {
-    drawn.push({ text: String(text), font: this._font.font });
-    return fragment.call(this, text, ...rest);
-  };
-  t.after(() => { PDFDocument.prototype._fragment = fragment; });
-  return drawn;
-}
-
 const accounts = new Map([['cash', { name: 'Cash', code: 'EUR' }]]);
 const eventsReport = (subjects, typefaces) => renderReport('events', {
   title: 'Events report — Home', locale: 'en', from: '2026-03-01', to: '2026-03-01', base: 'EUR', rates: new Map([['EUR', 1]]), accounts,
@@ -45,8 +33,6 @@ const eventsReport = (subjects, typefaces) => renderReport('events', {
 
 // The marks of direction pdftotext puts around right-to-left text.
 const unmarked = (text) => text.replace(/[\u202A-\u202E]/gu, '');
-const glyphZero = (drawn) => drawn.filter(({ text, font }) => font.layout(text).glyphs.some((g) => g.id === 0))
-  .map(({ text, font }) => `"${text}" in ${font.postscriptName}`);
 // Whether `runs` were drawn one after the other.
 const drawnInOrder = (drawn, runs) => drawn.some((_, i) => runs.every((run, k) => drawn[i + k]?.text === run));
 
@@ -82,37 +68,87 @@ describe('a subject in any script', () => {
   }
 });
 
-// One subject in each script a face of the system's packages is opened for: [script, subject,
-// its face]. Every character of it is drawn with a glyph of that face, which the PDF embeds.
-const INSTALLED_FACES = [
-  ['Arabic', 'قهوة', 'NotoSansArabic'], ['Hebrew', 'קפה', 'NotoSansHebrew'], ['Thai', 'กาแฟ', 'NotoSansThai'],
-  ['Bengali', 'কফি', 'NotoSansBengali'], ['Devanagari', 'कॉफ़ी', 'NotoSansDevanagari'], ['Armenian', 'սուրճ', 'NotoSansArmenian'],
-  ['Georgian', 'ყავა', 'NotoSansGeorgian'], ['Ethiopic', 'ቡና', 'NotoSansEthiopic'], ['Gujarati', 'કોફી', 'NotoSansGujarati'],
-  ['Gurmukhi', 'ਕੌਫੀ', 'NotoSansGurmukhi'], ['Kannada', 'ಕಾಫಿ', 'NotoSansKannada'], ['Khmer', 'កាហ្វេ', 'NotoSansKhmer'],
-  ['Lao', 'ກາເຟ', 'NotoSansLao'], ['Malayalam', 'കാപ്പി', 'NotoSansMalayalam'], ['Myanmar', 'ကော်ဖီ', 'NotoSansMyanmar'],
-  ['Oriya', 'କଫି', 'NotoSansOriya'], ['Sinhala', 'කෝපි', 'NotoSansSinhala'], ['Tamil', 'காபி', 'NotoSansTamil'],
-  ['Telugu', 'కాఫీ', 'NotoSansTelugu'], ['Syriac', 'ܩܗܘܐ', 'NotoSansSyriac'], ['Thaana', 'ކޮފީ', 'NotoSansThaana'],
-  ['Tibetan, with the tallest stack it writes', 'ཇ་ཁང་ ཧྐྵྨླྺྼྻྂ', 'NotoSerifTibetan'],
-  ['Mongolian', 'ᠴᠠᠢ', 'NotoSansMongolian'], ['Cherokee', 'ᎧᏫ', 'NotoSansCherokee'],
-  ['Canadian Aboriginal syllabics', 'ᑲᐱ', 'NotoSansCanadianAboriginal'], ['Tifinagh', 'ⴰⵎⴰⵏ', 'NotoSansTifinagh'],
-  ['Yi', 'ꆈꌠ', 'NotoSansYi'], ['Ol Chiki', 'ᱥᱟᱱᱛᱟᱲᱤ', 'NotoSansOlChiki'], ['Meetei Mayek', 'ꯃꯤꯇꯩ', 'NotoSansMeeteiMayek'],
-  ['Javanese', 'ꦏꦺꦴꦥꦶ', 'NotoSansJavanese'], ['Adlam', '𞤀𞤣𞤤𞤢𞤥', 'NotoSansAdlam'], ["N'Ko", 'ߒߞߏ', 'NotoSansNKo'],
-  ['Sundanese', 'ᮊᮧᮕᮤ', 'NotoSansSundanese'], ['Lisu', 'ꓡꓲ ꓢꓴ', 'NotoSansLisu'], ['Vai', 'ꕙꔤ', 'NotoSansVai'],
+// Every face of the Noto package prints its characters: one subject of a few of each installed
+// face's characters, from its own character map and spread over it, that Plex lacks: those no
+// other face has where it has any (which it then draws itself), else its letters,
+// else its symbols and numbers. Each is drawn with a glyph of a face that has it, never Plex's box.
+const NOTO = path.join(DEBIAN_FONTS, 'noto');
+const NOTO_FILES = readdirSync(NOTO).filter((file) => /^Noto(Sans|Serif)[A-Za-z0-9]*-Regular\.ttf$|^NotoMusic-Regular\.ttf$/u.test(file)).sort();
+const PRINTED = /^[\p{L}\p{N}\p{S}\p{P}]$/u;
+
+// file -> { font, characters: the characters it prints that Plex lacks }, and how many faces have each.
+function notoFaces() {
+  const plexOnly = new Typefaces();
+  const faces = new Map();
+  const facesWith = new Map();
+  for (const file of NOTO_FILES) {
+    const font = fontkit.openSync(path.join(NOTO, file));
+    const characters = font.characterSet.map((c) => String.fromCodePoint(c)).filter((c) => PRINTED.test(c) && !plexOnly.drawable(c));
+    faces.set(file, { font, characters });
+    for (const c of characters) facesWith.set(c, (facesWith.get(c) ?? 0) + 1);
+  }
+  // The Chinese font's characters are another face's too.
+  for (const c of fontkit.openSync(path.join(DEBIAN_FONTS, 'wqy/wqy-microhei.ttc'), 'WenQuanYiMicroHei').characterSet) {
+    const character = String.fromCodePoint(c);
+    if (facesWith.has(character)) facesWith.set(character, facesWith.get(character) + 1);
+  }
+  return { faces, facesWith };
+}
+
+const spread = (list) => [...new Set([list[0], list[Math.floor(list.length / 2)], list.at(-1)])].filter(Boolean);
+
+describe('every face of the installed Noto package prints', () => {
+  let noto;
+  before(() => { noto = notoFaces(); });
+  test('the package is there (scripts/setup installs it)', () => assert.ok(NOTO_FILES.length > 150, `${NOTO_FILES.length} faces`));
+  for (const file of NOTO_FILES) {
+    test(file, async (t) => {
+      const { font, characters } = noto.faces.get(file);
+      const onlyHere = characters.filter((c) => noto.facesWith.get(c) === 1);
+      const letters = characters.filter((c) => /^\p{L}$/u.test(c));
+      const samples = spread(onlyHere.length ? onlyHere : letters.length ? letters : characters);
+      if (!samples.length) return; // a face of nothing Plex lacks
+      const drawn = recordDrawing(t);
+      const bytes = await eventsReport([samples.join(' ')]);
+      assert.deepEqual(glyphZero(drawn), [], 'drawn with glyph 0');
+      const faceOf = (c) => drawn.find(({ text }) => text.includes(c))?.font.postscriptName;
+      const named = (c) => `U+${c.codePointAt(0).toString(16).toUpperCase()}`;
+      for (const c of samples) assert.ok(!['IBMPlexSans', 'IBMPlexSans-Medm', undefined].includes(faceOf(c)), `${named(c)} drawn in ${faceOf(c)}`);
+      if (onlyHere.length) {
+        for (const c of samples) assert.equal(faceOf(c), font.postscriptName, `${named(c)}, which only this face has`);
+        assert.ok(pdfFonts(bytes).includes(font.postscriptName), `${font.postscriptName} in ${pdfFonts(bytes)}`);
+      }
+      // pdftotext reads each back.
+      const text = pdfText(bytes);
+      for (const c of samples) assert.ok(text.includes(c), `${named(c)} read back from ${text}`);
+    });
+  }
+});
+
+// The faces whose names say their scripts otherwise, or which stand beside another face of their
+// script: [what, subject, the face that draws every character of it].
+const NAMED_FACES = [
+  ["N'Ko (Unicode's Nko)", 'ߒߞߏ', 'NotoSansNKo-Regular'],
+  ['Canadian Aboriginal syllabics (Canadian_Aboriginal)', 'ᑲᐱ', 'NotoSansCanadianAboriginal-Regular'],
+  ['Meroitic cursive, of the Meroitic face', '𐦠𐦡', 'NotoSansMeroitic-Regular'],
+  ['Meroitic hieroglyphs, of the same face', '𐦀𐦁', 'NotoSansMeroitic-Regular'],
+  ['Tibetan, with the tallest stack it writes, in its Serif face (there is no Sans one)', 'ཇ་ཁང་ ཧྐྵྨླྺྼྻྂ', 'NotoSerifTibetan-Regular'],
+  ['Balinese in its Sans face rather than its Serif one', 'ᬓᬧᬶ', 'NotoSansBalinese-Regular'],
+  ['Tifinagh in its own face rather than a regional one', 'ⴰⵎⴰⵏ', 'NotoSansTifinagh-Regular'],
+  ["Tamil's supplement, which only its own face has", '\u{11FC0}\u{11FC1}', 'NotoSansTamilSupplement-Regular'],
+  ['musical symbols, of no script', '\u{1D11E}\u{1D122}', 'NotoMusic-Regular'],
+  ['Sutton SignWriting', '\u{1D800}\u{1D801}', 'NotoSansSignWriting-Regular'],
   ['Han', '咖啡', 'WenQuanYiMicroHei'],
 ];
 
-describe('every script of the installed faces prints', () => {
-  for (const [script, subject, family] of INSTALLED_FACES) {
-    test(script, async (t) => {
-      const face = family === 'WenQuanYiMicroHei' ? family : `${family}-Regular`;
-      if (family !== 'WenQuanYiMicroHei') assert.ok(existsSync(path.join(DEBIAN_FONTS, `noto/${face}.ttf`)), `${face} is not installed: run scripts/setup`);
-      const drawn = recordDrawing(t);
-      const bytes = await eventsReport([subject]);
-      assert.deepEqual(glyphZero(drawn), [], 'drawn with glyph 0');
-      const own = drawn.filter(({ font }) => font.postscriptName === face).map(({ text }) => text).join('');
-      for (const character of subject.replace(/ /gu, '')) assert.ok(own.includes(character), `"${character}" drawn in ${face}: ${JSON.stringify(drawn.map((d) => [d.text, d.font.postscriptName]))}`);
-      assert.ok(pdfFonts(bytes).includes(face), `${face} in ${pdfFonts(bytes)}`);
-    });
+test('faces whose names are not their scripts\', and scripts of several faces, print in the face meant', async (t) => {
+  for (const [what, subject, face] of NAMED_FACES) {
+    const drawn = recordDrawing(t);
+    const bytes = await eventsReport([subject]);
+    assert.deepEqual(glyphZero(drawn), [], `${what}: drawn with glyph 0`);
+    const own = drawn.filter(({ font }) => font.postscriptName === face).map(({ text }) => text).join('');
+    for (const character of subject.replace(/ /gu, '')) assert.ok(own.includes(character), `${what}: "${character}" drawn in ${face}: ${JSON.stringify(drawn.map((d) => [d.text, d.font.postscriptName]))}`);
+    assert.ok(pdfFonts(bytes).includes(face), `${what}: ${face} in ${pdfFonts(bytes)}`);
   }
 });
 

@@ -1,12 +1,22 @@
 // A member's text cannot spoil a PDF report around it: a stack of combining marks stays on its
-// line, and the marks of direction a text holds move nothing outside it (the account after a
-// subject, the words of a title), read back word by word with their boxes by pdftotext.
-import { test } from 'node:test';
+// line, any mark prints and fails no report, and the marks of direction a text holds move nothing
+// outside it (the account after a subject, the words of a title), read back word by word with
+// their boxes by pdftotext.
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import * as fontkit from 'fontkit';
 import { renderReport } from '../src/pdf.js';
+import { DEBIAN_FONTS } from '../src/typefaces.js';
+import { withSureLayout } from '../src/sureLayout.js';
 import { isolated } from '../src/reportFormats.js';
 import { LETTER_MARKS_PER_CHARACTER, MARKS_PER_CHARACTER, withFewMarks } from '../src/textWriter.js';
 import { pdfFirstPageGray, pdfTitle, pdfWords } from './pdfText.js';
+import { recordDrawing } from './drawing.js';
+import {
+  start, signIn, api, ANNA, seed, newId,
+} from './helpers.js';
 
 const ACCOUNT = 'Visa card';
 const AMOUNT = '−€3.00';
@@ -17,7 +27,7 @@ const input = (title) => ({
 const event = (subject) => ({
   forDate: '2026-03-01', createdOn: '2026-03-01T09:00:00Z', subject, transactionAccountId: 'visa', userId: 'u', amount: -3, isHidden: false, tags: [],
 });
-const eventsReport = (subject) => renderReport('events', input('Events report — Home'), [event(subject)]);
+const eventsReport = (subject) => renderReport('events', input('Events report — Home'), [subject].flat().map(event));
 
 const MARKS = Array.from({ length: 480 }, (_, i) => String.fromCodePoint(0x300 + (i % 9))).join('');
 const HEBREW = 'קפה'; // drawn right to left: read back as its letters left to right
@@ -128,4 +138,75 @@ test('a text of several paragraphs is isolated paragraph by paragraph, whatever 
   assert.equal(isolated('plain'), '\u2068plain\u2069');
   assert.equal(isolated('a\u2067b\nc\u2069d'), '\u2068a\u2067b\u2069\u2069\n\u2068cd\u2069');
   assert.equal(isolated('\u202Ax\u2066y\u2069z'), '\u2068\u202Ax\u2066y\u2069z\u202C\u2069');
+});
+
+// The combining marks of Unicode's five blocks of them, each block's own.
+const COMBINING_BLOCKS = [[0x0300, 0x036F], [0x1AB0, 0x1AFF], [0x1DC0, 0x1DFF], [0x20D0, 0x20FF], [0xFE20, 0xFE2F]];
+const marksOf = ([first, last]) => Array.from({ length: last - first + 1 }, (_, i) => String.fromCodePoint(first + i)).filter((c) => /^\p{M}$/u.test(c));
+// Where a mark stands in a subject: after letters Plex draws and letters it does not place marks
+// on, after a digit, and first.
+const BEFORE_A_MARK = ['a', 'x', 'A', 'é', 'o', '7', ''];
+
+describe('every combining mark prints, and never fails its report', () => {
+  for (const block of COMBINING_BLOCKS) {
+    const marks = marksOf(block);
+    test(`U+${block[0].toString(16).toUpperCase()}–U+${block[1].toString(16).toUpperCase()}: ${marks.length} marks, each after a letter, a digit and first in a subject`, async (t) => {
+      const drawn = recordDrawing(t);
+      const subjects = marks.flatMap((mark) => BEFORE_A_MARK.map((before) => `${before}${mark}`));
+      await eventsReport(subjects);
+      for (const subject of subjects) {
+        const piece = drawn.find(({ text }) => text.startsWith(subject));
+        const named = [...subject].map((c) => `U+${c.codePointAt(0).toString(16).toUpperCase()}`).join(' ');
+        assert.ok(piece, `${named} drawn`);
+        // Each character of it has its glyph in the layout drawn, or a box where no face has a
+        // mark (an invisible one, the grapheme joiner, is laid out as nothing): its marks kept.
+        const { glyphs } = piece.font.layout(subject);
+        const laid = glyphs.flatMap((g) => g.codePoints);
+        for (const c of subject) {
+          const kept = laid.includes(c.codePointAt(0)) || (/^\p{M}$/u.test(c) && glyphs.some((g) => g.id === 0)) || /^\p{Default_Ignorable_Code_Point}$/u.test(c);
+          assert.ok(kept, `${named}: U+${c.codePointAt(0).toString(16).toUpperCase()} kept`);
+        }
+      }
+    });
+  }
+});
+
+test('a text a face cannot lay out as it is, laid out a step plainer until it can', () => {
+  const face = (file) => readFileSync(path.join(DEBIAN_FONTS, 'noto', file));
+  // [what, the face, the text, the way it is laid out]
+  const cases = [
+    ['an overlay mark after x', 'NotoSans-Regular.ttf', 'x\u0338', 'marks unplaced'],
+    ['the same mark after o', 'NotoSans-Regular.ttf', 'o\u0338', 'as the font says'],
+    ['Coptic, whose composition feature breaks', 'NotoSansCoptic-Regular.ttf', 'ⲁⲃⲅ', 'features off'],
+    ["Brahmi's jihvamuliya, whose syllable cannot be told", 'NotoSansBrahmi-Regular.ttf', '\u{11003}\u{11020}', 'unshaped'],
+  ];
+  for (const [what, file, text, expected] of cases) {
+    const bytes = face(file);
+    let way = 'as the font says';
+    const font = withSureLayout(fontkit.create(bytes), () => fontkit.create(bytes), (_, tried) => { way = tried; });
+    const run = font.layout(text);
+    assert.equal(way, expected, what);
+    assert.deepEqual(run.glyphs.flatMap((g) => g.codePoints), [...text].map((c) => c.codePointAt(0)), `${what}: every character laid out`);
+    assert.ok(run.glyphs.every((g) => g.id !== 0), `${what}: with its own glyphs`);
+  }
+});
+
+test('a subject of marks Plex does not draw is answered by the service as a report, 200', async (t) => {
+  const server = await start();
+  t.after(() => server.close());
+  const anna = api(server.origin, (await signIn(server.origin, ANNA)).body.access_token);
+  const group = (await anna('POST', '/groups', { name: 'Marks' })).body;
+  const account = newId();
+  const eur = seed.currencies.find((c) => c.code === 'EUR').id;
+  assert.equal((await anna('POST', `/groups/${group.id}/transactionAccounts`, { id: account, groupId: group.id, currencyId: eur, name: 'Cash', description: '' })).status, 200);
+  const subjects = ['x\u0338', 'a\u0334', 'A\u0338', 'é\u0336', '\u0338', 'x\u20D2'];
+  for (const subject of subjects) {
+    const r = await anna('POST', '/transactions', {
+      id: newId(), groupId: group.id, transactionAccountId: account, forDate: '2026-03-01', subject, amount: -4, notes: '', isHidden: false, tags: [],
+    });
+    assert.equal(r.status, 200, r.text);
+  }
+  const report = await anna('GET', `/groups/${group.id}/reporting/events/pdf?from=2026-03-01&to=2026-03-01`);
+  assert.equal(report.status, 200, report.text);
+  assert.equal(pdfWords(report.bytes).filter((w) => w.text.startsWith('−€4.00')).length, subjects.length, 'every line drawn');
 });

@@ -8,9 +8,9 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  start, spawnServer, stopChild, signIn, api, tokenRequest, authorizeURL, ANNA, seed, newId, deployment,
+  start, spawnServer, stopChild, signIn, api, tokenRequest, ANNA, seed, newId, deployment,
 } from './helpers.js';
-import { IdentityRecords, IDENTITY } from '../src/adapter.js';
+import { IdentityRecords, IDENTITY, HINTED } from '../src/adapter.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const account = seed.accounts.find((a) => a.groupId === home.id);
@@ -117,10 +117,9 @@ test('a refresh stores its spent token and the tokens replacing it in one write'
 
 test('a change writes no sign-in record but those changed since the last write, however many there are', async () => {
   await withService(async ({ service, tokens, writes }) => {
-    for (let i = 0; i < 30; i += 1) {
-      const r = await fetch(authorizeURL(service.origin, { challenge: 'x'.repeat(43), state: `s${i}` }), { redirect: 'manual' });
-      assert.equal(r.status, 303, 'a pending sign-in');
-    }
+    // Pending sign-ins, which no request waits to see stored: they go with the next write.
+    const Interaction = new (service.identity.adapter())('Interaction');
+    for (let i = 0; i < 30; i += 1) await Interaction.upsert(`pending${i}`, { uid: `pending${i}` }, 3600);
     writes.length = 0;
     const call = api(service.origin, tokens.access_token);
     const body = () => ({
@@ -134,22 +133,130 @@ test('a change writes no sign-in record but those changed since the last write, 
   });
 });
 
-// IdentityRecords over a store of its own: what it marks and what it stores.
+test('a sign-out after a failed write put its records back ends them all: the refresh token refused, the access token too', async () => {
+  await withService(async ({ service, tokens }) => {
+    const grantId = Object.values(service.store.state.identity).find((r) => r.payload.kind === 'RefreshToken').payload.grantId;
+    const signOut = () => fetch(`${service.issuer}/protocol/openid-connect/logout`, form({ client_id: deployment.clientID, refresh_token: tokens.refresh_token }));
+    const raise = (on) => `CREATE TEMP TRIGGER refuse_${on} BEFORE ${on} ON main.records BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;`;
+    await service.store.writer.exec(['INSERT', 'UPDATE', 'DELETE'].map(raise).join('\n'));
+    assert.equal((await signOut()).status, 500, 'the sign-out could not be stored: it has not happened');
+    await service.store.writer.exec('DROP TRIGGER refuse_INSERT; DROP TRIGGER refuse_UPDATE; DROP TRIGGER refuse_DELETE;');
+    assert.equal((await api(service.origin, tokens.access_token)('GET', '/users/me')).status, 200, 'the tokens were put back');
+    assert.equal((await signOut()).status, 204);
+    const refreshed = await refresh(service.origin, tokens.refresh_token);
+    assert.equal(refreshed.status, 400);
+    assert.equal(refreshed.body.error, 'invalid_grant');
+    assert.equal((await api(service.origin, tokens.access_token)('GET', '/users/me')).status, 401);
+    const left = Object.entries(service.store.state.identity).filter(([key, r]) => key === `Grant:${grantId}` || r.payload.grantId === grantId);
+    assert.deepEqual(left.map(([key]) => key.split(':')[0]), [], 'nothing of the grant is left');
+  });
+});
+
+test('many logout pages asked for by nobody store nothing, and a sign-out after them works', async () => {
+  await withService(async ({ service, tokens, writes }) => {
+    const before = Object.keys(service.store.state.identity).length;
+    for (let i = 0; i < 200; i += 1) {
+      const r = await fetch(`${service.issuer}/protocol/openid-connect/logout`);
+      assert.equal(r.status, 405);
+      await r.arrayBuffer();
+    }
+    assert.equal(Object.keys(service.store.state.identity).length, before);
+    assert.deepEqual(writes, []);
+    const out = await fetch(`${service.issuer}/protocol/openid-connect/logout`, form({ client_id: deployment.clientID, refresh_token: tokens.refresh_token }));
+    assert.equal(out.status, 204);
+  });
+});
+
+test('sign-ins by a hint are bounded: beyond the bound the oldest ends, its tokens with it; sign-ins by password never do', async () => {
+  const service = await start();
+  try {
+    service.identity.maxHinted = 2;
+    const byPassword = (await signIn(service.origin, ANNA)).body;
+    const hinted = [];
+    for (const hint of ['google', 'apple', 'google', 'apple']) hinted.push((await signIn(service.origin, '', { hint })).body);
+    assert.equal(service.identity.hinted.size, 2);
+    const sessions = Object.values(service.store.state.identity).filter((r) => r.payload.kind === 'Session');
+    assert.equal(sessions.filter((r) => r.payload.amr?.includes(HINTED)).length, 2, 'two hinted sessions kept');
+    for (const [i, tokens] of hinted.entries()) {
+      const works = i >= 2;
+      assert.equal((await api(service.origin, tokens.access_token)('GET', '/users/me')).status, works ? 200 : 401, `hinted sign-in ${i}`);
+      assert.equal((await refresh(service.origin, tokens.refresh_token)).status, works ? 200 : 400, `hinted sign-in ${i}`);
+    }
+    assert.equal((await refresh(service.origin, byPassword.refresh_token)).status, 200, 'the sign-in by password stays');
+  } finally {
+    await service.close();
+  }
+});
+
+// IdentityRecords over a store of its own: what it marks and what it stores; `restored(keys)`
+// tells it, as the store does, that a failed write put records back in place.
 function recordsOver(identity = {}, options = {}) {
   const marked = [];
   let commits = 0;
+  const listeners = [];
   const store = {
     state: { identity },
     markKey: (part, key) => marked.push(`${part} ${key}`),
     commit: async () => { commits += 1; },
     quiet: async () => {},
+    whenRestored: (listener) => listeners.push(listener),
   };
   const records = new IdentityRecords(store, { sweepMs: 3_600_000, ...options });
   const Adapter = records.adapter();
   return {
-    records, marked, commits: () => commits, model: (name) => new Adapter(name),
+    records, marked, commits: () => commits, model: (name) => new Adapter(name), restored: (keys) => listeners.forEach((l) => l(IDENTITY, keys)),
   };
 }
+
+test("revoking a grant looks at the grant's own records only, however many others there are", async (t) => {
+  // The reads of the records' map while a grant is revoked, with `others` records of other grants.
+  const readsWith = async (others) => {
+    const identity = {};
+    const reads = { keys: 0, entries: 0 };
+    const watched = new Proxy(identity, {
+      ownKeys: (o) => { reads.keys += 1; return Reflect.ownKeys(o); },
+      get: (o, key) => { if (typeof key === 'string') reads.entries += 1; return Reflect.get(o, key); },
+    });
+    const { records, model } = recordsOver(watched);
+    t.after(() => records.close());
+    for (let i = 0; i < others; i += 1) await model('AccessToken').upsert(`other${i}`, { grantId: `g${i % 100}` }, 3600);
+    for (const name of ['AccessToken', 'RefreshToken', 'AuthorizationCode']) await model(name).upsert(`${name}-mine`, { grantId: 'mine' }, 3600);
+    await model('Grant').upsert('mine', { accountId: 'a' }, 3600);
+    reads.keys = 0;
+    reads.entries = 0;
+    for (const name of ['AccessToken', 'RefreshToken', 'AuthorizationCode']) await model(name).revokeByGrantId('mine');
+    await model('Grant').destroy('mine');
+    for (const name of ['AccessToken', 'RefreshToken', 'AuthorizationCode']) assert.equal(await model(name).find(`${name}-mine`), undefined, name);
+    assert.ok(await model('AccessToken').find('other0'), 'another grant\'s token stays');
+    return reads;
+  };
+  const few = await readsWith(10);
+  const many = await readsWith(5_000);
+  assert.equal(many.keys, 0, 'no pass over every key');
+  assert.deepEqual(many, few, 'as many reads with 5,000 other records as with 10');
+});
+
+test('the indexes follow records a failed write put back in place: found by uid, revoked by grant, bounded as hinted', async (t) => {
+  // [what, the keys the store names as put back: those touched, or undefined for all]
+  for (const [what, keysOf] of [['the keys touched', (keys) => new Set(keys)], ['every key', () => undefined]]) {
+    const identity = {};
+    const { records, model, restored } = recordsOver(identity, { maxHinted: 1 });
+    t.after(() => records.close());
+    await model('RefreshToken').upsert('r', { grantId: 'g' }, 3600);
+    await model('Session').upsert('s', { uid: 'u', amr: [HINTED], authorizations: { app: { grantId: 'g' } } }, 3600);
+    const taken = { ...identity };
+    await model('RefreshToken').revokeByGrantId('g');
+    await model('Session').destroy('s');
+    assert.equal(await model('Session').findByUid('u'), undefined, what);
+    // Put back as a failed write's restore does: behind the records' back.
+    Object.assign(identity, taken);
+    restored(keysOf(Object.keys(taken)));
+    assert.deepEqual(await model('Session').findByUid('u'), taken['Session:s'].payload, `${what}: the session found by its uid`);
+    assert.equal(records.hinted.size, 1, `${what}: the hinted session counted`);
+    await model('RefreshToken').revokeByGrantId('g');
+    assert.equal(await model('RefreshToken').find('r'), undefined, `${what}: the put-back token revoked with its grant`);
+  }
+});
 
 const now = () => Math.floor(Date.now() / 1000);
 

@@ -2,14 +2,16 @@
 // today's predicted events, both over the events the caller may see.
 import { badRequest } from '../http.js';
 import { intParam, isTransferLeg } from '../rules.js';
-import { round, Sum } from '../reporting.js';
+import { baseCurrencyOf, round, Sum } from '../reporting.js';
 
 const SYMBOLS = { EUR: '€', USD: '$', GBP: '£', JPY: '¥', CHF: 'CHF' };
 const DAY_MS = 86_400_000;
 const dayOf = (ms) => new Date(ms).toISOString().slice(0, 10);
 
 export default function register(route, h) {
-  const { member, eventsSeenBy, accountCodes, accountsOf, currencyOf, s } = h;
+  const {
+    member, eventsSeenBy, accountCodes, s,
+  } = h;
 
   // Transfer legs never count; other members' hidden events stay theirs.
   const visible = (ctx, groupId) => eventsSeenBy(ctx.me.id, groupId).filter((e) => !isTransferLeg(e));
@@ -19,10 +21,6 @@ export default function register(route, h) {
     return (e) => codes.get(e.transactionAccountId);
   };
 
-  // The caller's base currency, else the group's first account's.
-  function baseCode(ctx, groupId) {
-    return s.preferences?.[ctx.me.id]?.baseCurrency || currencyOf(accountsOf(groupId)[0])?.code || 'EUR';
-  }
   const rate = (code) => s.rates.rates.find((r) => r.currencyCode === code)?.rateToUsd;
 
   route('GET', '/groups/:groupId/calendar', async (ctx, p) => {
@@ -34,7 +32,7 @@ export default function register(route, h) {
     const prefix = view === 'month'
       ? `${String(year).padStart(4, '0')}-${String(month).padStart(2, '0')}-`
       : `${String(year).padStart(4, '0')}-`;
-    const code = baseCode(ctx, p.groupId);
+    const code = baseCurrencyOf(s, ctx.me.id);
     const codeOf = codesOf(p.groupId);
     const baseRate = rate(code) ?? 1;
     const cells = new Map();

@@ -6,7 +6,7 @@ import { isDay } from '../check.js';
 import { isolated, reportLocale } from '../reportFormats.js';
 import { chooseSoon } from '../slices.js';
 import { packEvents } from '../pdfReports.js';
-import { dayNumber } from '../reporting.js';
+import { baseCurrencyOf, dayNumber } from '../reporting.js';
 import { visibleTo } from '../rules.js';
 
 export default function register(route, h) {
@@ -46,7 +46,7 @@ export default function register(route, h) {
     const accounts = new Map();
     for (const a of accountsOf(groupId)) if (!accounts.has(a.id)) accounts.set(a.id, { name: a.name, code: currencyOf(a)?.code });
     return {
-      title, locale: q.locale, from: q.from, to: q.to, base: s.preferences[ctx.me.id]?.baseCurrency || 'USD', accounts, rates,
+      title, locale: q.locale, from: q.from, to: q.to, base: baseCurrencyOf(s, ctx.me.id), accounts, rates,
       events: await packEvents(events),
     };
   }
