@@ -7,6 +7,7 @@
 #include "design/keyboard/WindowAccessible.h"
 #include "design/kit/BorderlessButton.h"
 #include "design/kit/BusySpinner.h"
+#include "design/kit/FocusRingOverlay.h"
 #include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/InlineFailure.h"
@@ -236,6 +237,9 @@ QWidget* ConverterView::makeRow(const QString& code)
     // Every row's field is an amount: the currency tells them apart.
     edit->setAccessibleName(spokenRow({ tr("Amount"), code }));
     edit->setFrame(false);
+    // Without a frame to show it, the keyboard in the field shows as the ring round it.
+    FocusRingOverlay::attach(edit);
+    edit->setTextMargins(3, 0, 3, 0);
     // Borderless on the window's own background, as a plain field.
     QPalette clear = edit->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
