@@ -19,7 +19,7 @@ QAccessibleInterface* pickerRowAccessible(const QString& className, QObject* obj
 } // namespace
 
 PickerRowAccessible::PickerRowAccessible(PickerRow* row)
-    : QAccessibleWidget(row, QAccessible::Button)
+    : PressableAccessible(row, QAccessible::Button)
 { }
 
 void PickerRowAccessible::install()
@@ -52,22 +52,6 @@ QAccessible::State PickerRowAccessible::state() const
     state.checked = row()->isChosen();
     state.pressed = row()->isDown();
     return state;
-}
-
-QStringList PickerRowAccessible::actionNames() const
-{
-    QStringList names = QAccessibleWidget::actionNames();
-    if (row()->isEnabled())
-        names.prepend(pressAction());
-    return names;
-}
-
-void PickerRowAccessible::doAction(const QString& name)
-{
-    if (name == pressAction() && row()->isEnabled())
-        row()->click();
-    else
-        QAccessibleWidget::doAction(name);
 }
 
 } // namespace pennafor

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "design/kit/PressableAccessible.h"
 
 namespace pennafor {
 
@@ -10,15 +10,13 @@ class PickerRow;
 /// the row shows, pressed as a click does; a row that stands for a choice
 /// reads as a radio button, checked while it is the chosen one (the row with
 /// the checkmark).
-class PickerRowAccessible : public QAccessibleWidget {
+class PickerRowAccessible : public PressableAccessible {
 public:
     explicit PickerRowAccessible(PickerRow* row);
 
     QString text(QAccessible::Text t) const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
-    QStringList actionNames() const override;
-    void doAction(const QString& name) override;
 
     /// Makes every picker's row speak through this interface.
     static void install();

@@ -21,7 +21,7 @@ QAccessibleInterface* rowButtonAccessible(const QString& className, QObject* obj
 } // namespace
 
 RowButtonAccessible::RowButtonAccessible(RowButton* row)
-    : QAccessibleWidget(row)
+    : PressableAccessible(row, QAccessible::Client)
 { }
 
 void RowButtonAccessible::install()
@@ -64,20 +64,9 @@ QAccessible::State RowButtonAccessible::state() const
     return state;
 }
 
-QStringList RowButtonAccessible::actionNames() const
+bool RowButtonAccessible::pressable() const
 {
-    QStringList names = QAccessibleWidget::actionNames();
-    if (row()->isPressable() && row()->isEnabled())
-        names.prepend(pressAction());
-    return names;
-}
-
-void RowButtonAccessible::doAction(const QString& name)
-{
-    if (name == pressAction() && row()->isPressable() && row()->isEnabled())
-        row()->click();
-    else
-        QAccessibleWidget::doAction(name);
+    return row()->isPressable() && row()->isEnabled();
 }
 
 } // namespace pennafor
