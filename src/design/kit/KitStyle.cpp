@@ -25,6 +25,20 @@ constexpr double kRingContrast = 3.0;
 constexpr qreal kControlRingRadius = 4;
 constexpr qreal kItemRingRadius = 2;
 
+/// Draws, through `draw`, a control whose option is an `Option` as it looks
+/// without the keyboard; false, drawing nothing, for an option of another kind.
+template <typename Option, typename Draw>
+bool drawWithoutFocus(const QStyleOption* option, const Draw& draw)
+{
+    const auto* typed = qstyleoption_cast<const Option*>(option);
+    if (!typed)
+        return false;
+    Option plain = *typed;
+    plain.state &= ~QStyle::State_HasFocus;
+    draw(&plain);
+    return true;
+}
+
 } // namespace
 
 KitStyle::KitStyle()
@@ -85,9 +99,8 @@ void KitStyle::drawPrimitive(
         return;
     }
     if (element == PE_FrameLineEdit && FocusRing::shows(*option)) {
-        QStyleOption plain = *option;
-        plain.state &= ~State_HasFocus;
-        QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+        drawWithoutFocus<QStyleOption>(
+            option, [&](const QStyleOption* plain) { QProxyStyle::drawPrimitive(element, plain, painter, widget); });
         ring(painter, option->rect, kControlRingRadius, *option);
         return;
     }
@@ -100,17 +113,11 @@ void KitStyle::drawComplexControl(
     // A spin box (a date among them) or a pop-up picker: drawn as without the
     // keyboard, then ringed along its edge.
     if ((control == CC_SpinBox || control == CC_ComboBox) && FocusRing::shows(*option)) {
-        if (const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option)) {
-            QStyleOptionSpinBox plain = *spin;
-            plain.state &= ~State_HasFocus;
-            QProxyStyle::drawComplexControl(control, &plain, painter, widget);
-            ring(painter, option->rect, kControlRingRadius, *option);
-            return;
-        }
-        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
-            QStyleOptionComboBox plain = *combo;
-            plain.state &= ~State_HasFocus;
-            QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+        const auto draw = [&](const QStyleOption* plain) {
+            QProxyStyle::drawComplexControl(control, static_cast<const QStyleOptionComplex*>(plain), painter, widget);
+        };
+        if (drawWithoutFocus<QStyleOptionSpinBox>(option, draw)
+            || drawWithoutFocus<QStyleOptionComboBox>(option, draw)) {
             ring(painter, option->rect, kControlRingRadius, *option);
             return;
         }
@@ -183,34 +190,28 @@ void KitStyle::drawControl(
     // A list's, a tree's or a table's item the keyboard is on: drawn without
     // the style's frame round its text, then ringed whole, in an ink that reads
     // on its fill (the accent fill of a chosen item among them).
-    if (element == CE_ItemViewItem && option->state.testFlag(State_HasFocus)) {
-        if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option)) {
-            QStyleOptionViewItem plain = *item;
-            plain.state &= ~State_HasFocus;
-            QProxyStyle::drawControl(element, &plain, painter, widget);
-            if (widget && FocusRing::shows(widget)) {
-                const QPalette::ColorGroup group
-                    = item->state.testFlag(State_Active) ? QPalette::Active : QPalette::Inactive;
-                const QColor ground = item->state.testFlag(State_Selected)
-                    ? item->palette.color(group, QPalette::Highlight)
-                    : item->palette.color(group, QPalette::Base);
-                const QColor ink = ringInk(item->palette, ground);
-                FocusRing::paint(*painter, QRectF(item->rect), kItemRingRadius, nullptr,
-                    ThemeColor([ink](Appearance, const QPalette&) { return ink; }));
-            }
-            return;
+    if (element == CE_ItemViewItem && option->state.testFlag(State_HasFocus)
+        && drawWithoutFocus<QStyleOptionViewItem>(
+            option, [&](const QStyleOption* plain) { QProxyStyle::drawControl(element, plain, painter, widget); })) {
+        if (widget && FocusRing::shows(widget)) {
+            const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+            const QPalette::ColorGroup group
+                = item->state.testFlag(State_Active) ? QPalette::Active : QPalette::Inactive;
+            const QColor ground = item->palette.color(
+                group, item->state.testFlag(State_Selected) ? QPalette::Highlight : QPalette::Base);
+            const QColor ink = ringInk(item->palette, ground);
+            FocusRing::paint(*painter, QRectF(item->rect), kItemRingRadius, nullptr,
+                ThemeColor([ink](Appearance, const QPalette&) { return ink; }));
         }
+        return;
     }
     // A bordered button: drawn as without the keyboard, then ringed just inside
     // its outline, which on the default button is the accent already.
-    if (element == CE_PushButton && FocusRing::shows(*option)) {
-        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
-            QStyleOptionButton plain = *button;
-            plain.state &= ~State_HasFocus;
-            drawControl(element, &plain, painter, widget);
-            ring(painter, option->rect.adjusted(1, 1, -1, -1), kControlRingRadius - 1, *option);
-            return;
-        }
+    if (element == CE_PushButton && FocusRing::shows(*option)
+        && drawWithoutFocus<QStyleOptionButton>(
+            option, [&](const QStyleOption* plain) { drawControl(element, plain, painter, widget); })) {
+        ring(painter, option->rect.adjusted(1, 1, -1, -1), kControlRingRadius - 1, *option);
+        return;
     }
     if (element == CE_PushButtonLabel && hasDestructiveLook(widget)) {
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
