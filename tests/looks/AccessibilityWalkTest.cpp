@@ -1134,7 +1134,7 @@ QStringList tabPass(QWidget* window)
 }
 
 /// Walks Tab down a menu's items and Shift+Tab back up, as the menu moves
-/// over them: each item the keyboard comes to looks other than before.
+/// over them: each item the keyboard comes to shows it as a stop does.
 QStringList tabPassOverMenu(QMenu* menu)
 {
     QStringList problems;
@@ -1150,8 +1150,13 @@ QStringList tabPassOverMenu(QMenu* menu)
                 problems << QStringLiteral("Tab leaves the menu's items");
                 return problems;
             }
-            if (menu->grab().toImage() == before)
+            const QImage after = menu->grab().toImage();
+            const qreal scale = after.devicePixelRatio();
+            const QRect item = menu->actionGeometry(const_cast<QAction*>(active));
+            if (after == before)
                 problems << active->text() + QStringLiteral(": looks the same with the keyboard as without");
+            else if (!focusLookChange(before, after, QRect(item.topLeft() * scale, item.size() * scale)).holds())
+                problems << active->text() + QStringLiteral(": its focus look is too faint or too small to see");
         }
     }
     return problems;
