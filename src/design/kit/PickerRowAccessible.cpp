@@ -1,22 +1,9 @@
 #include "design/kit/PickerRowAccessible.h"
 
+#include "design/keyboard/PaintedPartsAccessible.h"
 #include "design/kit/PickerRow.h"
 
 namespace pennafor {
-
-namespace {
-
-QAccessibleInterface* pickerRowAccessible(const QString& className, QObject* object)
-{
-    // Asked with each class name from the object's own up. Made once a row is
-    // first read, perhaps before it is made a choice: the role is asked each time.
-    if (className != QLatin1String(PickerRow::staticMetaObject.className()))
-        return nullptr;
-    auto* row = qobject_cast<PickerRow*>(object);
-    return row ? new PickerRowAccessible(row) : nullptr;
-}
-
-} // namespace
 
 PickerRowAccessible::PickerRowAccessible(PickerRow* row)
     : PressableAccessible(row, QAccessible::Button)
@@ -24,8 +11,8 @@ PickerRowAccessible::PickerRowAccessible(PickerRow* row)
 
 void PickerRowAccessible::install()
 {
-    static const bool installed = (QAccessible::installFactory(pickerRowAccessible), true);
-    Q_UNUSED(installed);
+    // Made once a row is first read, perhaps before it is made a choice: the role is asked each time.
+    installAccessibleFactory<PickerRow, PickerRowAccessible>();
 }
 
 PickerRow* PickerRowAccessible::row() const

@@ -1,24 +1,11 @@
 #include "design/kit/RowButtonAccessible.h"
 
 #include "design/keyboard/DisclosureAccessible.h"
+#include "design/keyboard/PaintedPartsAccessible.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/RowButton.h"
 
 namespace pennafor {
-
-namespace {
-
-QAccessibleInterface* rowButtonAccessible(const QString& className, QObject* object)
-{
-    // Asked with each class name from the object's own up to QObject; a row of
-    // any kind passes through RowButton's before the plain button's.
-    if (className != QLatin1String(RowButton::staticMetaObject.className()))
-        return nullptr;
-    auto* row = qobject_cast<RowButton*>(object);
-    return row ? new RowButtonAccessible(row) : nullptr;
-}
-
-} // namespace
 
 RowButtonAccessible::RowButtonAccessible(RowButton* row)
     : PressableAccessible(row, QAccessible::Client)
@@ -26,8 +13,8 @@ RowButtonAccessible::RowButtonAccessible(RowButton* row)
 
 void RowButtonAccessible::install()
 {
-    static const bool installed = (QAccessible::installFactory(rowButtonAccessible), true);
-    Q_UNUSED(installed);
+    // A row of any kind passes through RowButton's class name before the plain button's.
+    installAccessibleFactory<RowButton, RowButtonAccessible>();
 }
 
 RowButton* RowButtonAccessible::row() const
