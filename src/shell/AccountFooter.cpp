@@ -1,6 +1,7 @@
 #include "shell/AccountFooter.h"
 
 #include "design/keyboard/SpokenRow.h"
+#include "design/kit/ColorDot.h"
 #include "design/kit/TokenLabel.h"
 #include "design/symbols/BrandMark.h"
 #include "design/symbols/SymbolView.h"
@@ -16,24 +17,6 @@
 #include <QVBoxLayout>
 
 namespace pennafor {
-
-namespace {
-/// The unread dot, filled with the negative colour when painted.
-class UnreadDot : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::amountNegative().resolve(this));
-        painter.drawEllipse(QRectF(rect()));
-    }
-};
-} // namespace
 
 AccountFooter::AccountFooter(const ShellEnvironment& env, QWidget* parent)
     : PlainButton(parent)
@@ -57,8 +40,7 @@ AccountFooter::AccountFooter(const ShellEnvironment& env, QWidget* parent)
         line->setSizePolicy(QSizePolicy::Ignored, line->sizePolicy().verticalPolicy());
         lines->addWidget(line);
     }
-    m_dot = new UnreadDot(this);
-    m_dot->setFixedSize(7, 7);
+    m_dot = new ColorDot(Theme::amountNegative(), 7, this);
     m_dot->setToolTip(tr("Unread notifications"));
     auto* chevron = new SymbolView(QStringLiteral("chevron.up.chevron.down"), Theme::quaternaryLabel(), 8, this);
     chevron->setObjectName(QStringLiteral("footerChevron"));

@@ -10,6 +10,7 @@
 #include "features/Settings/SettingsView.h"
 
 #include "core/api/APIClient.h"
+#include "design/kit/KitStyle.h"
 #include "design/symbols/BrandMark.h"
 #include "design/theme/AppearanceController.h"
 #include "design/theme/AppearancePortal.h"
@@ -74,7 +75,7 @@ AppScenes::AppScenes(ShellSession* session, ShellNotifications* notifications, G
     , m_search(std::make_unique<SearchModel>())
 {
     // The controller starts the portal.
-    m_appearance = std::make_unique<AppearanceController>(new XdgAppearancePortal(this));
+    m_appearance = std::make_unique<AppearanceController>(new XdgAppearancePortal(this), KitStyle::install);
     QApplication::setWindowIcon(brandIcon());
 
     m_env.session = session;

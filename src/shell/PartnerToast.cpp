@@ -2,7 +2,9 @@
 
 #include "core/TextRules.h"
 #include "design/keyboard/SpokenRow.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/kit/PlainButton.h"
+#include "design/kit/SoftShadow.h"
 #include "design/kit/TokenLabel.h"
 #include "design/symbols/SymbolView.h"
 #include "design/symbols/Symbols.h"
@@ -15,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 
@@ -25,9 +26,8 @@ namespace pennafor {
 
 namespace {
 
-// The shadow under the capsule: how far it blurs out and how far it drops.
-constexpr int kShadowBlur = 8;
-constexpr int kShadowDrop = 2;
+// The shadow under the capsule: black at 0.18, blurred over 8 points, 2 below it.
+constexpr SoftShadow kShadow { 0.18, 8, { 0, 2 } };
 
 } // namespace
 
@@ -87,7 +87,7 @@ std::optional<PartnerToast::Payload> PartnerToast::payloadFor(
 
 QMargins PartnerToast::shadowMargins()
 {
-    return QMargins(kShadowBlur, kShadowBlur - kShadowDrop, kShadowBlur, kShadowBlur + kShadowDrop);
+    return kShadow.reach();
 }
 
 QString PartnerToast::twoLines(const QString& text, const QFont& font, int width)
@@ -204,24 +204,10 @@ QPixmap PartnerToast::surface(const QColor& fill, const QColor& line)
 
 void PartnerToast::paintSurface(QPainter& painter, const QRectF& bounds, const QColor& fill, const QColor& line)
 {
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF body = bounds.marginsRemoved(shadowMargins());
-    const qreal radius = body.height() / 2;
-    // A soft shadow: black at 0.18 blurred over 8 points, 2 below the
-    // capsule, built up from nested capsules that fade outwards.
-    painter.setPen(Qt::NoPen);
-    for (int step = kShadowBlur; step >= 0; --step) {
-        const qreal grow = step - kShadowBlur / 2.0;
-        QPainterPath layer;
-        layer.addRoundedRect(
-            body.translated(0, kShadowDrop).adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
-        painter.fillPath(layer, QColor(0, 0, 0, int(0.18 * 255 / (kShadowBlur + 1))));
-    }
-    QPainterPath capsule;
-    capsule.addRoundedRect(body, radius, radius);
-    painter.fillPath(capsule, fill);
-    painter.setPen(QPen(line, 1));
-    painter.drawPath(capsule);
+    kShadow.paint(painter, body, CapsuleShape::radius(body));
+    // Its outline runs inside its edge.
+    CapsuleShape::paint(painter, body, fill, line);
 }
 
 } // namespace pennafor

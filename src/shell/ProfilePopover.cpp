@@ -356,9 +356,12 @@ void ProfilePopover::refreshRows()
         layout->addLayout(loweredBy(2, dismiss));
         row->setMinimumHeight(40);
         if (notification.isDismissed || remote.contains(notification.id)) {
-            auto* effect = new QGraphicsOpacityEffect(row);
-            effect->setOpacity(DisabledLook::kOpacity);
-            row->setGraphicsEffect(effect);
+            // What the row says dims, not the row nor its button: their focus rings stay whole.
+            for (QWidget* shown : std::initializer_list<QWidget*> { icon, sentence, age }) {
+                auto* effect = new QGraphicsOpacityEffect(shown);
+                effect->setOpacity(DisabledLook::kOpacity);
+                shown->setGraphicsEffect(effect);
+            }
         }
         row->setAccessibleName(
             spokenRow({ m_env.notifications->describe(notification), Format::relative(notification.createdOn) }));

@@ -50,7 +50,7 @@ TEST_F(AppearanceTest, ExplicitChoiceWinsOverTheDesktop)
     FakePortal portal;
     portal.answer(AppearancePortal::Scheme::Light);
     QSettings().setValue(AppearanceController::settingsKey(), QStringLiteral("dark"));
-    AppearanceController controller(&portal);
+    AppearanceController controller(&portal, KitStyle::install);
     EXPECT_EQ(portal.starts, 1);
     EXPECT_EQ(controller.appearance(), Appearance::Dark);
     EXPECT_EQ(appearanceOf(QApplication::palette()), Appearance::Dark);
@@ -68,7 +68,7 @@ TEST_F(AppearanceTest, ExplicitChoiceWinsOverTheDesktop)
 TEST_F(AppearanceTest, SystemChoiceFollowsThePortal)
 {
     FakePortal portal;
-    AppearanceController controller(&portal);
+    AppearanceController controller(&portal, KitStyle::install);
     int changes = 0;
     QObject::connect(&controller, &AppearanceController::appearanceChanged, &controller, [&changes] { ++changes; });
     EXPECT_EQ(controller.appearance(), Appearance::Light); // no answer yet: the desktop palette decides
@@ -85,16 +85,16 @@ TEST_F(AppearanceTest, PaletteLightnessIsTheFallback)
     QApplication::setPalette(Theme::palette(Appearance::Dark)); // the desktop's own palette is dark
     FakePortal portal;
     portal.answer(AppearancePortal::Scheme::NoPreference);
-    AppearanceController controller(&portal);
+    AppearanceController controller(&portal, KitStyle::install);
     EXPECT_EQ(controller.appearance(), Appearance::Dark);
-    AppearanceController withoutPortal(nullptr);
+    AppearanceController withoutPortal(nullptr, KitStyle::install);
     EXPECT_EQ(withoutPortal.appearance(), Appearance::Dark);
 }
 
 TEST_F(AppearanceTest, SwitchRepaintsWithoutRebuilding)
 {
     FakePortal portal;
-    AppearanceController controller(&portal);
+    AppearanceController controller(&portal, KitStyle::install);
     AccentSwatch swatch;
     swatch.resize(8, 8);
     QWidget hiddenWindow;
@@ -116,7 +116,7 @@ TEST_F(AppearanceTest, SwitchRepaintsWithoutRebuilding)
 TEST_F(AppearanceTest, TokenLabelsRecolourOnASwitch)
 {
     FakePortal portal;
-    AppearanceController controller(&portal);
+    AppearanceController controller(&portal, KitStyle::install);
     QWidget window;
     auto* label = new TokenLabel("Couldn't load events", Theme::secondaryLabel(), Typography::rowSecondary(), &window);
     window.show();
@@ -132,7 +132,7 @@ TEST_F(AppearanceTest, TokenLabelsRecolourOnASwitch)
 TEST_F(AppearanceTest, CurrentControllerGoesAwayWithIt)
 {
     {
-        AppearanceController controller(nullptr);
+        AppearanceController controller(nullptr, KitStyle::install);
         EXPECT_EQ(AppearanceController::current(), &controller);
     }
     EXPECT_EQ(AppearanceController::current(), nullptr);
@@ -150,8 +150,8 @@ TEST(XdgAppearancePortal, ColorSchemeValues)
     EXPECT_FALSE(portal.scheme().has_value());
     EXPECT_FALSE(portal.reduceMotion().has_value());
     // Where nothing answers, motion stays on.
-    AppearanceController controller(&portal);
+    AppearanceController controller(&portal, KitStyle::install);
     EXPECT_FALSE(controller.reducesMotion());
-    AppearanceController withoutPortal(nullptr);
+    AppearanceController withoutPortal(nullptr, KitStyle::install);
     EXPECT_FALSE(withoutPortal.reducesMotion());
 }

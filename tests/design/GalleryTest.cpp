@@ -5,6 +5,7 @@
 #include "design/kit/CurrencyPickerButton.h"
 #include "design/kit/DiscardGuard.h"
 #include "design/kit/IconSegmentedPicker.h"
+#include "design/kit/KitStyle.h"
 #include "design/kit/LoadMoreFailed.h"
 #include "design/kit/StatusBadge.h"
 #include "design/kit/TokenLabel.h"
@@ -227,7 +228,7 @@ TEST(Gallery, RendersEveryControlInLightAndDark)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SampleIcons icons;
     TagIconLookup::install(&icons);
-    AppearanceController appearance(nullptr);
+    AppearanceController appearance(nullptr, KitStyle::install);
     for (const auto& [value, suffix] : { std::pair { "light", "light" }, std::pair { "dark", "dark" } }) {
         appearance.setPreference(QString::fromLatin1(value));
         QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 // Every piece of the kit in each of its states, light and dark, on one sheet
 // (tests/screenshots/kit-gallery-*.png) so they can be looked at side by side:
-// the controls enabled, disabled, pressed, under keyboard focus and checked,
+// the controls enabled, under the pointer, disabled, pressed, under keyboard
+// focus and checked (a picker's row as the chosen one),
 // the prominent button in its three sizes, and the surfaces (empty state,
 // inline error, progress bar, popover, alert) as a screen shows them.
 
@@ -12,6 +13,8 @@
 #include "design/kit/InlineFailure.h"
 #include "design/kit/LinearProgress.h"
 #include "design/kit/LinkButton.h"
+#include "design/kit/PickerList.h"
+#include "design/kit/PickerRow.h"
 #include "design/kit/Placard.h"
 #include "design/kit/PlainButton.h"
 #include "design/kit/Popover.h"
@@ -49,14 +52,17 @@ using namespace pennafor::testing;
 
 namespace {
 
-enum class State { Enabled, Disabled, Pressed, Focused, Checked };
-constexpr State kStates[] = { State::Enabled, State::Disabled, State::Pressed, State::Focused, State::Checked };
+enum class State { Enabled, Hovered, Disabled, Pressed, Focused, Checked };
+constexpr State kStates[]
+    = { State::Enabled, State::Hovered, State::Disabled, State::Pressed, State::Focused, State::Checked };
 
 QString titleOf(State state)
 {
     switch (state) {
     case State::Enabled:
         return QStringLiteral("enabled");
+    case State::Hovered:
+        return QStringLiteral("pointer over");
     case State::Disabled:
         return QStringLiteral("disabled");
     case State::Pressed:
@@ -74,7 +80,19 @@ struct Piece {
     std::function<QWidget*(QWidget*)> make;
     bool pressable = true;
     bool checkable = false;
+    /// Whether the pointer over it changes its look.
+    bool hoverable = false;
 };
+
+/// A picker's row standing for a currency, as the currency pickers list them.
+PickerRow* currencyRow(QWidget* parent, bool chosen)
+{
+    PickerRow* row = PickerList::currencyRow(QStringLiteral("EUR"), QStringLiteral("Euro"));
+    row->setParent(parent);
+    row->setChoice(chosen);
+    row->setFixedWidth(220);
+    return row;
+}
 
 ProminentButton* prominent(QWidget* parent, ControlSize size)
 {
@@ -106,7 +124,8 @@ std::vector<Piece> controls()
                 auto* button = new BorderlessButton(QStringLiteral("xmark"), p);
                 button->setFocusPolicy(Qt::StrongFocus);
                 return button;
-            } },
+            },
+            true, false, true },
         { QStringLiteral("borderless, symbol and title"),
             [](QWidget* p) {
                 auto* button = new BorderlessButton(QStringLiteral("xmark"), p);
@@ -115,7 +134,11 @@ std::vector<Piece> controls()
                 button->setFocusPolicy(Qt::StrongFocus);
                 setSmallControlSize(button);
                 return button;
-            } },
+            },
+            true, false, true },
+        { QStringLiteral("picker row"), [](QWidget* p) { return currencyRow(p, false); }, true, false, true },
+        { QStringLiteral("picker row, the chosen one"), [](QWidget* p) { return currencyRow(p, true); }, true, false,
+            true },
         { QStringLiteral("plain"),
             [](QWidget* p) {
                 return new PlainButton(Symbols::icon(QStringLiteral("chevron.left")), QStringLiteral("Back"), p);
@@ -125,7 +148,8 @@ std::vector<Piece> controls()
                 auto* button = new ToolbarButton(QStringLiteral("New Budget"), QStringLiteral("plus"), p);
                 button->setFocusPolicy(Qt::StrongFocus);
                 return button;
-            } },
+            },
+            true, false, true },
         { QStringLiteral("toggle chip"), [](QWidget* p) { return new ToggleChip(QStringLiteral("Cash"), p); }, true,
             true },
         { QStringLiteral("check box"), [](QWidget* p) { return new QCheckBox(QStringLiteral("Archived"), p); }, true,
@@ -154,10 +178,12 @@ std::vector<Piece> controls()
 }
 
 /// Whether a piece has `state`: every piece rests, dims and takes the
-/// keyboard; only some are pressed or checked.
+/// keyboard; only some show the pointer over them, are pressed or checked.
 bool applies(const Piece& piece, State state)
 {
     switch (state) {
+    case State::Hovered:
+        return piece.hoverable;
     case State::Pressed:
         return piece.pressable;
     case State::Checked:
@@ -192,6 +218,11 @@ QImage drawn(const Piece& piece, State state)
     auto* button = qobject_cast<QAbstractButton*>(control);
     switch (state) {
     case State::Enabled:
+        break;
+    case State::Hovered:
+        // As the pointer leaves it when it comes over it: the widget is under it.
+        control->setAttribute(Qt::WA_UnderMouse);
+        control->update();
         break;
     case State::Disabled:
         control->setEnabled(false);

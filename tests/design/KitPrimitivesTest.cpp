@@ -1,9 +1,11 @@
 // The kit in src/design owns a handful of Qt primitives: the alert, the popover, the progress bar, the
-// borderless and plain buttons, the grouped form, the keyboard's focus ring and the wrapping of a label.
-// Everywhere else they are reached through the kit, so one look holds on every screen. This test reads the
-// sources and names each place that builds one of those primitives itself: a window of a frameless or pop-up
-// kind, a progress bar however it is made, paint code that draws its own focus look (in a class body as well
-// as out of it), and a button painted by hand that leaves out the focus ring.
+// borderless and plain buttons, the grouped form, the keyboard's focus ring, the soft shadow and the wrapping
+// of a label. Everywhere else they are reached through the kit, so one look holds on every screen. This test
+// reads the sources and names each place that builds one of those primitives itself: a window of a frameless
+// or pop-up kind (however the window kind is spelt), a progress bar however it is made, a drop shadow effect,
+// paint code that draws its own focus look or its own hover look (in a class body as well as out of it), and
+// a button painted by hand that leaves out the focus ring: one that neither paints the ring nor leaves its
+// painting to a base of its own that draws one.
 
 #include <QDirIterator>
 #include <QFile>
@@ -46,6 +48,7 @@ struct Hit {
 
 const QString kOwnFocusLook = QStringLiteral("its own focus look");
 const QString kButtonWithoutRing = QStringLiteral("a hand-painted button without the focus ring");
+const QString kOwnHoverLook = QStringLiteral("its own hover look");
 
 QString sourceRoot()
 {
@@ -64,8 +67,8 @@ const QList<Primitive>& primitives()
         // Any window that leaves the window manager's frame off or pops up over the others. A `case` label
         // reads a window's kind, it makes none.
         { "a frameless or pop-up window",
-            QRegularExpression(QStringLiteral(R"((?<!case )\bQt::(Popup|Tool|ToolTip|SplashScreen|)"
-                                              R"(FramelessWindowHint|X11BypassWindowManagerHint|)"
+            QRegularExpression(QStringLiteral(R"((?<!case )\bQt::(WindowType::)?(Popup|Tool|ToolTip|)"
+                                              R"(SplashScreen|FramelessWindowHint|X11BypassWindowManagerHint|)"
                                               R"(BypassWindowManagerHint)\b)")),
             "design/kit/Popover.cpp" },
         // Made by `new`, as a member or a local, by a factory, or as a base class: every mention but a
@@ -73,6 +76,9 @@ const QList<Primitive>& primitives()
         { "a progress bar",
             QRegularExpression(QStringLiteral(R"(^(?!\s*#).*\bQProgress(Bar|Dialog)\b(?!\s*[*&])(?!\s*::))")),
             "design/kit/LinearProgress.cpp" },
+        // The one painter of shadows draws every shadow: a card's, a toast's, a popover's.
+        { "a drop shadow effect", QRegularExpression(QStringLiteral(R"(^(?!\s*#).*\bQGraphicsDropShadowEffect\b)")),
+            "design/kit/SoftShadow.cpp" },
         { "a flat button", QRegularExpression(QStringLiteral(R"(\bsetFlat\s*\(\s*true\s*\))")),
             "design/kit/PlainButton.cpp" },
         { "an auto-raised button", QRegularExpression(QStringLiteral(R"(\bsetAutoRaise\s*\(\s*true\s*\))")),
@@ -94,6 +100,8 @@ const QList<Exception>& exceptions()
     static const QList<Exception> list {
         { "design/kit/BorderlessButton.cpp", "its own focus look",
             "takes the style's own focus look off the option it draws, so that only the ring shows" },
+        { "design/kit/KitStyle.cpp", "its own focus look",
+            "takes Fusion's own focus look off the options it draws, so that only the ring shows" },
         { "features/MenuBar/MenuBarPanel.cpp", "a frameless or pop-up window",
             "the tray's panel: a window of its own beside the tray icon that stays open over the others while the "
             "user works elsewhere, where a popover would close at the first click outside it" },
@@ -317,7 +325,15 @@ QList<Source> sourcesUnder(const QString& root)
 QList<Hit> scan(const QList<Source>& sources)
 {
     static const QRegularExpression focusRead(QStringLiteral(R"(\bhasFocus\s*\(\s*\)|\bState_HasFocus\b)"));
-    static const QRegularExpression basePaint(QStringLiteral(R"(\b\w+\s*::\s*paintEvent\s*\()"));
+    static const QRegularExpression hoverRead(QStringLiteral(R"(\bunderMouse\s*\(\s*\)|\bState_MouseOver\b)"));
+    // The ring painted: drawn round the control, or as the tint under a row.
+    static const QRegularExpression ringPainted(QStringLiteral(R"(\bFocusRing\s*::\s*paint(Tint)?\s*\()"));
+    static const QRegularExpression basePaint(QStringLiteral(R"(\b(\w+)\s*::\s*paintEvent\s*\()"));
+    // The borderless wash, or the hover handed to the style that draws the control.
+    static const QRegularExpression hoverDrawn(
+        QStringLiteral(R"(\bpaintFace\s*\(|\bdraw(Control|ComplexControl|Primitive)\s*\()"));
+    // Bases whose painting draws no ring: a plain widget or frame paints nothing of a button.
+    static const QSet<QString> ringless { QStringLiteral("QWidget"), QStringLiteral("QFrame") };
 
     struct Read {
         const Source* source;
@@ -365,6 +381,29 @@ QList<Hit> scan(const QList<Source>& sources)
                       [&](const QString& base) { return isButton(base, file, depth + 1); });
               });
           };
+    // Every class a class descends from, by name.
+    std::function<void(const QString&, const QString&, int, QSet<QString>&)> addAncestors
+        = [&](const QString& name, const QString& file, int depth, QSet<QString>& found) {
+              if (depth > 20)
+                  return;
+              for (const ClassBody& c : classNamed(name, file)) {
+                  for (const QString& base : c.bases) {
+                      found.insert(base);
+                      addAncestors(base, file, depth + 1, found);
+                  }
+              }
+          };
+    // Whether a paint leaves the painting to one of its class's own bases that draws the ring.
+    const auto leavesPaintingToItsBase = [&](const QString& body, const QString& owner, const QString& file) {
+        QSet<QString> bases;
+        addAncestors(owner, file, 0, bases);
+        for (auto it = basePaint.globalMatch(body); it.hasNext();) {
+            const QString base = it.next().captured(1);
+            if (bases.contains(base) && !ringless.contains(base))
+                return true;
+        }
+        return false;
+    };
     // Whether a class keeps the keyboard off itself, so it never shows keyboard focus.
     const auto keyboardFree = [&](const QString& name, const QString& file) {
         const QList<ClassBody> named = classNamed(name, file);
@@ -381,13 +420,19 @@ QList<Hit> scan(const QList<Source>& sources)
             return QStringLiteral("src/%1:%2: %3").arg(file).arg(line).arg(lines.value(line - 1).trimmed());
         };
         QSet<int> paintLines;
+        QSet<int> ownHoverLines; // in paints that draw the pointer's look themselves
         for (const PaintBody& paint : read.paints) {
-            for (int line = lineAt(read.code, paint.begin); line <= lineAt(read.code, paint.end); ++line)
-                paintLines.insert(line);
             const QString body = read.code.mid(paint.begin, paint.end - paint.begin);
-            // A button painted by hand draws the ring, or leaves the painting, focus and all, to the class it extends.
+            const bool ownHover = !hoverDrawn.match(body).hasMatch();
+            for (int line = lineAt(read.code, paint.begin); line <= lineAt(read.code, paint.end); ++line) {
+                paintLines.insert(line);
+                if (ownHover)
+                    ownHoverLines.insert(line);
+            }
+            // A button painted by hand paints the ring, or leaves the painting, focus and all, to the class it
+            // extends: one of its own bases that draws a button.
             if (isButton(paint.owner, file, 0) && !keyboardFree(paint.owner, file)
-                && !body.contains(QLatin1String("FocusRing")) && !basePaint.match(body).hasMatch())
+                && !ringPainted.match(body).hasMatch() && !leavesPaintingToItsBase(body, paint.owner, file))
                 hits.append({ file, paint.line, place(paint.line), kButtonWithoutRing });
         }
         for (int i = 0; i < codeLines.size(); ++i) {
@@ -403,6 +448,9 @@ QList<Hit> scan(const QList<Source>& sources)
             if (paintLines.contains(line) && focusRead.match(code).hasMatch()
                 && !code.contains(QLatin1String("FocusRing")) && file != QLatin1String("design/kit/FocusRing.cpp"))
                 hits.append({ file, line, place(line), kOwnFocusLook });
+            // The pointer's look is the borderless button's wash, or the style's.
+            if (ownHoverLines.contains(line) && hoverRead.match(code).hasMatch())
+                hits.append({ file, line, place(line), kOwnHoverLook });
         }
     }
     return hits;
@@ -465,7 +513,7 @@ TEST(KitPrimitives, APlantedCopyOfAScreenFailsTheCheckAtEachPlantedPrimitive)
     }
     wanted.sort();
     found.sort();
-    EXPECT_EQ(found, wanted);
+    EXPECT_EQ(found.join(u'\n').toStdString(), wanted.join(u'\n').toStdString());
 }
 
 TEST(KitPrimitives, CommentsAndTextsAreNotReadAsCode)

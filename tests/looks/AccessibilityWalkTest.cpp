@@ -8,9 +8,10 @@
 // member's text apart on screen. The table opens each screen in the states a
 // user reaches: sheets mid-way, menus and pop-ups open, an admin's view, a
 // question asked. On each of them Tab goes from the first stop to the last and
-// Shift+Tab back, and every stop it comes to shows in its window and looks
-// other with the keyboard than without.
+// Shift+Tab back, and every stop it comes to shows in its window and shows
+// that it has the keyboard: more than a caret changes, by at least 3:1.
 
+#include "core/ColorContrast.h"
 #include "core/Format.h"
 #include "core/events/CalendarStore.h"
 #include "core/events/EventsFeedModel.h"
@@ -18,7 +19,11 @@
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/BusySpinner.h"
+#include "design/kit/DiscardGuard.h"
+#include "design/kit/NotesEdit.h"
+#include "design/kit/PlainButton.h"
 #include "design/kit/ProminentButton.h"
+#include "design/records/PhotoViewer.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/Charts/ChartsCommandBar.h"
 #include "features/Charts/ChartsFixtures.h"
@@ -50,6 +55,7 @@
 #include "features/ReceiptScan/ReceiptScanBottomBar.h"
 #include "features/ReceiptScan/ReceiptScanFlow.h"
 #include "features/ReceiptScan/ReceiptScanSheet.h"
+#include "features/ReceiptScan/ReceiptScanTermsSheet.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "features/Search/GlobalSearchView.h"
@@ -95,14 +101,17 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -806,6 +815,14 @@ const std::vector<WalkCase>& walkCases()
                 scene.window = sheet;
                 scene.ready = [sheet] { return sheet->reviewForm() && !walkStillLoading(sheet); };
             } },
+        { "receipt scan: the terms to agree to first",
+            walkSheet([](FeatureEnv& env) { return new ReceiptScanTermsSheet(env.session(), [] {}); }) },
+        { "photo viewer", walkSheet([](FeatureEnv&) {
+             // Larger than the window: the arrows have a photo to scroll.
+             QImage photo(1800, 1400, QImage::Format_RGB32);
+             photo.fill(QColor(0xC8, 0x8A, 0x4B));
+             return new PhotoViewer(photo, QStringLiteral("Receipt"));
+         }) },
         { "support", walkSheet([](FeatureEnv& env) { return new SupportSheet(&env.session(), APIClient::shared()); }) },
         { "tag editor",
             walkSheet([](FeatureEnv& env) { return new TagEditor(TagEditorTarget::create(), &env.session()); }) },
@@ -825,7 +842,13 @@ const std::vector<WalkCase>& walkCases()
         { "invite", walkSheet([](FeatureEnv& env) { return new InviteSheet(env.session(), [] {}); }) },
         { "create group", walkSheet([](FeatureEnv& env) { return new CreateGroupSheet(env.session()); }) },
         { "rename group", walkSheet([](FeatureEnv& env) { return new RenameSheet(env.session()); }) },
-        { "settings: general", walkSheet([](FeatureEnv& env) { return new GeneralPane(env.session(), env.env()); }) },
+        { "settings: general", walkSheet([](FeatureEnv& env) {
+             // In its page of the settings window, as the app shows it: scrolled, each row its whole height.
+             QScrollArea* page = (new GeneralPane(env.session(), env.env()))->scrolling(nullptr);
+             page->setWindowTitle(QStringLiteral("Settings"));
+             page->resize(464, 340);
+             return page;
+         }) },
         { "settings: the base currency's pop-up",
             walkPopup(walkSheet(generalPaneWithCurrencies), baseCurrencyPopover) },
         { "settings: notifications",
@@ -1092,12 +1115,56 @@ QList<QWidget*> tabRound(QWidget* window, QStringList& problems)
     return {};
 }
 
+/// The least contrast between a pixel of a focus look and the same pixel
+/// without it: what the web's guidelines ask of a focus indicator.
+constexpr double kFocusLookContrast = 3.0;
+
+/// What a stop's picture shows of the keyboard's arrival, within `area`: the
+/// pixels it changes by at least `kFocusLookContrast` and the box they take.
+struct FocusLookChange {
+    int strong = 0;
+    QRect box;
+
+    /// Whether it is more than a caret: an outline along the box's edges
+    /// (round corners may cut a pixel or two from it) or an area filling it,
+    /// at least a few pixels across either way. A caret, a line under a
+    /// text, a shade too faint to tell are not.
+    bool holds() const
+    {
+        constexpr int kLeastSide = 4;
+        if (box.width() < kLeastSide || box.height() < kLeastSide)
+            return false;
+        const int outline = 2 * (box.width() + box.height()) - 4;
+        return 4 * strong >= 3 * outline;
+    }
+};
+
+FocusLookChange focusLookChange(const QImage& before, const QImage& after, const QRect& area)
+{
+    FocusLookChange change;
+    const QRect inside = area.intersected(after.rect()).intersected(before.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb was = before.pixel(x, y);
+            const QRgb is = after.pixel(x, y);
+            if (was == is || ColorContrast::ratio(QColor(was), QColor(is)) < kFocusLookContrast)
+                continue;
+            ++change.strong;
+            change.box |= QRect(x, y, 1, 1);
+        }
+    }
+    return change;
+}
+
 /// Moves the keyboard from the control that has it with `key` and checks
-/// that it lands on `stop`, which shows whole in its window and looks other
-/// than it did without the keyboard.
+/// that it lands on `stop`, which shows whole in its window and shows that it
+/// has the keyboard: the pixels its arrival changes form more than a caret
+/// and differ from what they were by at least 3:1.
 bool tabOnto(QWidget* stop, Qt::Key key, QStringList& problems)
 {
     const QString where = tabWhereIs(stop);
+    // As between a user's keys: the layouts the last one set off stand.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QImage before = stop->grab().toImage();
     QWidget* from = QApplication::focusWidget();
     if (from == stop) {
@@ -1152,8 +1219,19 @@ bool tabOnto(QWidget* stop, Qt::Key key, QStringList& problems)
             return changed();
         });
     }
-    if (!changed())
+    if (!changed()) {
         problems << where + QStringLiteral(": looks the same with the keyboard as without");
+        return true;
+    }
+    const qreal scale = after.devicePixelRatio();
+    const FocusLookChange look = focusLookChange(before, after, QRect(shown.topLeft() * scale, shown.size() * scale));
+    if (!look.holds())
+        problems << where
+                + QStringLiteral(": its focus look is too faint or too small to see: %1 pixels changed by 3:1 or "
+                                 "more, in a box of %2x%3")
+                      .arg(look.strong)
+                      .arg(look.box.width())
+                      .arg(look.box.height());
     return true;
 }
 
@@ -1180,7 +1258,7 @@ QStringList tabPass(QWidget* window)
 }
 
 /// Walks Tab down a menu's items and Shift+Tab back up, as the menu moves
-/// over them: each item the keyboard comes to looks other than before.
+/// over them: each item the keyboard comes to shows it as a stop does.
 QStringList tabPassOverMenu(QMenu* menu)
 {
     QStringList problems;
@@ -1196,8 +1274,13 @@ QStringList tabPassOverMenu(QMenu* menu)
                 problems << QStringLiteral("Tab leaves the menu's items");
                 return problems;
             }
-            if (menu->grab().toImage() == before)
+            const QImage after = menu->grab().toImage();
+            const qreal scale = after.devicePixelRatio();
+            const QRect item = menu->actionGeometry(const_cast<QAction*>(active));
+            if (after == before)
                 problems << active->text() + QStringLiteral(": looks the same with the keyboard as without");
+            else if (!focusLookChange(before, after, QRect(item.topLeft() * scale, item.size() * scale)).holds())
+                problems << active->text() + QStringLiteral(": its focus look is too faint or too small to see");
         }
     }
     return problems;
@@ -1216,15 +1299,30 @@ bool tabFront(QWidget* window)
 
 namespace {
 
-/// One screen of the walk's cases, by its place among them.
+/// One screen of the walk's cases in one appearance: twice its place among
+/// them, one more in the dark.
 class AccessibilityTabPass : public ::testing::TestWithParam<std::size_t> { };
+
+const WalkCase& tabPassCase(std::size_t param)
+{
+    return walkCases().at(param / 2);
+}
+
+Appearance tabPassAppearance(std::size_t param)
+{
+    return param % 2 == 0 ? Appearance::Light : Appearance::Dark;
+}
 
 } // namespace
 
 TEST_P(AccessibilityTabPass, TabGoesFromTheFirstStopToTheLastAndBackAndEachStopShowsItHasTheKeyboard)
 {
-    const WalkCase& c = walkCases().at(GetParam());
+    const WalkCase& c = tabPassCase(GetParam());
     SCOPED_TRACE(c.name);
+    // In the app's look, in each appearance: a focus look holds in both.
+    Screenshots look;
+    Screenshots::useAppLook();
+    Screenshots::use(tabPassAppearance(GetParam()));
     FocusOrder::install(); // as the app's screens have it
     FeatureEnv env;
     WalkScene scene;
@@ -1241,12 +1339,14 @@ TEST_P(AccessibilityTabPass, TabGoesFromTheFirstStopToTheLastAndBackAndEachStopS
 
 namespace {
 
-/// A case's name as a test's: its words run together, each capitalised.
+/// A case's name as a test's: its words run together, each capitalised, then its appearance.
 std::string tabPassName(const ::testing::TestParamInfo<std::size_t>& info)
 {
     std::string name;
     bool capital = true;
-    for (const char* c = walkCases().at(info.param).name; *c; ++c) {
+    const std::string words = std::string(tabPassCase(info.param).name)
+        + (tabPassAppearance(info.param) == Appearance::Light ? " in light" : " in dark");
+    for (const char* c = words.c_str(); *c; ++c) {
         if (!std::isalnum(static_cast<unsigned char>(*c))) {
             capital = true;
             continue;
@@ -1260,20 +1360,112 @@ std::string tabPassName(const ::testing::TestParamInfo<std::size_t>& info)
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryScreen, AccessibilityTabPass, ::testing::Range<std::size_t>(0, walkCases().size()), tabPassName);
+    EveryScreen, AccessibilityTabPass, ::testing::Range<std::size_t>(0, 2 * walkCases().size()), tabPassName);
 
-TEST(AccessibilityWalk, ControlsThatOnceShowedNoKeyboardFocusRingItInLightAndDark)
+namespace {
+
+/// A stop that shows the keyboard only by a shade 20/255 darker than its ground.
+class FaintlyShadedStop : public QWidget {
+public:
+    explicit FaintlyShadedStop(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(200, 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor ground(0xF0, 0xF0, 0xF0);
+        if (hasFocus())
+            ground = QColor(0xF0 - 20, 0xF0 - 20, 0xF0 - 20);
+        painter.fillRect(rect(), ground);
+    }
+};
+
+} // namespace
+
+TEST(AccessibilityWalk, TheTabPassNamesEveryStopWhoseFocusLookIsOnlyACaretOrTooFaint)
+{
+    Screenshots look;
+    Screenshots::useAppLook();
+    FocusOrder::install(); // as the app's screens have it
+    for (const Appearance appearance : kLightAndDark) {
+        SCOPED_TRACE(Screenshots::use(appearance).toStdString());
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Focus looks"));
+        auto* column = new QVBoxLayout(&window);
+        auto* caretOnly = new QLineEdit(&window);
+        caretOnly->setObjectName(QStringLiteral("caretOnly"));
+        caretOnly->setAccessibleName(QStringLiteral("Subject"));
+        caretOnly->setFrame(false);
+        column->addWidget(caretOnly);
+        auto* faint = new FaintlyShadedStop(&window);
+        faint->setObjectName(QStringLiteral("faintRow"));
+        faint->setAccessibleName(QStringLiteral("Groceries"));
+        column->addWidget(faint);
+        auto* ringed = new PlainButton(QIcon(), QStringLiteral("Continue"), &window);
+        ringed->setObjectName(QStringLiteral("ringed"));
+        ringed->setPadding(QMargins(8, 4, 8, 4));
+        column->addWidget(ringed);
+        window.show();
+        ASSERT_TRUE(bringToFront(&window));
+
+        const QStringList problems = tabPass(&window);
+        QStringList named;
+        for (const char* stop : { "caretOnly", "faintRow", "ringed" }) {
+            const QString mark = u'#' + QLatin1String(stop) + u' ';
+            if (std::any_of(problems.begin(), problems.end(), [&](const QString& p) { return p.contains(mark); }))
+                named << QLatin1String(stop);
+        }
+        EXPECT_EQ(named, QStringList({ QStringLiteral("caretOnly"), QStringLiteral("faintRow") }))
+            << problems.join(u'\n').toStdString();
+        // Each is named for what its look lacks, on the way down and on the way back.
+        EXPECT_EQ(problems.size(), 4) << problems.join(u'\n').toStdString();
+        for (const QString& problem : problems)
+            EXPECT_TRUE(problem.contains(QLatin1String("too faint or too small"))) << problem.toStdString();
+    }
+}
+
+TEST(AccessibilityWalk, ControlsWhoseFocusLookOnceFellShortRingItInLightAndDark)
 {
     struct Shot {
         const char* screen; ///< the walk's case
         const char* file;
-        const char* control; ///< its object name
+        std::function<QWidget*(QWidget*)> control; ///< in its window
+    };
+    const auto named = [](const char* name) {
+        return [name](QWidget* window) -> QWidget* {
+            for (QWidget* found : window->findChildren<QWidget*>(QString::fromLatin1(name))) {
+                if (found->isVisible())
+                    return found;
+            }
+            return nullptr;
+        };
+    };
+    const auto inEditor = [](QWidget* (*control)(EventEditorView&)) {
+        return [control](QWidget* window) { return control(*static_cast<EventEditorView*>(window)); };
     };
     const Shot shots[] {
-        { "Events filtered by a tag, its pill shown", "focus-filter-pill", "pill" },
-        { "Currency Converter: the add picker", "focus-converter-add-row", "pick-GBP" },
-        { "Events with an event in the inspector", "focus-inspector-tag", "tagButton" },
-        { "receipt scan: what was read", "focus-receipt-photo", "receipt-photo-1" },
+        { "Events filtered by a tag, its pill shown", "focus-filter-pill", named("pill") },
+        { "Currency Converter: the add picker", "focus-converter-add-row", named("pick-GBP") },
+        { "Events with an event in the inspector", "focus-inspector-tag", named("tagButton") },
+        { "receipt scan: what was read", "focus-receipt-photo", named("receipt-photo-1") },
+        // Once a caret, a shade or an outline too faint to tell.
+        { "event editor", "focus-notes", [](QWidget* window) -> QWidget* { return window->findChild<NotesEdit*>(); } },
+        { "event editor", "focus-field",
+            inEditor([](EventEditorView& editor) -> QWidget* { return editor.subjectField(); }) },
+        { "event editor", "focus-picker",
+            inEditor([](EventEditorView& editor) -> QWidget* { return editor.accountPicker(); }) },
+        { "event editor", "focus-bordered-button",
+            inEditor([](EventEditorView& editor) -> QWidget* { return editor.cancelButton(); }) },
+        { "Overview", "focus-sidebar", named("sidebar") },
+        { "Overview", "focus-account-row", named("accountRow") },
+        // Panes that took the keyboard and drew nothing.
+        { "photo viewer", "focus-photo-pane", named("photo-viewer-photo") },
+        { "receipt scan: the terms to agree to first", "focus-terms-pane", named("receipt-terms-text") },
     };
     Screenshots screenshots;
     ASSERT_TRUE(screenshots.prepare());
@@ -1289,13 +1481,10 @@ TEST(AccessibilityWalk, ControlsThatOnceShowedNoKeyboardFocusRingItInLightAndDar
             WalkScene scene;
             ASSERT_TRUE(openWalkScene(*c, env, scene));
             ASSERT_TRUE(tabFront(scene.window));
-            QWidget* control = nullptr;
-            for (QWidget* named : scene.window->findChildren<QWidget*>(QString::fromLatin1(shot.control))) {
-                if (!control && named->isVisible())
-                    control = named;
-            }
+            QWidget* control = shot.control(scene.window);
             ASSERT_TRUE(control);
-            for (int i = 0; i < kTabMostStops && QApplication::focusWidget() != control; ++i)
+            // Brought there by Tab, even when the window opened with the keyboard on it.
+            for (int i = 0; i < kTabMostStops && (i == 0 || QApplication::focusWidget() != control); ++i)
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : scene.window, Qt::Key_Tab);
             ASSERT_EQ(QApplication::focusWidget(), control);
             const QRect around = QRect(control->mapTo(scene.window, QPoint(0, 0)), control->size())

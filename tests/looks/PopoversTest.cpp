@@ -355,7 +355,7 @@ TEST(Popovers, PanelsShownWhileTypingStandBesideTheirFieldAndLeaveItTheKeyboard)
     };
     const Case cases[] = {
         { "subject-suggestions", view.subjectField(), QStringLiteral("co"),
-            [&view] { return view.suggestionsList()->parentWidget(); } },
+            [&view] { return static_cast<QWidget*>(view.suggestionsPanel()); } },
         { "tag-matches", view.tagField()->searchField(), QStringLiteral("fo"),
             [&view] { return static_cast<QWidget*>(view.tagField()->resultsList()); } },
     };

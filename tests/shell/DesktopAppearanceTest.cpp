@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "design/kit/KitStyle.h"
 #include "design/theme/AppearanceController.h"
 #include "design/theme/AppearancePortal.h"
 #include "design/theme/Theme.h"
@@ -140,7 +141,7 @@ TEST_F(DesktopAppearance, TheRunningAppFollowsTheDesktopFromDarkToLightAndBack)
     root.show();
 
     auto* portal = new XdgAppearancePortal(bus.connect(QStringLiteral("app")));
-    AppearanceController controller(portal);
+    AppearanceController controller(portal, KitStyle::install);
     EXPECT_TRUE(portal->isListening());
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.appearance() == Appearance::Dark; }, test::kWaitLimitMs));
     QApplication::processEvents();
@@ -164,7 +165,7 @@ TEST_F(DesktopAppearance, ChoosingSystemAgainReadsTheDesktopsCurrentValue)
     FakeDesktopPortal desktop(kLight);
     ASSERT_TRUE(desktop.serve(bus.connect(QStringLiteral("desktop"))));
     auto* portal = new XdgAppearancePortal(bus.connect(QStringLiteral("app")));
-    AppearanceController controller(portal);
+    AppearanceController controller(portal, KitStyle::install);
     ASSERT_TRUE(QTest::qWaitFor([&] { return portal->scheme().has_value(); }, test::kWaitLimitMs));
     EXPECT_EQ(controller.appearance(), Appearance::Light);
 
@@ -204,7 +205,7 @@ TEST_F(DesktopAppearance, TheReceiptScannerStandsStillWhileTheDesktopAsksForRedu
                 FakeDesktopPortal::desktopInterface(), QStringLiteral("enable-animations"), *c.enableAnimations);
         ASSERT_TRUE(desktop.serve(bus.connect(QStringLiteral("desktop%1").arg(run))));
         auto portal = std::make_unique<XdgAppearancePortal>(bus.connect(QStringLiteral("app%1").arg(run)));
-        AppearanceController controller(portal.get());
+        AppearanceController controller(portal.get(), KitStyle::install);
         // Asked for the scheme and for motion: the portal's key, then, without it, the desktop's switch.
         const int asked = c.reducedMotion ? 2 : 3;
         ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.answered == asked; }, 10000)) << desktop.answered;

@@ -797,8 +797,14 @@ TEST(ProfilePopover, RowsActionsAndAppearance)
     ASSERT_TRUE(popover);
     ASSERT_EQ(popover->notificationRows().size(), 5);
     EXPECT_FALSE(popover->emptyButton()->isVisible());
-    EXPECT_NE(popover->notificationRows()[1]->graphicsEffect(), nullptr);
-    EXPECT_EQ(popover->notificationRows()[0]->graphicsEffect(), nullptr);
+    // A dismissed notification's row dims what it shows, its sentence among them.
+    const auto dimmed = [&popover](int row) {
+        return popover->notificationRows()[row]
+            ->findChild<QLabel*>(QStringLiteral("notificationSentence"))
+            ->graphicsEffect();
+    };
+    EXPECT_NE(dimmed(1), nullptr);
+    EXPECT_EQ(dimmed(0), nullptr);
     popover->notificationRows()[0]->findChild<QToolButton*>(QStringLiteral("dismissNotification"))->click();
     EXPECT_TRUE(t.notifications.calls.contains(QStringLiteral("dismiss:n0")));
     EXPECT_TRUE(popover->isVisible());

@@ -2,6 +2,7 @@
 
 #include "core/TextRules.h"
 #include "core/charts/ChartDerivations.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/records/EventIconTile.h"
 #include "design/theme/CutText.h"
 #include "design/theme/FigureFit.h"
@@ -128,13 +129,10 @@ void HBarRow::paintRow(QPainter& p)
     p.drawText(line.valueRect, Qt::AlignVCenter | Qt::AlignRight, line.value);
 
     const QRectF track(inner.left(), inner.top() + textRowHeight() + 3, inner.width(), kBar);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Theme::subtleFill().resolve(this));
-    p.drawRoundedRect(track, kBar / 2, kBar / 2);
+    CapsuleShape::paint(p, track, Theme::subtleFill().resolve(this));
     QColor fill = m_data.color.resolve(this);
     fill.setAlphaF(fill.alphaF() * 0.85);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(track.left(), track.top(), fillWidth(track.width()), kBar), kBar / 2, kBar / 2);
+    CapsuleShape::paint(p, QRectF(track.left(), track.top(), fillWidth(track.width()), kBar), fill);
 }
 
 } // namespace pennafor

@@ -1,5 +1,7 @@
 #include "design/kit/ColorDot.h"
 
+#include "design/kit/CapsuleShape.h"
+
 #include <QPainter>
 
 namespace pennafor {
@@ -23,13 +25,14 @@ void ColorDot::setColor(ThemeColor color)
 void ColorDot::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (m_shape == Shape::Circle) {
+        CapsuleShape::paint(painter, QRectF(rect()), m_color.resolve(this));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_color.resolve(this));
-    if (m_shape == Shape::Circle)
-        painter.drawEllipse(QRectF(rect()));
-    else
-        painter.drawRoundedRect(QRectF(rect()), 3, 3);
+    painter.drawRoundedRect(QRectF(rect()), 3, 3);
 }
 
 } // namespace pennafor

@@ -1,134 +1,22 @@
 #include "design/kit/CurrencyPickerButton.h"
 
 #include "core/FuzzySearch.h"
-#include "core/TextRules.h"
-#include "design/kit/FocusRing.h"
+#include "design/kit/PickerList.h"
+#include "design/kit/PickerRow.h"
 #include "design/kit/Popover.h"
 #include "design/kit/TokenLabel.h"
 #include "design/symbols/SymbolView.h"
-#include "design/symbols/Symbols.h"
-#include "design/theme/ControlSize.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QScrollArea>
 #include <QSet>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace pennafor {
-
-namespace {
-
-// One currency in the popover: code in a fixed column, name, and a check for the chosen one.
-class CurrencyRow : public QAbstractButton {
-public:
-    CurrencyRow(const CurrencyDTO& currency, bool chosen, QWidget* parent)
-        : QAbstractButton(parent)
-        , m_currency(currency)
-        , m_chosen(chosen)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(currency.code + u' ' + currency.description);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAttribute(Qt::WA_Hover);
-    }
-
-    const CurrencyDTO& currency() const { return m_currency; }
-    bool chosen() const { return m_chosen; }
-
-    QSize sizeHint() const override { return QSize(240, 22); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse() || isDown()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Theme::subtleFill().resolve(this));
-            painter.drawRoundedRect(QRectF(rect()), 4, 4);
-        }
-        const QRect area = rect().adjusted(4, 0, -4, 0);
-        painter.setFont(Typography::systemFont(12, QFont::DemiBold));
-        painter.setPen(Theme::label().resolve(this));
-        painter.drawText(
-            QRect(area.left(), area.top(), 42, area.height()), Qt::AlignVCenter | Qt::AlignLeft, m_currency.code);
-        const int checkSide = m_chosen ? 12 : 0;
-        const QRect nameRect(area.left() + 48, area.top(), area.width() - 48 - checkSide - 6, area.height());
-        painter.setFont(Typography::systemFont(11));
-        painter.setPen(Theme::tertiaryLabel().resolve(this));
-        painter.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
-            painter.fontMetrics().elidedText(
-                TextRules::onOneLine(m_currency.description), Qt::ElideRight, nameRect.width()));
-        if (m_chosen) {
-            Symbols::paint(painter, QStringLiteral("checkmark"),
-                QRectF(area.right() - 10, area.center().y() - 5, 10, 10), Theme::label().resolve(this));
-        }
-        if (FocusRing::shows(this))
-            FocusRing::paint(painter, QRectF(rect()), 4, this);
-    }
-
-private:
-    CurrencyDTO m_currency;
-    bool m_chosen;
-};
-
-/// What assistive technology reads of a row: a radio button named by the
-/// currency's code and name, checked while it is the chosen currency (the row
-/// that shows the checkmark); pressing it picks the currency as a click does.
-class CurrencyRowAccessible : public QAccessibleWidget {
-public:
-    explicit CurrencyRowAccessible(CurrencyRow* row)
-        : QAccessibleWidget(row, QAccessible::RadioButton)
-    { }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.checkable = true;
-        state.checked = row()->chosen();
-        state.pressed = row()->isDown();
-        return state;
-    }
-
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (row()->isEnabled())
-            names.prepend(pressAction());
-        return names;
-    }
-
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction() && row()->isEnabled())
-            row()->click();
-        else
-            QAccessibleWidget::doAction(name);
-    }
-
-private:
-    CurrencyRow* row() const { return static_cast<CurrencyRow*>(widget()); }
-};
-
-QAccessibleInterface* currencyRowAccessible(const QString& className, QObject* object)
-{
-    // A row has no class name of its own: it is asked for as a plain button.
-    if (className != QLatin1String("QAbstractButton"))
-        return nullptr;
-    auto* row = dynamic_cast<CurrencyRow*>(object);
-    return row ? new CurrencyRowAccessible(row) : nullptr;
-}
-
-} // namespace
 
 CurrencyPickerButton::CurrencyPickerButton(std::optional<QString> code, QList<CurrencyDTO> currencies,
     QString placeholder, QStringList likely, QWidget* parent)
@@ -138,8 +26,6 @@ CurrencyPickerButton::CurrencyPickerButton(std::optional<QString> code, QList<Cu
     , m_placeholder(std::move(placeholder))
     , m_likely(std::move(likely))
 {
-    static const bool rowsRead = (QAccessible::installFactory(currencyRowAccessible), true);
-    Q_UNUSED(rowsRead);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 3, 8, 3);
     row->setSpacing(6);
@@ -254,79 +140,59 @@ bool CurrencyPickerButton::isOpen() const
 void CurrencyPickerButton::openPopover()
 {
     if (!m_popover) {
+        // Kept while the button stands: a dismissal keeps the search for the next opening.
         m_popover = new Popover(this);
-        auto* column = new QVBoxLayout(m_popover);
-        column->setContentsMargins(10, 10, 10, 10);
-        column->setSpacing(8);
-        m_search = new QLineEdit(m_popover);
-        m_search->setPlaceholderText(tr("Search currencies…"));
-        m_search->setAccessibleName(m_search->placeholderText()); // the only title it shows
-        setSmallControlSize(m_search);
-        m_search->setClearButtonEnabled(true);
-        column->addWidget(m_search);
-        auto* scroll = new QScrollArea(m_popover);
-        scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
-        scroll->setFixedSize(260, 220);
-        scroll->setWidgetResizable(true);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_rowsHost = new QWidget(scroll);
-        m_rows = new QVBoxLayout(m_rowsHost);
-        m_rows->setContentsMargins(0, 0, 0, 0);
-        m_rows->setSpacing(2);
-        m_rows->addStretch(1);
-        scroll->setWidget(m_rowsHost);
-        Popover::showPanelThrough(scroll);
-        column->addWidget(scroll);
-        connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_list = new PickerList(tr("Search currencies…"), QSize(260, 220), m_popover);
+        connect(m_list->searchField(), &QLineEdit::textChanged, this, [this](const QString& text) {
             m_query = text;
             rebuildRows();
         });
         // Return in the search field picks nothing.
-        connect(m_search, &QLineEdit::returnPressed, this, [] {});
+        connect(m_list->searchField(), &QLineEdit::returnPressed, this, [] {});
     }
-    m_search->setText(m_query);
+    m_list->searchField()->setText(m_query);
     m_popover->setAccessibleName(title());
     rebuildRows();
-    m_popover->open(this, Popover::Edge::Bottom, m_search);
+    m_popover->open(this, Popover::Edge::Bottom, m_list->searchField());
+}
+
+QLineEdit* CurrencyPickerButton::searchField() const
+{
+    return m_list ? m_list->searchField() : nullptr;
 }
 
 void CurrencyPickerButton::rebuildRows()
 {
-    if (!m_rows)
+    if (!m_list)
         return;
-    while (m_rows->count() > 1) {
-        QLayoutItem* item = m_rows->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
     const QString chosen = m_code.value_or(QString());
-    int index = 0;
+    QList<PickerRow*> rows;
     for (const CurrencyDTO& currency : displayOrder(m_currencies, m_likely, m_query)) {
-        auto* row = new CurrencyRow(currency, !chosen.isEmpty() && currency.code == chosen, m_rowsHost);
+        PickerRow* row = PickerList::currencyRow(currency.code, currency.description);
+        row->setChoice(!chosen.isEmpty() && currency.code == chosen);
         connect(row, &QAbstractButton::clicked, this, [this, code = currency.code] { pick(code); });
-        m_rows->insertWidget(index++, row);
+        rows.append(row);
     }
+    m_list->setRows(rows);
 }
 
 QStringList CurrencyPickerButton::shownCodes() const
 {
     QStringList codes;
-    if (!m_rows)
+    if (!m_list)
         return codes;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        if (auto* row = dynamic_cast<CurrencyRow*>(m_rows->itemAt(i)->widget()))
-            codes.append(row->currency().code + (row->chosen() ? QStringLiteral(" ✓") : QString()));
-    }
+    for (const PickerRow* row : m_list->rows())
+        codes.append(
+            row->property(PickerList::kCodeProperty).toString() + (row->isChosen() ? QStringLiteral(" ✓") : QString()));
     return codes;
 }
 
 bool CurrencyPickerButton::pickRow(const QString& code)
 {
-    if (!m_rows)
+    if (!m_list)
         return false;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        if (auto* row = dynamic_cast<CurrencyRow*>(m_rows->itemAt(i)->widget()); row && row->currency().code == code) {
+    for (PickerRow* row : m_list->rows()) {
+        if (row->property(PickerList::kCodeProperty).toString() == code) {
             row->click();
             return true;
         }

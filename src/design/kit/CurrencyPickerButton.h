@@ -9,10 +9,10 @@
 #include <optional>
 
 class QLineEdit;
-class QVBoxLayout;
 
 namespace pennafor {
 
+class PickerList;
 class TokenLabel;
 
 /// A push button showing the chosen currency's code and name; clicking it opens a
@@ -45,7 +45,7 @@ public:
     /// The popover while it exists, its search field and the codes of its rows in order.
     Popover* popover() const { return m_popover; }
     bool isOpen() const;
-    QLineEdit* searchField() const { return m_search; }
+    QLineEdit* searchField() const;
     QStringList shownCodes() const;
     /// Picks the row of `code`, as a click on it does; false when no row shows it.
     bool pickRow(const QString& code);
@@ -70,9 +70,7 @@ private:
     TokenLabel* m_placeholderLabel;
 
     QPointer<Popover> m_popover;
-    QLineEdit* m_search = nullptr;
-    QWidget* m_rowsHost = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    PickerList* m_list = nullptr;
     QString m_query; // kept when the popover is dismissed without a pick
 };
 

@@ -4,13 +4,13 @@
 #include "design/kit/Alert.h"
 #include "design/kit/OpenAsSheet.h"
 #include "design/kit/ProminentButton.h"
+#include "design/kit/SoftShadow.h"
 #include "design/kit/TokenLabel.h"
 #include "design/layout/MenuBarHosted.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -123,6 +123,8 @@ void DiscardGuardButton::showDialog()
 
 namespace {
 
+constexpr qreal kCardRadius = 12;
+
 // The card's own surface: a rounded panel in the window colour.
 class CardSurface : public QWidget {
 public:
@@ -135,7 +137,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Theme::separator().resolve(this), 1));
         painter.setBrush(Theme::windowBackground().resolve(this));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
     }
 };
 
@@ -152,11 +154,6 @@ DiscardConfirmation::DiscardConfirmation(QWidget* content, DiscardPrompt* isPres
 
     m_card = new CardSurface(this);
     m_card->setMaximumWidth(300);
-    auto* shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 5);
-    shadow->setColor(QColor(0, 0, 0, 84));
-    m_card->setGraphicsEffect(shadow);
 
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(18, 18, 18, 18);
@@ -287,7 +284,11 @@ bool DiscardConfirmation::eventFilter(QObject* watched, QEvent* event)
 
 void DiscardConfirmation::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 89)); // dims the editor at 35 %
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 89)); // dims the editor at 35 %
+    // The card's shadow falls on the dimmed editor: black at 0.33, blurred over 18, 5 down.
+    constexpr SoftShadow cardShadow { 0.33, 18, { 0, 5 } };
+    cardShadow.paint(painter, m_card->geometry(), kCardRadius);
 }
 
 void DiscardConfirmation::resizeEvent(QResizeEvent* event)

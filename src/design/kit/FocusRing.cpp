@@ -3,6 +3,7 @@
 #include "design/theme/Theme.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleOption>
 #include <QWidget>
 
@@ -23,7 +24,7 @@ void FocusRing::paint(QPainter& painter, const QRectF& shape, qreal radius, cons
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour.value_or(Theme::accent()).resolve(widget), 2));
+    painter.setPen(QPen(colour.value_or(Theme::accent()).resolve(widget), kWidth));
     painter.setBrush(Qt::NoBrush);
     const QRectF inside = shape.adjusted(1, 1, -1, -1);
     painter.drawRoundedRect(inside, std::max<qreal>(0, radius - 1), std::max<qreal>(0, radius - 1));
@@ -32,13 +33,20 @@ void FocusRing::paint(QPainter& painter, const QRectF& shape, qreal radius, cons
 
 void FocusRing::paintTint(QPainter& painter, const QRectF& shape, qreal radius, const QWidget* widget)
 {
-    QColor tint = Theme::accent().resolve(widget);
+    const QColor accent = Theme::accent().resolve(widget);
+    QColor tint = accent;
     tint.setAlphaF(0.16f);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawRoundedRect(shape, radius, radius);
+    QPainterPath outline;
+    outline.addRoundedRect(shape, radius, radius);
+    painter.setClipPath(outline, Qt::IntersectClip);
+    painter.fillRect(shape, tint);
+    // The tint alone is too faint to tell: the ring's width in the accent
+    // along its top and bottom holds the look. Its texts run to its ends, where
+    // the ring's sides would cross them.
+    painter.fillRect(QRectF(shape.left(), shape.top(), shape.width(), kWidth), accent);
+    painter.fillRect(QRectF(shape.left(), shape.bottom() - kWidth, shape.width(), kWidth), accent);
     painter.restore();
 }
 

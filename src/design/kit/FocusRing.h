@@ -17,6 +17,13 @@ namespace pennafor {
 /// controls, it shows only for focus that came from the keyboard.
 namespace FocusRing {
 
+/// How wide the ring is.
+inline constexpr qreal kWidth = 2;
+
+/// The room a control that shows a picture (a photo) keeps round it: the ring
+/// falls there, on the ground, where it reads whatever the picture shows.
+inline constexpr int kPictureRoom = 3;
+
 /// Whether `widget` shows its ring now.
 bool shows(const QWidget* widget);
 /// Whether the item or control a style option describes shows its ring now.
@@ -26,8 +33,9 @@ bool shows(const QStyleOption& option);
 void paint(QPainter& painter, const QRectF& shape, qreal radius, const QWidget* widget,
     const std::optional<ThemeColor>& colour = std::nullopt);
 
-/// Fills `shape` with the focus tint: how a row shows keyboard focus where its
-/// texts run to its edges and a ring would cross them.
+/// Fills `shape` with the focus tint, edged top and bottom by the ring's
+/// width in the accent: how a row shows keyboard focus where its texts run
+/// to its ends, where the ring's sides would cross them.
 void paintTint(QPainter& painter, const QRectF& shape, qreal radius, const QWidget* widget);
 
 } // namespace FocusRing

@@ -7,13 +7,39 @@
 #include "design/theme/Theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadioButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 namespace pennafor {
+
+namespace {
+
+/// The least contrast of the ring with the fill it is drawn on.
+constexpr double kRingContrast = 3.0;
+/// The ring's corners round a bordered control and round a list's item.
+constexpr qreal kControlRingRadius = 4;
+constexpr qreal kItemRingRadius = 2;
+
+/// Draws, through `draw`, a control whose option is an `Option` as it looks
+/// without the keyboard; false, drawing nothing, for an option of another kind.
+template <typename Option, typename Draw>
+bool drawWithoutFocus(const QStyleOption* option, const Draw& draw)
+{
+    const auto* typed = qstyleoption_cast<const Option*>(option);
+    if (!typed)
+        return false;
+    Option plain = *typed;
+    plain.state &= ~QStyle::State_HasFocus;
+    draw(&plain);
+    return true;
+}
+
+} // namespace
 
 KitStyle::KitStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
@@ -34,6 +60,21 @@ KitStyle::MarkFace KitStyle::markFace(const QPalette& palette, bool on)
     return { Theme::tertiaryLabel().resolve(palette), palette.color(QPalette::Active, QPalette::Base), mark };
 }
 
+QColor KitStyle::ringInk(const QPalette& palette, const QColor& ground)
+{
+    const QColor accent = Theme::accent().resolve(palette);
+    if (!ground.isValid() || ColorContrast::ratio(accent, ground) >= kRingContrast)
+        return accent;
+    return ColorContrast::inkOn(ground, Qt::white, Theme::deepInk().resolve(palette));
+}
+
+void KitStyle::ring(QPainter* painter, const QRect& rect, qreal radius, const QStyleOption& option)
+{
+    const QColor ink = ringInk(option.palette, option.palette.color(QPalette::Active, QPalette::Base));
+    FocusRing::paint(
+        *painter, QRectF(rect), radius, nullptr, ThemeColor([ink](Appearance, const QPalette&) { return ink; }));
+}
+
 void KitStyle::drawPrimitive(
     PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
@@ -41,7 +82,47 @@ void KitStyle::drawPrimitive(
         drawMark(element, option, painter, widget);
         return;
     }
+    if (element == PE_FrameFocusRect) {
+        // A check box or radio button rings its mark, not its title as well.
+        if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
+            return;
+        if (FocusRing::shows(*option)) {
+            const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
+            // On the item's own fill: the accent, or on a row filled with the accent the ink that reads on it.
+            const QColor ground = focus && focus->backgroundColor.isValid()
+                ? focus->backgroundColor
+                : option->palette.color(QPalette::Active, QPalette::Base);
+            const QColor ink = ringInk(option->palette, ground);
+            FocusRing::paint(*painter, QRectF(option->rect), kItemRingRadius, nullptr,
+                ThemeColor([ink](Appearance, const QPalette&) { return ink; }));
+        }
+        return;
+    }
+    if (element == PE_FrameLineEdit && FocusRing::shows(*option)) {
+        drawWithoutFocus<QStyleOption>(
+            option, [&](const QStyleOption* plain) { QProxyStyle::drawPrimitive(element, plain, painter, widget); });
+        ring(painter, option->rect, kControlRingRadius, *option);
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void KitStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
+{
+    // A spin box (a date among them) or a pop-up picker: drawn as without the
+    // keyboard, then ringed along its edge.
+    if ((control == CC_SpinBox || control == CC_ComboBox) && FocusRing::shows(*option)) {
+        const auto draw = [&](const QStyleOption* plain) {
+            QProxyStyle::drawComplexControl(control, static_cast<const QStyleOptionComplex*>(plain), painter, widget);
+        };
+        if (drawWithoutFocus<QStyleOptionSpinBox>(option, draw)
+            || drawWithoutFocus<QStyleOptionComboBox>(option, draw)) {
+            ring(painter, option->rect, kControlRingRadius, *option);
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
 void KitStyle::drawMark(
@@ -106,6 +187,32 @@ void KitStyle::drawMark(
 void KitStyle::drawControl(
     ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
+    // A list's, a tree's or a table's item the keyboard is on: drawn without
+    // the style's frame round its text, then ringed whole, in an ink that reads
+    // on its fill (the accent fill of a chosen item among them).
+    if (element == CE_ItemViewItem && option->state.testFlag(State_HasFocus)
+        && drawWithoutFocus<QStyleOptionViewItem>(
+            option, [&](const QStyleOption* plain) { QProxyStyle::drawControl(element, plain, painter, widget); })) {
+        if (widget && FocusRing::shows(widget)) {
+            const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+            const QPalette::ColorGroup group
+                = item->state.testFlag(State_Active) ? QPalette::Active : QPalette::Inactive;
+            const QColor ground = item->palette.color(
+                group, item->state.testFlag(State_Selected) ? QPalette::Highlight : QPalette::Base);
+            const QColor ink = ringInk(item->palette, ground);
+            FocusRing::paint(*painter, QRectF(item->rect), kItemRingRadius, nullptr,
+                ThemeColor([ink](Appearance, const QPalette&) { return ink; }));
+        }
+        return;
+    }
+    // A bordered button: drawn as without the keyboard, then ringed just inside
+    // its outline, which on the default button is the accent already.
+    if (element == CE_PushButton && FocusRing::shows(*option)
+        && drawWithoutFocus<QStyleOptionButton>(
+            option, [&](const QStyleOption* plain) { drawControl(element, plain, painter, widget); })) {
+        ring(painter, option->rect.adjusted(1, 1, -1, -1), kControlRingRadius - 1, *option);
+        return;
+    }
     if (element == CE_PushButtonLabel && hasDestructiveLook(widget)) {
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
             QStyleOptionButton red = *button;

@@ -9,6 +9,10 @@ namespace pennafor {
 /// card and backdrop in both appearances (Fusion derives its outline from the
 /// window colour, nearly invisible on a dark card); buttons and menu items
 /// given the destructive role draw their titles and symbols in its colour.
+/// Keyboard focus shows as the kit's ring wherever the style draws it: round
+/// bordered buttons, fields, spin boxes and pop-up pickers, round a mark, and
+/// round the current item of a list, in an ink that reads on its fill (Fusion's
+/// own focus look is a faint tint of the outline, too close to tell).
 class KitStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -21,6 +25,8 @@ public:
         PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
     void drawControl(
         ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+        const QWidget* widget) const override;
 
     /// The colours of a check box or radio button mark under `palette`.
     struct MarkFace {
@@ -30,7 +36,13 @@ public:
     };
     static MarkFace markFace(const QPalette& palette, bool on);
 
+    /// The ring's ink on `ground`: the accent where it reads there, else the
+    /// ink that reads on it (on a row filled with the accent).
+    static QColor ringInk(const QPalette& palette, const QColor& ground);
+
 private:
+    /// Strokes the ring round `rect` for a control drawn with `option`.
+    static void ring(QPainter* painter, const QRect& rect, qreal radius, const QStyleOption& option);
     void drawMark(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
 };
 

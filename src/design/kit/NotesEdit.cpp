@@ -1,5 +1,7 @@
 #include "design/kit/NotesEdit.h"
 
+#include "design/kit/FocusRingOverlay.h"
+
 #include <QTextDocument>
 
 #include <algorithm>
@@ -13,6 +15,8 @@ NotesEdit::NotesEdit(int minLines, int maxLines, QWidget* parent)
 {
     setPlaceholderText(tr("Optional"));
     setTabChangesFocus(true);
+    // Its page covers it to the frame: the ring goes over it, or the keyboard would show only as the caret.
+    FocusRingOverlay::attach(this);
     // The document's own signal, so text set while the field's signals are
     // blocked still resizes it.
     connect(document(), &QTextDocument::contentsChanged, this, &NotesEdit::fit);

@@ -67,7 +67,7 @@ bool PanelShadow::eventFilter(QObject* watched, QEvent* event)
 void PanelShadow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    Popover::paintShadow(painter, QRectF(rect().marginsRemoved(kShadowRoom)), this, m_radius);
+    Popover::shadow(this).paint(painter, QRectF(rect().marginsRemoved(kShadowRoom)), m_radius);
 }
 
 } // namespace pennafor

@@ -19,9 +19,6 @@ namespace pennafor {
 
 namespace {
 
-/// How far the shadow falls below the panel.
-constexpr qreal kShadowDrop = 3;
-
 /// What a reader calls the control that opened a popover.
 QString anchorName(const QWidget* anchor)
 {
@@ -184,18 +181,13 @@ void Popover::paintPanel(QPainter& painter, const QRectF& panel, const QWidget* 
     painter.restore();
 }
 
-void Popover::paintShadow(QPainter& painter, const QRectF& panel, const QWidget* widget, qreal radius)
+SoftShadow Popover::shadow(const QWidget* widget)
 {
-    // Rings laid one over another: darkest at the panel's edge, gone at the room's.
-    const bool dark = appearanceOf(widget->palette()) == Appearance::Dark;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, dark ? 14 : 6));
-    const QRectF fallen = panel.translated(0, kShadowDrop);
-    for (int ring = kShadow - int(kShadowDrop); ring >= 1; --ring)
-        painter.drawRoundedRect(fallen.adjusted(-ring, -ring, ring, ring), radius + ring, radius + ring);
-    painter.restore();
+    SoftShadow shadow;
+    // On the dark ground a shadow as light as the default hardly shows.
+    if (appearanceOf(widget->palette()) == Appearance::Dark)
+        shadow.opacity = kDarkShadowOpacity;
+    return shadow;
 }
 
 void Popover::paintEvent(QPaintEvent*)
@@ -210,7 +202,7 @@ void Popover::paintEvent(QPaintEvent*)
         return;
     }
     const QRectF panel = panelRect();
-    paintShadow(painter, panel, this);
+    shadow(this).paint(painter, panel, kRadius);
     paintPanel(painter, panel, this);
 }
 

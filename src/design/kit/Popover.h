@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/kit/SoftShadow.h"
+
 #include <QFrame>
 #include <QPointer>
 
@@ -67,9 +69,12 @@ public:
     static void showPanelThrough(QAbstractScrollArea* area);
     /// Paints a popover's panel, fill and hairline edge, at `panel` for `widget`.
     static void paintPanel(QPainter& painter, const QRectF& panel, const QWidget* widget);
-    /// Paints the soft shadow a panel at `panel` with corners of `radius`
-    /// casts, in the `kShadow` of room around it.
-    static void paintShadow(QPainter& painter, const QRectF& panel, const QWidget* widget, qreal radius = kRadius);
+    /// The shadow a popover's panel casts for `widget`'s appearance: the
+    /// default soft shadow, deeper on the dark appearance. It falls within
+    /// `kShadow` of the panel.
+    static SoftShadow shadow(const QWidget* widget);
+    /// Black's opacity under a panel on the dark appearance.
+    static constexpr qreal kDarkShadowOpacity = 0.45;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,9 +11,10 @@ namespace pennafor {
 /// (what it shows). Until then it is a display and reads as text. A row lays
 /// out child widgets, or paints itself in paintRow().
 ///
-/// Keyboard focus shows as a tint under the row: its texts may run to its
-/// edges, where a ring would cross them, and its parent holds it too tight for
-/// one outside. A row with room inside its edges shows a ring instead.
+/// Keyboard focus shows as the focus tint, edged top and bottom: its texts
+/// may run to its ends, where a ring would cross them, and its parent holds
+/// it too tight for one outside. A row with room inside its edges shows the
+/// ring instead.
 class RowButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -36,7 +37,7 @@ protected:
 
     /// Paints the row under its children; nothing by default.
     virtual void paintRow(QPainter& painter);
-    /// How keyboard focus shows; a tint by default.
+    /// How keyboard focus shows; the edged tint by default.
     void setFocusLook(FocusLook look) { m_look = look; }
     /// The corner radius of the row's shape, which the focus tint or ring follows; 8 by default.
     void setFocusRingRadius(qreal radius) { m_ringRadius = radius; }

@@ -1,33 +1,20 @@
 #include "design/kit/RowButtonAccessible.h"
 
 #include "design/keyboard/DisclosureAccessible.h"
+#include "design/keyboard/PaintedPartsAccessible.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/RowButton.h"
 
 namespace pennafor {
 
-namespace {
-
-QAccessibleInterface* rowButtonAccessible(const QString& className, QObject* object)
-{
-    // Asked with each class name from the object's own up to QObject; a row of
-    // any kind passes through RowButton's before the plain button's.
-    if (className != QLatin1String(RowButton::staticMetaObject.className()))
-        return nullptr;
-    auto* row = qobject_cast<RowButton*>(object);
-    return row ? new RowButtonAccessible(row) : nullptr;
-}
-
-} // namespace
-
 RowButtonAccessible::RowButtonAccessible(RowButton* row)
-    : QAccessibleWidget(row)
+    : PressableAccessible(row, QAccessible::Client)
 { }
 
 void RowButtonAccessible::install()
 {
-    static const bool installed = (QAccessible::installFactory(rowButtonAccessible), true);
-    Q_UNUSED(installed);
+    // A row of any kind passes through RowButton's class name before the plain button's.
+    installAccessibleFactory<RowButton, RowButtonAccessible>();
 }
 
 RowButton* RowButtonAccessible::row() const
@@ -64,20 +51,9 @@ QAccessible::State RowButtonAccessible::state() const
     return state;
 }
 
-QStringList RowButtonAccessible::actionNames() const
+bool RowButtonAccessible::pressable() const
 {
-    QStringList names = QAccessibleWidget::actionNames();
-    if (row()->isPressable() && row()->isEnabled())
-        names.prepend(pressAction());
-    return names;
-}
-
-void RowButtonAccessible::doAction(const QString& name)
-{
-    if (name == pressAction() && row()->isPressable() && row()->isEnabled())
-        row()->click();
-    else
-        QAccessibleWidget::doAction(name);
+    return row()->isPressable() && row()->isEnabled();
 }
 
 } // namespace pennafor

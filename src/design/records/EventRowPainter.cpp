@@ -5,6 +5,7 @@
 #include "core/events/FeedSession.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/AmountButton.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/records/CellClip.h"
 #include "design/records/EventIconTile.h"
 #include "design/records/TagChips.h"
@@ -931,9 +932,7 @@ void paint(QPainter& painter, const Cell& cell, const QRectF& bounds, const QWid
             CountPill::paint(painter, p.rect, p.text, CountPill::Tone::Accent, widget);
             break;
         case Piece::Kind::Dot:
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colour(p));
-            painter.drawEllipse(p.rect);
+            CapsuleShape::paint(painter, p.rect, colour(p));
             break;
         case Piece::Kind::Bar: {
             QColor fill = p.color ? p.color->resolve(widget) : QColor();

@@ -1,6 +1,7 @@
 #include "design/records/PhotoViewer.h"
 
 #include "design/keyboard/FocusKeeper.h"
+#include "design/kit/FocusRingOverlay.h"
 #include "design/kit/OpenAsSheet.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/SheetButtonRow.h"
@@ -93,6 +94,7 @@ PhotoViewer::PhotoViewer(QImage photo, const QString& title, QWidget* parent)
     m_area->setAlignment(Qt::AlignCenter);
     m_area->setFrameShape(QFrame::NoFrame);
     m_area->setFocusPolicy(Qt::StrongFocus); // the arrows scroll the photo
+    FocusRingOverlay::attach(m_area); // the photo fills the pane: a ring over it
     m_canvas = new PhotoCanvas(m_area);
     m_area->setWidget(m_canvas);
     m_area->viewport()->installEventFilter(this);

@@ -1,7 +1,6 @@
 #include "design/theme/AppearanceController.h"
 
 #include "core/SettingsStore.h"
-#include "design/kit/KitStyle.h"
 #include "design/theme/Theme.h"
 
 #include <QApplication>
@@ -25,12 +24,15 @@ AppearanceController::~AppearanceController()
         live = nullptr;
 }
 
-AppearanceController::AppearanceController(AppearancePortal* portal, QObject* parent)
+AppearanceController::AppearanceController(
+    AppearancePortal* portal, std::function<void()> installStyle, QObject* parent)
     : QObject(parent)
     , m_portal(portal)
     , m_desktopPalette(QApplication::palette())
 {
-    KitStyle::install();
+    // The desktop's palette is read first: a new style brings a palette of its own.
+    if (installStyle)
+        installStyle();
     if (m_portal) {
         connect(m_portal, &AppearancePortal::schemeChanged, this, &AppearanceController::refresh);
         connect(m_portal, &AppearancePortal::reduceMotionChanged, this, &AppearanceController::reduceMotionChanged);

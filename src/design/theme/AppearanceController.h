@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QPointer>
 
+#include <functional>
+
 namespace pennafor {
 
 /// Keeps the application's style and palette in the appearance the user asked for:
@@ -17,8 +19,10 @@ namespace pennafor {
 class AppearanceController : public QObject {
     Q_OBJECT
 public:
-    /// Takes over the application's style (Fusion) and palette. `portal` may be null.
-    explicit AppearanceController(AppearancePortal* portal, QObject* parent = nullptr);
+    /// Takes over the application's style and palette: `installStyle` makes the
+    /// application's style, after the desktop's palette has been read and before
+    /// the palette of the appearance is applied over the style's own. `portal` may be null.
+    AppearanceController(AppearancePortal* portal, std::function<void()> installStyle, QObject* parent = nullptr);
     ~AppearanceController() override;
 
     /// The live controller (the one made last), so a settings screen can switch the

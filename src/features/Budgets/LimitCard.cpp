@@ -124,20 +124,16 @@ LimitBar::LimitBar(double fraction, ThemeColor fill, std::optional<double> marke
 void LimitBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
     const qreal w = width();
     const QRectF track(0, (height() - 6) / 2.0, w, 6);
-    p.setBrush(Theme::subtleFill().resolve(this));
-    p.drawRoundedRect(track, 3, 3);
+    CapsuleShape::paint(p, track, Theme::subtleFill().resolve(this));
     // The share's own width, however narrow: a sliver keeps round ends as far as its width allows.
     const qreal filled = w * m_fraction;
-    if (filled > 0) {
-        const qreal radius = std::min(filled, track.height()) / 2;
-        p.setBrush(m_fill.resolve(this));
-        p.drawRoundedRect(QRectF(track.left(), track.top(), filled, track.height()), radius, radius);
-    }
+    if (filled > 0)
+        CapsuleShape::paint(p, QRectF(track.left(), track.top(), filled, track.height()), m_fill.resolve(this));
     if (m_marker) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
         // Centred on the level, kept inside the bar at either end.
         const qreal x = std::clamp(w * *m_marker - 1, 0.0, std::max(0.0, w - 2));
         p.setBrush(Theme::warning().resolve(this));

@@ -7,16 +7,17 @@
 #include "design/keyboard/WindowAccessible.h"
 #include "design/kit/BorderlessButton.h"
 #include "design/kit/BusySpinner.h"
+#include "design/kit/FocusRingOverlay.h"
 #include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/InlineFailure.h"
+#include "design/kit/PickerList.h"
+#include "design/kit/PickerRow.h"
 #include "design/kit/PlainButton.h"
 #include "design/kit/Popover.h"
 #include "design/kit/TokenLabel.h"
 #include "design/symbols/Symbols.h"
-#include "design/theme/ControlSize.h"
 #include "design/theme/Theme.h"
-#include "design/theme/TypedText.h"
 #include "design/theme/Typography.h"
 #include "features/Converter/ConverterModel.h"
 #include "support/Navigator.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -70,37 +70,6 @@ protected:
         painter.setPen(Theme::tertiaryLabel().resolve(this));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
-};
-
-/// One currency of the add picker, a borderless button: its code in a fixed
-/// column and its name on one line; the whole row takes the click.
-class PickerRow : public BorderlessButton {
-public:
-    PickerRow(const QString& code, const QString& description, QWidget* parent)
-        : BorderlessButton(parent)
-    {
-        setObjectName(QStringLiteral("pick-") + code);
-        setProperty(codeProperty, code);
-        setAccessibleName(QString(code + u' ' + description).trimmed()); // as the currency picker reads its rows
-        // As wide as the list, however long the name: the name gives way.
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        auto* line = new QHBoxLayout(this);
-        line->setContentsMargins(4, 2, 4, 2);
-        line->setSpacing(8);
-        auto* codeLabel = new TokenLabel(code, Theme::label(), Typography::systemFont(12, QFont::DemiBold), this);
-        codeLabel->setObjectName(QStringLiteral("pickCode"));
-        codeLabel->setFixedWidth(42);
-        line->addWidget(codeLabel);
-        auto* name = new TokenLabel(description, Theme::tertiaryLabel(), Typography::systemFont(11), this);
-        name->setObjectName(QStringLiteral("pickDescription"));
-        name->setElided(true);
-        line->addWidget(name, 1);
-        for (QLabel* label : { static_cast<QLabel*>(codeLabel), static_cast<QLabel*>(name) })
-            label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setToolTip(typedText(description));
-    }
-    QSize sizeHint() const override { return layout()->totalSizeHint(); }
-    QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
 };
 
 } // namespace
@@ -268,6 +237,9 @@ QWidget* ConverterView::makeRow(const QString& code)
     // Every row's field is an amount: the currency tells them apart.
     edit->setAccessibleName(spokenRow({ tr("Amount"), code }));
     edit->setFrame(false);
+    // Without a frame to show it, the keyboard in the field shows as the ring round it.
+    FocusRingOverlay::attach(edit);
+    edit->setTextMargins(3, 0, 3, 0);
     // Borderless on the window's own background, as a plain field.
     QPalette clear = edit->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
@@ -315,55 +287,30 @@ bool ConverterView::eventFilter(QObject* watched, QEvent* event)
 
 void ConverterView::openPicker()
 {
+    // Made at each opening and gone with each close: the model keeps the search.
     auto* picker = new Popover(this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->setObjectName(QStringLiteral("addCurrencyPicker"));
-    auto* column = new QVBoxLayout(picker);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(8);
-    m_search = new QLineEdit(picker);
-    m_search->setPlaceholderText(tr("Search currencies…"));
-    m_search->setAccessibleName(m_search->placeholderText()); // the only title it shows
-    setSmallControlSize(m_search);
-    m_search->setClearButtonEnabled(true);
-    m_search->setText(m_model->addQuery());
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setAddQuery(text); });
-    column->addWidget(m_search);
-    m_list = new QScrollArea(picker);
-    m_list->setObjectName(QStringLiteral("pickerList"));
-    m_list->setFocusPolicy(Qt::NoFocus); // Tab reaches every row
-    m_list->setFixedSize(240, 200);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setWidgetResizable(true);
-    auto* rows = new QWidget(m_list);
-    m_pickerRows = new QVBoxLayout(rows);
-    m_pickerRows->setContentsMargins(0, 0, 0, 0);
-    m_pickerRows->setSpacing(2);
-    m_pickerRows->addStretch(1);
-    m_list->setWidget(rows);
-    Popover::showPanelThrough(m_list);
-    column->addWidget(m_list);
+    m_pickerList = new PickerList(tr("Search currencies…"), QSize(240, 200), picker);
+    QLineEdit* search = m_pickerList->searchField();
+    search->setText(m_model->addQuery());
+    connect(search, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setAddQuery(text); });
     // Held by the model: when the window goes with the picker open, the model
     // goes first and the picker's end has nothing left to tell.
     connect(picker, &QObject::destroyed, m_model, [this] {
-        m_search = nullptr;
-        m_list = nullptr;
-        m_pickerRows = nullptr;
+        m_pickerList = nullptr;
         m_model->setAddPickerShown(false);
     });
     m_picker = picker;
     syncPicker();
-    picker->open(m_addButton, Popover::Edge::Bottom, m_search);
+    picker->open(m_addButton, Popover::Edge::Bottom, search);
 }
 
 QList<QAbstractButton*> ConverterView::pickerRows() const
 {
     QList<QAbstractButton*> rows;
-    if (!m_pickerRows)
-        return rows;
-    for (int i = 0; i < m_pickerRows->count(); ++i) {
-        if (auto* row = qobject_cast<QAbstractButton*>(m_pickerRows->itemAt(i)->widget()))
+    if (m_pickerList) {
+        for (PickerRow* row : m_pickerList->rows())
             rows.append(row);
     }
     return rows;
@@ -371,30 +318,23 @@ QList<QAbstractButton*> ConverterView::pickerRows() const
 
 void ConverterView::syncPicker()
 {
-    if (!m_pickerRows)
+    if (!m_pickerList)
         return;
-    const auto entries = m_model->availableToAdd();
     QStringList codes;
-    for (const auto& entry : entries)
+    for (const auto& entry : m_model->availableToAdd())
         codes.append(entry.currencyCode);
     QStringList shown;
-    for (QAbstractButton* row : pickerRows())
-        shown.append(row->property(codeProperty).toString());
+    for (const PickerRow* row : m_pickerList->rows())
+        shown.append(row->property(PickerList::kCodeProperty).toString());
     if (shown == codes)
         return;
-    for (QAbstractButton* row : pickerRows()) {
-        m_pickerRows->removeWidget(row);
-        // Deleted once the click that may have emptied the list has returned.
-        row->hide();
-        row->deleteLater();
-    }
-    QWidget* host = m_list->widget();
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        const QString code = codes[i];
-        auto* row = new PickerRow(code, m_model->description(code), host);
+    QList<PickerRow*> rows;
+    for (const QString& code : std::as_const(codes)) {
+        PickerRow* row = PickerList::currencyRow(code, m_model->description(code));
         connect(row, &QAbstractButton::clicked, this, [this, code] { m_model->add(code); });
-        m_pickerRows->insertWidget(int(i), row);
+        rows.append(row);
     }
+    m_pickerList->setRows(rows);
 }
 
 } // namespace pennafor

@@ -6,7 +6,6 @@
 class QLabel;
 class QLineEdit;
 class QAbstractButton;
-class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -17,6 +16,7 @@ class APIClient;
 class ConverterModel;
 class InlineFailure;
 class Navigator;
+class PickerList;
 class Session;
 struct ShellEnvironment;
 
@@ -58,9 +58,7 @@ private:
     QPushButton* m_addButton;
     QLabel* m_fetched;
     QPointer<QWidget> m_picker;
-    QLineEdit* m_search = nullptr;
-    QScrollArea* m_list = nullptr;
-    QVBoxLayout* m_pickerRows = nullptr;
+    PickerList* m_pickerList = nullptr;
     QStringList m_shownCodes;
     QString m_shownSource;
     bool m_focusFirstAmount = false; ///< opened, and the first amount has yet to take the keyboard

@@ -14,6 +14,7 @@
 #include "design/kit/IconSegmentedPicker.h"
 #include "design/kit/InlineFailure.h"
 #include "design/kit/NotesEdit.h"
+#include "design/kit/PickerRow.h"
 #include "design/kit/PopoverPanel.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/SheetButtonRow.h"
@@ -42,7 +43,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -56,7 +56,7 @@ namespace pennafor {
 namespace {
 
 /// The suggestions' room inside their panel.
-constexpr int kSuggestionsPadding = 4;
+constexpr int kSuggestionsPadding = 8;
 
 QString hiddenInfo()
 {
@@ -230,18 +230,13 @@ void EventEditorView::build()
 
     // In the sheet, not a window of its own: the keyboard stays in the subject.
     m_suggestions = new PopoverPanel(this);
-    auto* suggestionsColumn = new QVBoxLayout(m_suggestions);
-    suggestionsColumn->setContentsMargins(
+    m_suggestions->setObjectName(QStringLiteral("subjectSuggestions"));
+    m_suggestionsColumn = new QVBoxLayout(m_suggestions);
+    m_suggestionsColumn->setContentsMargins(
         kSuggestionsPadding, kSuggestionsPadding, kSuggestionsPadding, kSuggestionsPadding);
-    m_suggestionsList = new QListWidget(m_suggestions);
-    m_suggestionsList->setObjectName(QStringLiteral("subjectSuggestions"));
-    m_suggestionsList->setFocusPolicy(Qt::NoFocus);
-    Popover::showPanelThrough(m_suggestionsList);
-    suggestionsColumn->addWidget(m_suggestionsList);
+    m_suggestionsColumn->setSpacing(2);
     m_subject->installEventFilter(this);
     m_hintRow->installEventFilter(this);
-    connect(m_suggestionsList, &QListWidget::itemClicked, this,
-        [this](QListWidgetItem* item) { pickSuggestion(m_suggestionsList->row(item)); });
     connect(m_subject, &QLineEdit::textEdited, m_model, &EventEditorModel::setSubject);
     connect(move, &QPushButton::clicked, m_model, &EventEditorModel::moveSubjectToNotes);
     connect(dismiss, &QPushButton::clicked, m_model, &EventEditorModel::dismissSubjectHint);
@@ -360,25 +355,26 @@ bool EventEditorView::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             refreshSuggestions();
         // Escape closes the suggestions before the Cancel shortcut sees it.
-        if (event->type() == QEvent::ShortcutOverride && m_suggestionsList->isVisible()
+        if (event->type() == QEvent::ShortcutOverride && m_suggestions->isVisible()
             && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             event->accept();
             return true;
         }
-        if (event->type() == QEvent::KeyPress && m_suggestionsList->isVisible()) {
+        if (event->type() == QEvent::KeyPress && m_suggestions->isVisible()) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Escape) {
                 m_model->dismissSuggestions();
                 return true;
             }
-            const int rows = m_suggestionsList->count();
+            // The arrows move over the rows while the keyboard stays in the subject.
+            const int rows = int(m_suggestionRows.size());
             if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
                 const int step = key->key() == Qt::Key_Down ? 1 : -1;
-                m_suggestionsList->setCurrentRow(std::clamp(m_suggestionsList->currentRow() + step, 0, rows - 1));
+                makeSuggestionCurrent(std::clamp(m_currentSuggestion + step, 0, rows - 1));
                 return true;
             }
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_suggestionsList->currentRow() >= 0) {
-                pickSuggestion(m_suggestionsList->currentRow());
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_currentSuggestion >= 0) {
+                pickSuggestion(m_currentSuggestion);
                 return true;
             }
         }
@@ -386,27 +382,25 @@ bool EventEditorView::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void EventEditorView::addSuggestionRow(const SubjectSuggestionDTO& suggestion)
+PickerRow* EventEditorView::suggestionRow(const SubjectSuggestionDTO& suggestion)
 {
     // The subject on the left, its amount right-aligned in the secondary colour.
-    auto* row = new QWidget(m_suggestionsList);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 2, 8, 2);
-    layout->setSpacing(16);
+    auto* row = new PickerRow(m_suggestions);
+    row->setAccessibleName(suggestion.subject);
+    row->line()->setSpacing(16);
     auto* subject = new TokenLabel(suggestion.subject, Theme::label(), Typography::systemFont(13), row);
     subject->setObjectName(QStringLiteral("suggestionSubject"));
     subject->setElided(true);
-    layout->addWidget(subject, 1);
+    row->addToLine(subject, 1);
     auto* amount
         = new TokenLabel(Format::amount(suggestion.amount, m_session.currencyCode(suggestion.transactionAccountId)),
             Theme::secondaryLabel(), Typography::systemFont(11), row);
     amount->setObjectName(QStringLiteral("suggestionAmount"));
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(amount);
-    auto* item = new QListWidgetItem(m_suggestionsList);
-    item->setData(Qt::AccessibleTextRole, suggestion.subject);
-    item->setSizeHint(row->sizeHint());
-    m_suggestionsList->setItemWidget(item, row);
+    row->addToLine(amount);
+    // The field keeps the keyboard: the list closes as the keyboard leaves it.
+    row->setFocusPolicy(Qt::NoFocus);
+    return row;
 }
 
 void EventEditorView::refreshSuggestions()
@@ -420,18 +414,38 @@ void EventEditorView::refreshSuggestions()
     QStringList subjects;
     for (const auto& s : visible)
         subjects << s.subject;
-    if (subjects != m_shownSubjects || m_suggestionsList->count() != visible.size()) {
+    if (subjects != m_shownSubjects) {
         m_shownSubjects = subjects;
-        m_suggestionsList->clear();
-        for (const auto& s : visible)
-            addSuggestionRow(s);
+        for (PickerRow* row : std::as_const(m_suggestionRows)) {
+            m_suggestionsColumn->removeWidget(row);
+            // Gone once the click that may have changed the list has returned.
+            row->hide();
+            row->deleteLater();
+        }
+        m_suggestionRows.clear();
+        m_currentSuggestion = -1;
+        for (qsizetype i = 0; i < visible.size(); ++i) {
+            PickerRow* row = suggestionRow(visible[i]);
+            connect(row, &QAbstractButton::clicked, this, [this, i] { pickSuggestion(int(i)); });
+            m_suggestionsColumn->addWidget(row);
+            row->show();
+            m_suggestionRows << row;
+        }
     }
     m_shownSuggestions = visible;
-    const int rowHeight = m_suggestionsList->sizeHintForRow(0);
+    m_suggestionsColumn->invalidate();
+    m_suggestionsColumn->activate();
     m_suggestions->placeBeside(
-        m_subject, QSize(std::max(280, m_subject->width()), rowHeight * int(visible.size()) + 2 * kSuggestionsPadding));
+        m_subject, QSize(std::max(280, m_subject->width()), m_suggestionsColumn->totalSizeHint().height()));
     m_suggestions->raise();
     m_suggestions->show();
+}
+
+void EventEditorView::makeSuggestionCurrent(int row)
+{
+    m_currentSuggestion = row;
+    for (qsizetype i = 0; i < m_suggestionRows.size(); ++i)
+        m_suggestionRows[i]->setCurrent(i == row);
 }
 
 void EventEditorView::pickSuggestion(int row)

@@ -15,11 +15,11 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace pennafor {
@@ -33,6 +33,7 @@ class EventPhotosRow;
 class HiddenToggle;
 class IconSegmentedPicker;
 class InlineFailure;
+class PickerRow;
 class PopoverPanel;
 class Session;
 class TagCombinationsBanner;
@@ -52,8 +53,10 @@ public:
     QLineEdit* amountField() const { return m_amount; }
     QDateEdit* dateField() const { return m_date; }
     QPushButton* saveButton() const { return m_save; }
-    /// The suggestions under the subject: an overlay whose rows never take focus.
-    QListWidget* suggestionsList() const { return m_suggestionsList; }
+    /// The suggestions under the subject: a panel in the sheet whose rows never take focus.
+    PopoverPanel* suggestionsPanel() const { return m_suggestions; }
+    /// Its rows, one a suggestion, in order.
+    QList<PickerRow*> suggestionRows() const { return m_suggestionRows; }
     DiscardGuardButton* cancelButton() const { return m_cancel; }
     TagField* tagField() const { return m_tags; }
     QComboBox* accountPicker() const { return m_account; }
@@ -78,7 +81,9 @@ private:
     void refresh();
     void startSave();
     void refreshSuggestions();
-    void addSuggestionRow(const SubjectSuggestionDTO& suggestion);
+    PickerRow* suggestionRow(const SubjectSuggestionDTO& suggestion);
+    /// Rings the suggestion the arrow keys are on; none for -1.
+    void makeSuggestionCurrent(int row);
     void pickSuggestion(int row);
     bool detailsExpanded() const;
 
@@ -110,7 +115,9 @@ private:
     QPushButton* m_save = nullptr;
     BusyHolder* m_busy = nullptr;
     PopoverPanel* m_suggestions = nullptr;
-    QListWidget* m_suggestionsList = nullptr;
+    QVBoxLayout* m_suggestionsColumn = nullptr;
+    QList<PickerRow*> m_suggestionRows;
+    int m_currentSuggestion = -1; ///< the row the arrow keys are on
     QList<SubjectSuggestionDTO> m_shownSuggestions;
     QStringList m_shownSubjects;
 };

@@ -7,7 +7,7 @@
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/BorderlessButton.h"
 #include "design/kit/FocusRing.h"
-#include "design/kit/PlainButton.h"
+#include "design/kit/PickerRow.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/TokenLabel.h"
 #include "design/layout/FlowLayout.h"
@@ -164,11 +164,13 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     m_resultColumn->setSpacing(2);
     m_createDivider = new SeparatorLine(Qt::Horizontal, m_results);
     m_resultColumn->addWidget(m_createDivider);
-    m_create
-        = new PlainButton(Symbols::icon(QStringLiteral("plus.circle.fill"), Theme::accent()), QString(), m_results);
+    m_create = new PickerRow(m_results);
     m_create->setObjectName(QStringLiteral("createTag"));
-    m_create->setFont(Typography::systemFont(12));
-    static_cast<PlainButton*>(m_create)->setIconSpacing(6);
+    m_create->line()->setSpacing(6);
+    m_create->addToLine(new SymbolView(QStringLiteral("plus.circle.fill"), Theme::accent(), 10, m_create));
+    m_createTitle = new TokenLabel(QString(), Theme::label(), Typography::systemFont(12), m_create);
+    m_createTitle->setElided(true);
+    m_create->addToLine(m_createTitle, 1);
     m_resultColumn->addWidget(m_create);
     m_kind = new TagKindPicker(TagKind::Category, m_results);
     m_kind->setFont(Typography::systemFont(12));
@@ -179,7 +181,7 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     m_results->hide();
 
     connect(m_browse, &QToolButton::clicked, this, [this] { setBrowseExpanded(!m_browseAll); });
-    connect(m_create, &QPushButton::clicked, this, [this] { createFromQuery(); });
+    connect(m_create, &QAbstractButton::clicked, this, [this] { createFromQuery(); });
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         refreshCreation();
         refreshResults();
@@ -311,6 +313,7 @@ void TagField::refreshCreation()
         if (const QString text = tr("Create “%1”").arg(TextRules::isolated(trimmedQuery())); m_create->text() != text) {
             m_create->setAccessibleName(spokenText(text));
             m_create->setText(text);
+            m_createTitle->setText(text);
         }
     } else if (m_kind->kind() != TagKind::Category)
         m_kind->setKind(TagKind::Category);
@@ -332,29 +335,22 @@ void TagField::refreshResults()
         ids << t.id;
     if (ids != m_shownMatches || m_resultRows.size() != found.size()) {
         m_shownMatches = ids;
-        for (QPushButton* row : std::as_const(m_resultRows))
+        for (PickerRow* row : std::as_const(m_resultRows))
             delete row;
         m_resultRows.clear();
         int at = 0;
         for (const TagDTO& t : found) {
-            auto* row = new PlainButton(m_results);
+            auto* row = new PickerRow(m_results);
             row->setObjectName(QStringLiteral("tagResult"));
             row->setAccessibleName(t.name);
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(2, 2, 2, 2);
-            h->setSpacing(6);
-            auto* plus = new SymbolView(QStringLiteral("plus"), Theme::accent(), 9, row);
-            plus->setAttribute(Qt::WA_TransparentForMouseEvents);
-            h->addWidget(plus);
-            auto* view = new TagView(t.name, TagView::Options { t.id, TagView::Flavor::Option, 12 }, row);
-            view->setAttribute(Qt::WA_TransparentForMouseEvents);
-            h->addWidget(view);
-            h->addStretch(1);
-            row->setMinimumHeight(h->sizeHint().height());
-            row->setMinimumWidth(h->sizeHint().width());
+            row->line()->setSpacing(6);
+            row->addToLine(new SymbolView(QStringLiteral("plus"), Theme::accent(), 9, row));
+            row->addToLine(new TagView(t.name, TagView::Options { t.id, TagView::Flavor::Option, 12 }, row));
+            row->line()->addStretch(1);
+            // The keyboard stays in the search field, which closes the list as it leaves.
             row->setFocusPolicy(Qt::NoFocus);
             const QString id = t.id;
-            connect(row, &QPushButton::clicked, this, [this, id] { choose(id); });
+            connect(row, &QAbstractButton::clicked, this, [this, id] { choose(id); });
             m_resultColumn->insertWidget(at++, row);
             // The panel may already show (the query grew by a letter): a new child of a shown
             // widget stays hidden until shown, and the layout would size the panel without it.

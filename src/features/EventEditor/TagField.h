@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace pennafor {
 
 class FlowLayout;
+class PickerRow;
 class TagKindPicker;
 class TokenLabel;
 
@@ -63,8 +64,9 @@ public:
     PopoverPanel* resultsList() const { return m_results; }
     bool resultsShown() const;
     /// One row per match, in order.
-    QList<QPushButton*> resultRows() const { return m_resultRows; }
-    QPushButton* createButton() const { return m_create; }
+    QList<PickerRow*> resultRows() const { return m_resultRows; }
+    /// The row that creates a tag named by the search: its text is what it shows.
+    PickerRow* createButton() const { return m_create; }
     TagKindPicker* kindPicker() const { return m_kind; }
     /// The "Browse all tags" disclosure.
     QToolButton* browseButton() const { return m_browse; }
@@ -111,9 +113,10 @@ private:
     QPointer<PopoverPanel> m_results;
     QVBoxLayout* m_resultColumn = nullptr;
     QWidget* m_createDivider = nullptr;
-    QPushButton* m_create = nullptr;
+    PickerRow* m_create = nullptr;
+    TokenLabel* m_createTitle = nullptr;
     TagKindPicker* m_kind = nullptr;
-    QList<QPushButton*> m_resultRows;
+    QList<PickerRow*> m_resultRows;
     QList<QPushButton*> m_selectedChips;
     QList<QPushButton*> m_browseChips;
     QStringList m_shownMatches;

@@ -74,20 +74,24 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
+        // The photo keeps the ring's room round it.
+        const QRect photo = rect().adjusted(
+            FocusRing::kPictureRoom, FocusRing::kPictureRoom, -FocusRing::kPictureRoom, -FocusRing::kPictureRoom);
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), kAttachmentCornerRadius, kAttachmentCornerRadius);
+        clip.addRoundedRect(QRectF(photo), kAttachmentCornerRadius, kAttachmentCornerRadius);
         p.save();
         p.setClipPath(clip);
         if (image && !image->isNull()) {
-            const QSize scaled = image->size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-            const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+            const QSize scaled = image->size().scaled(photo.size(), Qt::KeepAspectRatioByExpanding);
+            QRect target(QPoint(), scaled);
+            target.moveCenter(photo.center());
             p.drawImage(target, *image);
         } else {
             p.fillPath(clip, Theme::subtleFill().resolve(this));
         }
         p.restore();
         if (FocusRing::shows(this))
-            FocusRing::paint(p, QRectF(rect()), kAttachmentCornerRadius, this);
+            FocusRing::paint(p, QRectF(rect()), kAttachmentCornerRadius + FocusRing::kPictureRoom, this);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "core/IcuSupport.h"
 #include "core/events/CalendarStore.h"
 #include "design/keyboard/Announcement.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/kit/FocusRing.h"
 #include "design/theme/FigureFit.h"
 #include "design/theme/Theme.h"
@@ -331,13 +332,11 @@ void CalendarGridView::paintCells(QPainter& p, const QRect& dirty, const QList<C
         if (cell.dots > 0) {
             QColor dotInk = ink;
             dotInk.setAlphaF(0.6f);
-            p.setPen(Qt::NoPen);
-            p.setBrush(dotInk);
             const double width = cell.dots * 4 + (cell.dots - 1) * 3;
             double x = inner.center().x() - width / 2.0;
             const double y = inner.bottom() - 4;
             for (int i = 0; i < cell.dots; ++i, x += 7)
-                p.drawEllipse(QRectF(x, y, 4, 4));
+                CapsuleShape::paint(p, QRectF(x, y, 4, 4), dotInk);
         }
         p.restore();
     }

@@ -4,6 +4,7 @@
 #include "core/events/EventsStore.h"
 #include "core/events/FeedSession.h"
 #include "design/keyboard/FocusKeeper.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/kit/FocusRing.h"
 #include "design/kit/LinkButton.h"
 #include "design/records/TagIconGlyphs.h"
@@ -57,15 +58,12 @@ QSize FilterPill::sizeHint() const
 void FilterPill::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     // Resolved now, so an appearance switch repaints it right.
     const QColor tone = (m_tint ? *m_tint : Theme::secondaryLabel()).resolve(this);
     QColor fill = tone;
     fill.setAlphaF(0.12);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    CapsuleShape::paint(p, QRectF(rect()), fill);
+    p.setRenderHint(QPainter::Antialiasing);
     const int h = height();
     if (m_tagIcon)
         TagIconGlyphs::paint(p, *m_tagIcon, TagIconGlyphs::Weight::Regular, QRectF(6, (h - 11) / 2.0, 11, 11), tone);

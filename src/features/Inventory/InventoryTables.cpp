@@ -4,6 +4,7 @@
 #include "core/TextRules.h"
 #include "core/session/Session.h"
 #include "core/tagicons/TagIconLabels.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/records/CellClip.h"
 #include "design/records/EventIconTile.h"
 #include "design/symbols/Symbols.h"
@@ -293,9 +294,7 @@ void InventoryDelegate::paintTag(QPainter* painter, const QStyleOptionViewItem& 
             *painter, icon.toString(), EventIconTile::Size::Row, QPointF(x, r.center().y() - side / 2 + 0.5), w);
         x += tile;
     }
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(Theme::tagVariant(name).foreground.resolve(w));
-    painter->drawEllipse(QRectF(x, r.center().y() - 3.5, 8, 8));
+    CapsuleShape::paint(*painter, QRectF(x, r.center().y() - 3.5, 8, 8), Theme::tagVariant(name).foreground.resolve(w));
     x += 14;
     painter->setPen(selected ? selectedText : Theme::label().resolve(w));
     painter->drawText(QRectF(x, r.top(), textWidth, r.height()), Qt::AlignVCenter | Qt::AlignLeft,

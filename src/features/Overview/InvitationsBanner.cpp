@@ -3,6 +3,7 @@
 #include "core/TextRules.h"
 #include "core/overview/DashboardFigures.h"
 #include "design/keyboard/SpokenRow.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/TokenLabel.h"
 #include "design/layout/FlowLayout.h"
@@ -44,14 +45,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor colour = Theme::partnerColor(m_userID, m_memberIDs).resolve(this);
+        const QColor colour = Theme::partnerColor(m_userID, m_memberIDs).resolve(this);
         QColor fill = colour;
         fill.setAlphaF(0.25);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setBrush(fill);
-        p.setPen(QPen(colour, 1));
-        p.drawEllipse(r);
+        // Its 1-point outline runs inside the circle.
+        CapsuleShape::paint(p, QRectF(rect()), fill, colour);
         p.setPen(Theme::label().resolve(this));
         p.setFont(Typography::systemFont(10, QFont::DemiBold));
         p.drawText(rect(), Qt::AlignCenter, m_initial);

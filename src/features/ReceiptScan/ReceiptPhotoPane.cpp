@@ -35,7 +35,8 @@ public:
     {
         if (m_image.isNull() || m_image.width() <= 0)
             return 0;
-        return int(std::ceil(qreal(width) * m_image.height() / m_image.width()));
+        const int room = 2 * FocusRing::kPictureRoom;
+        return int(std::ceil(qreal(width - room) * m_image.height() / m_image.width())) + room;
     }
     QSize sizeHint() const override { return QSize(200, heightForWidth(200)); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
@@ -52,8 +53,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
+        // The photo keeps the ring's room round it.
+        const int room = FocusRing::kPictureRoom;
         if (!m_image.isNull())
-            p.drawImage(QRectF(rect()), m_image);
+            p.drawImage(QRectF(rect().adjusted(room, room, -room, -room)), m_image);
         if (FocusRing::shows(this))
             FocusRing::paint(p, QRectF(rect()), kPhotoRingRadius, this);
     }

@@ -2,6 +2,7 @@
 
 #include "core/session/Session.h"
 #include "design/keyboard/BusyHolder.h"
+#include "design/kit/FocusRingOverlay.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/SheetButtonRow.h"
@@ -63,7 +64,9 @@ ReceiptScanTermsSheet::ReceiptScanTermsSheet(Session& session, std::function<voi
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("receipt-terms-text"));
     scroll->setAccessibleName(windowTitle()); // the keyboard scrolls the text
+    FocusRingOverlay::attach(scroll); // the text fills the pane: a ring over it
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,6 +1,8 @@
 #include "features/EventEditor/EventEditorView.h"
 #include "core/Format.h"
 #include "design/kit/DiscardGuard.h"
+#include "design/kit/PickerRow.h"
+#include "design/kit/PopoverPanel.h"
 #include "design/kit/TokenLabel.h"
 #include "design/symbols/SymbolView.h"
 #include "design/theme/BrandFonts.h"
@@ -272,9 +274,15 @@ TEST(Screenshots, EventEditorInLightAndDark)
             QTest::keyClicks(view.amountField(), "12+3");
             view.subjectField()->setFocus();
             QTest::keyClicks(view.subjectField(), "Groc");
-            EXPECT_TRUE(view.suggestionsList()->isVisible());
+            EXPECT_TRUE(view.suggestionsPanel()->isVisible());
+            // The arrow keys on the second suggestion, the pointer over the third.
+            QTest::keyClick(view.subjectField(), Qt::Key_Down);
+            QTest::keyClick(view.subjectField(), Qt::Key_Down);
+            ASSERT_EQ(view.suggestionRows().size(), 3);
+            view.suggestionRows().at(2)->setAttribute(Qt::WA_UnderMouse);
             test::waitUntil([] { return false; }, 50);
             EXPECT_TRUE(view.grab().toImage().save(shots.dir().filePath("event-editor-create-" + suffix + ".png")));
+            view.suggestionRows().at(2)->setAttribute(Qt::WA_UnderMouse, false);
             // The tag search with its results and the create row open under it.
             view.tagField()->searchField()->setFocus();
             QTest::keyClicks(view.tagField()->searchField(), "F");
@@ -330,13 +338,24 @@ TEST(EventEditorView, SuggestionsOpenUnderTheSubjectAndAPickFillsTheForm)
     ASSERT_TRUE(test::waitUntil([&] { return view.model().suggestions().size() == 2; }));
     view.subjectField()->setFocus();
     QTest::keyClicks(view.subjectField(), "c");
-    EXPECT_FALSE(view.suggestionsList()->isVisible());
+    EXPECT_FALSE(view.suggestionsPanel()->isVisible());
     QTest::keyClicks(view.subjectField(), "o");
-    ASSERT_TRUE(view.suggestionsList()->isVisible());
-    EXPECT_EQ(view.suggestionsList()->count(), 2);
+    ASSERT_TRUE(view.suggestionsPanel()->isVisible());
+    const QList<PickerRow*> rows = view.suggestionRows();
+    ASSERT_EQ(rows.size(), 2);
+    // A column of rows 2 apart, 8 in from the panel's edges, none taking the keyboard.
+    for (PickerRow* r : rows) {
+        EXPECT_TRUE(r->isVisible());
+        EXPECT_EQ(r->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(r->x(), 8);
+        EXPECT_EQ(r->width(), view.suggestionsPanel()->width() - 16);
+    }
+    EXPECT_EQ(rows[0]->y(), 8);
+    EXPECT_EQ(rows[1]->y(), rows[0]->geometry().bottom() + 1 + 2);
+    EXPECT_EQ(view.suggestionsPanel()->height(), rows[1]->geometry().bottom() + 1 + 8);
+    EXPECT_GE(view.suggestionsPanel()->width(), 280);
     // Each row: the subject, then its amount on the right, smaller and secondary.
-    QWidget* row = view.suggestionsList()->itemWidget(view.suggestionsList()->item(1));
-    ASSERT_NE(row, nullptr);
+    QWidget* row = rows[1];
     auto* subject = row->findChild<QLabel*>("suggestionSubject");
     auto* amount = row->findChild<QLabel*>("suggestionAmount");
     ASSERT_TRUE(subject && amount);
@@ -345,13 +364,17 @@ TEST(EventEditorView, SuggestionsOpenUnderTheSubjectAndAPickFillsTheForm)
     EXPECT_TRUE(amount->alignment().testFlag(Qt::AlignRight));
     EXPECT_EQ(amount->font().pixelSize(), 11);
     EXPECT_EQ(amount->palette().color(QPalette::WindowText), Theme::secondaryLabel().resolve(row->palette()));
-    EXPECT_GT(amount->geometry().left(), subject->geometry().left());
+    EXPECT_GE(amount->geometry().left(), subject->geometry().right() + 16);
     QTest::keyClick(view.subjectField(), Qt::Key_Escape);
-    EXPECT_FALSE(view.suggestionsList()->isVisible());
+    EXPECT_FALSE(view.suggestionsPanel()->isVisible());
     EXPECT_TRUE(view.isVisible());
     QTest::keyClicks(view.subjectField(), "f");
-    ASSERT_TRUE(view.suggestionsList()->isVisible());
+    ASSERT_TRUE(view.suggestionsPanel()->isVisible());
+    // The arrows ring the row they come to; the keyboard stays in the subject.
     QTest::keyClick(view.subjectField(), Qt::Key_Down);
+    ASSERT_FALSE(view.suggestionRows().isEmpty());
+    EXPECT_TRUE(view.suggestionRows().first()->isCurrent());
+    EXPECT_EQ(QApplication::focusWidget(), view.subjectField());
     QTest::keyClick(view.subjectField(), Qt::Key_Return);
     EXPECT_EQ(view.subjectField()->text(), "Coffee");
     EXPECT_EQ(view.amountField()->text(), "3.20");

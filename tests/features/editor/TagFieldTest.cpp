@@ -1,4 +1,5 @@
 #include "features/EventEditor/TagField.h"
+#include "design/kit/PickerRow.h"
 #include "design/kit/TokenLabel.h"
 #include "features/EventEditor/EventEditorModel.h"
 #include "features/EventEditor/EventEditorView.h"
@@ -355,8 +356,8 @@ TEST(TagField, TheResultsPanelFitsItsRowsAndOpensAboveWhenThereIsNoRoomBelow)
         // Every match shows (at most five), each row as tall as it needs, none covering the next.
         const qsizetype matches = std::count_if(c.tags.begin(), c.tags.end(),
             [&](const QString& tag) { return tag.contains(QString::fromLatin1(c.query), Qt::CaseInsensitive); });
-        const QList<QPushButton*> results = field->resultRows();
-        EXPECT_EQ(std::count_if(results.begin(), results.end(), [](QPushButton* row) { return row->isVisible(); }),
+        const QList<PickerRow*> results = field->resultRows();
+        EXPECT_EQ(std::count_if(results.begin(), results.end(), [](PickerRow* row) { return row->isVisible(); }),
             std::min<qsizetype>(matches, 5));
         const QList<QWidget*> rows = shownRows(panel);
         ASSERT_GE(rows.size(), 1);

@@ -1,0 +1,44 @@
+#include "design/kit/PickerRowAccessible.h"
+
+#include "design/keyboard/PaintedPartsAccessible.h"
+#include "design/kit/PickerRow.h"
+
+namespace pennafor {
+
+PickerRowAccessible::PickerRowAccessible(PickerRow* row)
+    : PressableAccessible(row, QAccessible::Button)
+{ }
+
+void PickerRowAccessible::install()
+{
+    // Made once a row is first read, perhaps before it is made a choice: the role is asked each time.
+    installAccessibleFactory<PickerRow, PickerRowAccessible>();
+}
+
+PickerRow* PickerRowAccessible::row() const
+{
+    return static_cast<PickerRow*>(widget());
+}
+
+QString PickerRowAccessible::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Name && row()->accessibleName().isEmpty())
+        return row()->text();
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::Role PickerRowAccessible::role() const
+{
+    return row()->isChoice() ? QAccessible::RadioButton : QAccessible::Button;
+}
+
+QAccessible::State PickerRowAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = row()->isChoice();
+    state.checked = row()->isChosen();
+    state.pressed = row()->isDown();
+    return state;
+}
+
+} // namespace pennafor
