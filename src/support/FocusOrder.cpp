@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QScrollArea>
 #include <QWidget>
 
 #include <utility>
@@ -226,12 +225,12 @@ bool FocusOrder::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
-            for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
-                if (auto* area = qobject_cast<QScrollArea*>(w))
-                    area->ensureWidgetVisible(widget, 8, 8);
-            }
-        }
+        // The whole control, at once. QScrollArea::ensureWidgetVisible is
+        // content once a text field's cursor shows, though the field's frame
+        // above or below it is cut; how much of it shows then depends on where
+        // the view happened to stand.
+        if (widget && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+            KeyboardInView::scrollIntoView(widget);
         if (widget)
             tellFocusIn(widget, reason);
         return false;

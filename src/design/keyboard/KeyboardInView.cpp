@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace pennafor::KeyboardInView {
 
 namespace {
@@ -129,8 +131,14 @@ void scrollIntoView(QWidget* widget, const QRect& part)
         auto* area = qobject_cast<QScrollArea*>(above);
         if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
             continue;
-        const QPoint centre = widget->mapTo(area->widget(), shown.center());
-        area->ensureVisible(centre.x(), centre.y(), shown.width() / 2 + kMargin, shown.height() / 2 + kMargin);
+        // Taller or wider than the view, only its start can show whole. Asked
+        // for the whole of it, the view would go to its far edge, and back to
+        // its start when asked again.
+        QRect fitting = shown;
+        fitting.setHeight(std::min(shown.height(), std::max(1, area->viewport()->height() - 2 * kMargin)));
+        fitting.setWidth(std::min(shown.width(), std::max(1, area->viewport()->width() - 2 * kMargin)));
+        const QPoint centre = widget->mapTo(area->widget(), fitting.center());
+        area->ensureVisible(centre.x(), centre.y(), fitting.width() / 2 + kMargin, fitting.height() / 2 + kMargin);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "design/keyboard/FocusKeeper.h"
 #include "design/layout/FlowLayout.h"
+#include "design/lists/RecordInPlace.h"
 
 #include <QBoxLayout>
 #include <QHash>
@@ -128,24 +129,21 @@ private:
         }) - m_order.cbegin();
         if (at == m_order.size() || wanted.contains(m_order[at]))
             return nullptr;
-        const auto stays = [&](qsizetype i) {
-            const auto found = wanted.constFind(m_order[i]);
-            return found != wanted.cend() && records[*found] == m_rows.constFind(m_order[i])->record;
-        };
-        const auto namedIn = [focused](QWidget* next) -> QWidget* {
-            for (QWidget* w : next->findChildren<QWidget*>(focused->objectName())) {
-                if (w->isEnabled() && w->isVisibleTo(next->parentWidget()))
-                    return w;
-            }
-            return nullptr;
-        };
-        for (qsizetype i = at + 1; i < m_order.size(); ++i) {
-            if (stays(i))
-                return namedIn(m_rows.constFind(m_order[i])->widget);
+        // A changed record's row does not take the keyboard: its new row is
+        // built later and takes it from the old one.
+        QStringList unchanged;
+        for (const QString& key : m_order) {
+            const auto found = wanted.constFind(key);
+            if (found != wanted.cend() && records[*found] == m_rows.constFind(key)->record)
+                unchanged << key;
         }
-        for (qsizetype i = at - 1; i >= 0; --i) {
-            if (stays(i))
-                return namedIn(m_rows.constFind(m_order[i])->widget);
+        const std::optional<QString> next = recordInPlaceOf(m_order, at, unchanged);
+        if (!next)
+            return nullptr;
+        QWidget* nextRow = m_rows.constFind(*next)->widget;
+        for (QWidget* w : nextRow->findChildren<QWidget*>(focused->objectName())) {
+            if (w->isEnabled() && w->isVisibleTo(host))
+                return w;
         }
         return nullptr;
     }

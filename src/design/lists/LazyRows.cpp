@@ -4,6 +4,7 @@
 #include "design/lists/LazyViewport.h"
 #include "design/lists/LetGo.h"
 #include "design/lists/PassBudget.h"
+#include "design/lists/RecordInPlace.h"
 #include "design/theme/Theme.h"
 
 #include <QCoreApplication>
@@ -114,21 +115,9 @@ qsizetype LazyRows::successorOf(qsizetype was, const QStringList& before) const
 {
     if (m_rows.isEmpty())
         return -1;
-    if (before.isEmpty() || m_ids.isEmpty())
-        return std::min(was, m_rows.size() - 1);
-    QHash<QString, qsizetype> now;
-    for (qsizetype i = m_ids.size() - 1; i >= 0; --i)
-        now.insert(m_ids[i], i); // the first row of an id
-    const auto at = [&](qsizetype i) { return now.value(before[i], -1); };
-    if (const qsizetype same = at(was); same >= 0)
-        return same;
-    for (qsizetype i = was + 1; i < before.size(); ++i) {
-        if (const qsizetype after = at(i); after >= 0)
-            return after;
-    }
-    for (qsizetype i = was - 1; i >= 0; --i) {
-        if (const qsizetype above = at(i); above >= 0)
-            return above;
+    if (!before.isEmpty() && !m_ids.isEmpty()) {
+        if (const std::optional<QString> record = recordInPlaceOf(before, was, m_ids))
+            return m_ids.indexOf(*record); // the first row of an id
     }
     return std::min(was, m_rows.size() - 1);
 }

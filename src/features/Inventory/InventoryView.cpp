@@ -13,6 +13,7 @@
 #include "design/kit/TokenLabel.h"
 #include "design/lists/KeptCurrentRow.h"
 #include "design/lists/QuietTableView.h"
+#include "design/lists/RecordInPlace.h"
 #include "design/symbols/SymbolView.h"
 #include "design/symbols/Symbols.h"
 #include "design/theme/Theme.h"
@@ -85,17 +86,9 @@ std::optional<QString> inPlaceOf(
     const QTableView* table, const QStringList& before, const QStringList& now, const std::optional<QString>& id)
 {
     const qsizetype at = id ? before.indexOf(*id) : -1;
-    if (at < 0 || now.contains(*id) || !table->hasFocus())
+    if (at < 0 || !table->hasFocus())
         return id;
-    for (qsizetype i = at + 1; i < before.size(); ++i) {
-        if (now.contains(before[i]))
-            return before[i];
-    }
-    for (qsizetype i = at - 1; i >= 0; --i) {
-        if (now.contains(before[i]))
-            return before[i];
-    }
-    return id;
+    return recordInPlaceOf(before, at, now).value_or(*id);
 }
 
 QTableView* makeTable(QAbstractItemModel* model, QStyledItemDelegate* delegate, QWidget* parent)

@@ -8,6 +8,7 @@
 #include "design/theme/Theme.h"
 #include "features/Events/EventsTable.h"
 #include "support/AwaitTask.h"
+#include "support/PointerOnto.h"
 
 #include <QApplication>
 #include <QDir>
@@ -120,6 +121,7 @@ TEST(EventsScreenshots, TheDayButtonsUnderThePointerAndHeldDownInLightAndDark)
         EventsTestEnv t;
         t.server.events = { makeEvent("p1", "2025-03-31", "12:00:00", -20, "acc-1", "u-1") };
         auto view = t.screen({ 900, 300 });
+        ASSERT_TRUE(readyForPointer(view.get()));
         EventsTable* table = view->table();
         QWidget* viewport = table->viewport();
         QPoint add;
@@ -134,8 +136,8 @@ TEST(EventsScreenshots, TheDayButtonsUnderThePointerAndHeldDownInLightAndDark)
         const QRect header(0, table->rowViewportPosition(0), 420, table->rowHeight(0));
         QList<QImage> states { viewport->grab(header).toImage() };
         // In from elsewhere, as the pointer comes.
-        QTest::mouseMove(viewport, download + QPoint(0, 60));
-        QTest::mouseMove(viewport, download);
+        pointerOnto(viewport, download + QPoint(0, 60));
+        pointerOnto(viewport, download);
         ASSERT_TRUE(test::waitUntil(
             [&] { return table->dayButtonState("2025-03-31", EventRowPainter::Piece::Action::ExportDay).hovered; }));
         states << viewport->grab(header).toImage();

@@ -10,6 +10,7 @@
 #include "design/lists/PaintPacer.h"
 #include "features/Events/EventsTable.h"
 #include "support/AwaitTask.h"
+#include "support/PointerOnto.h"
 #include "support/WaitLimit.h"
 
 #include <QAccessible>
@@ -434,6 +435,7 @@ TEST(EventsTableRows, TheDayButtonsAreBorderlessWashedUnderThePointerAndWhileHel
     EventsTestEnv t;
     t.server.events = { makeEvent("p1", "2025-03-31", "12:00:00", -20, "acc-1", "u-1") };
     auto view = t.screen();
+    ASSERT_TRUE(readyForPointer(view.get()));
     EventsTable* table = view->table();
     QWidget* viewport = table->viewport();
     QStringList pressed;
@@ -457,7 +459,7 @@ TEST(EventsTableRows, TheDayButtonsAreBorderlessWashedUnderThePointerAndWhileHel
     const QImage downloadAtRest = face(download);
 
     const QPoint onDownload = download.center().toPoint();
-    QTest::mouseMove(viewport, onDownload);
+    pointerOnto(viewport, onDownload);
     ASSERT_TRUE(test::waitUntil([&] { return state(Piece::Action::ExportDay).hovered; }));
     const QImage hovered = face(download);
     EXPECT_NE(hovered, downloadAtRest) << "no wash under the pointer";

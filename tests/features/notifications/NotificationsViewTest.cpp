@@ -23,6 +23,7 @@
 #include "support/BusySpinnerCheck.h"
 #include "support/MemberTexts.h"
 #include "support/Navigator.h"
+#include "support/PointerOnto.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
 #include "support/SearchModel.h"
@@ -325,16 +326,17 @@ TEST_F(NotificationsViewTest, ClickingOpensAndDismissDismisses)
 TEST_F(NotificationsViewTest, ARowsDismissButtonTakesTheBorderlessWashUnderThePointerAndWhilePressed)
 {
     auto view = showView();
+    ASSERT_TRUE(readyForPointer(view.get()));
     QWidget* viewport = view->list()->viewport();
     const QRect row = view->list()->visualRect(view->model()->index(1, 0));
     const QRect button = NotificationRowDelegate::dismissRect(row);
     // A corner of the button, clear of its symbol.
     const QPoint corner = button.topLeft() + QPoint(2, button.height() / 2);
     const auto at = [&] { return viewport->grab().toImage().pixelColor(corner); };
-    QTest::mouseMove(viewport, row.center());
+    pointerOnto(viewport, row.center());
     const QColor resting = at();
 
-    QTest::mouseMove(viewport, button.center());
+    pointerOnto(viewport, button.center());
     ASSERT_TRUE(waitUntil([&] { return at() != resting; })) << "the pointer's wash";
     const QColor hovered = at();
     QTest::mousePress(viewport, Qt::LeftButton, {}, button.center());

@@ -946,7 +946,8 @@ TEST(OverviewParts, TheBannersBorderedButtonsKeepThePointerOfEveryBorderedButton
     invitation.groupName = QStringLiteral("Trip");
     InvitationsBanner banner({ invitation }, [](const InvitationDTO&, bool, bool) {});
     ASSERT_EQ(banner.items().size(), 1);
-    const auto& item = banner.items().first();
+    // items() builds its list anew: the item is copied out of it, not referred into it.
+    const InvitationsBanner::Item item = banner.items().first();
     for (const QPushButton* button : { item.decline, item.block }) {
         SCOPED_TRACE(button->text().toStdString());
         EXPECT_FALSE(button->testAttribute(Qt::WA_SetCursor)) << "the window's own pointer, no pointing hand";

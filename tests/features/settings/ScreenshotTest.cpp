@@ -40,10 +40,15 @@ TEST_F(SettingsScreenshots, PanesInLightAndDark)
 
         SettingsView view(env, *api, notifier.get(), InterfaceLanguage([] { return QStringList { "en-US" }; }));
         view.show();
-        ASSERT_TRUE(waitUntil([&] { return notifier->authorization() != SystemNotifier::Authorization::Unknown; }));
         const QStringList names { "settings-general", "settings-notifications", "settings-account" };
         for (int tab = 0; tab < 3; ++tab) {
             view.tabs()->setCurrentIndex(tab);
+            // The notifications pane asks the desktop for its permission as it shows (and as the
+            // app becomes active, which it may already be when other tests came before).
+            ASSERT_TRUE(waitUntil([&] {
+                return view.tabs()->currentWidget() != view.tabs()->widget(1)
+                    || notifier->authorization() != SystemNotifier::Authorization::Unknown;
+            }));
             QCoreApplication::processEvents();
             EXPECT_TRUE(view.grab().toImage().save(dir.filePath(names[tab] + "-" + suffix + ".png")));
         }

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -110,6 +111,97 @@ TEST(FocusOrder, TheControlTabLandsOnScrollsIntoView)
     auto* last = rows->findChild<QWidget*>("row29");
     const QRect shown(last->mapTo(area->viewport(), QPoint()), last->size());
     EXPECT_TRUE(area->viewport()->rect().contains(shown));
+}
+
+TEST(FocusOrder, TheControlTabLandsOnShowsWholeWhereverTheViewStoodAndTheViewMovesOnce)
+{
+    // A text field's cursor stands inside its frame: a view that shows the
+    // cursor but cuts the frame above or below it by a few points must move
+    // too. Swept over every cut at either edge, reached by Tab and Shift+Tab,
+    // for a text field, a button and a text box taller than the view, which
+    // shows from its top.
+    FocusOrder::install();
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget* parent)> make;
+    };
+    const Case cases[] = {
+        { "a text field",
+            [](QWidget* parent) -> QWidget* {
+                auto* field = new QLineEdit(QStringLiteral("Lunch"), parent);
+                return field;
+            } },
+        { "a button", [](QWidget* parent) -> QWidget* { return new QPushButton(QStringLiteral("Save"), parent); } },
+        { "a text box taller than the view",
+            [](QWidget* parent) -> QWidget* {
+                auto* box = new QPlainTextEdit(QStringLiteral("One\nTwo\nThree"), parent);
+                box->setTabChangesFocus(true);
+                box->setFixedHeight(260);
+                return box;
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* area = new QScrollArea(&window);
+        area->setFocusPolicy(Qt::NoFocus);
+        area->setWidgetResizable(true);
+        auto* rows = new QWidget;
+        auto* stack = new QVBoxLayout(rows);
+        for (int i = 0; i < 8; ++i)
+            stack->addWidget(button(QStringLiteral("filler%1").arg(i), rows));
+        QPushButton* above = button("above", rows);
+        stack->addWidget(above);
+        QWidget* control = c.make(rows);
+        control->setObjectName("control");
+        stack->addWidget(control);
+        QPushButton* below = button("below", rows);
+        stack->addWidget(below);
+        for (int i = 8; i < 16; ++i)
+            stack->addWidget(button(QStringLiteral("filler%1").arg(i), rows));
+        area->setWidget(rows);
+        area->setFixedHeight(200);
+        column->addWidget(area);
+        window.resize(320, 240);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kWaitLimitMs));
+        QApplication::processEvents();
+        QScrollBar* bar = area->verticalScrollBar();
+        const int top = control->mapTo(rows, QPoint()).y();
+        const int view = area->viewport()->height();
+        const bool tall = control->height() > view;
+        // Where the view stands: the control cut at its top or its bottom by `cut`.
+        QList<int> starts;
+        for (int cut = 1; cut < std::min(control->height(), view); ++cut)
+            starts << top + cut << top + control->height() - view - cut;
+        starts.removeIf([bar](int value) { return value < bar->minimum() || value > bar->maximum(); });
+        ASSERT_FALSE(starts.isEmpty());
+        for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Backtab }) {
+            QWidget* from = key == Qt::Key_Tab ? static_cast<QWidget*>(above) : below;
+            for (const int start : starts) {
+                SCOPED_TRACE(QStringLiteral("%1 with the view at %2")
+                                 .arg(key == Qt::Key_Tab ? "Tab" : "Shift+Tab")
+                                 .arg(start)
+                                 .toStdString());
+                from->setFocus(Qt::MouseFocusReason);
+                QApplication::processEvents();
+                bar->setValue(start);
+                QTest::keyClick(from, key);
+                ASSERT_TRUE(control->hasFocus());
+                const QRect shown(control->mapTo(area->viewport(), QPoint()), control->size());
+                if (tall)
+                    EXPECT_GE(shown.top(), 0) << "its top shows";
+                else
+                    EXPECT_TRUE(area->viewport()->rect().contains(shown)) << "shown at " << shown.y() << " of " << view;
+                // Once: what follows the keyboard after the work under way (posted) leaves the view be.
+                const int moved = bar->value();
+                QCoreApplication::sendPostedEvents();
+                EXPECT_EQ(bar->value(), moved);
+            }
+        }
+    }
 }
 
 } // namespace
