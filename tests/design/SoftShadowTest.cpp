@@ -75,8 +75,9 @@ TEST(SoftShadow, BlackAtItsOpacityUnderTheShapeFadingOutOverItsRadiusAndFallenBy
         const QRect reached = kShape.toRect().marginsAdded(s.reach());
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                if (!reached.contains(x, y))
+                if (!reached.contains(x, y)) {
                     ASSERT_EQ(qAlpha(image.pixel(x, y)), 0) << x << "," << y;
+                }
             }
         }
     }

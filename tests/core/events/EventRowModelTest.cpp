@@ -118,8 +118,9 @@ TEST(EventRowModelTest, WhatTheServiceConvertedKeepsTheBaseCurrencyOfItsReply)
         const EventRowModel m = EventRowModel::make(c.source, &session, english, fetchedIn);
         EXPECT_EQ(m.currency, c.currency);
         EXPECT_EQ(m.baseAmount, c.base);
-        if (m.baseAmount)
+        if (m.baseAmount) {
             EXPECT_EQ(m.baseCurrency, c.baseCurrency);
+        }
     }
     // A reply that names no base currency is taken to be in the session's.
     const EventRowModel unnamed

@@ -899,8 +899,9 @@ TEST(EventsStoreTest, EveryEventOfABurstIsReachedOnceByPagingNewer)
                         ASSERT_EQ(f.store->hasOlder(), f.server.events.size() > window.pageSize);
                         // The newest day, the burst's, is longer than the newest
                         // page in most cases here: the load shows it whole.
-                        if (onDay(f.server.events, burst.first().forDate).size() > newestPage)
+                        if (onDay(f.server.events, burst.first().forDate).size() > newestPage) {
                             ASSERT_GT(f.store->visibleCount(), newestPage);
+                        }
                         ASSERT_TRUE(everyDayWhole());
                         // Paging older from there adds each event once.
                         test::awaitVoid(f.store->loadOlder());
@@ -913,8 +914,9 @@ TEST(EventsStoreTest, EveryEventOfABurstIsReachedOnceByPagingNewer)
                         deliverBurst(*f.store, f.server, burst);
                     }
                     EXPECT_EQ(f.store->error(), std::nullopt);
-                    if (fresh > 10 && !reloaded)
+                    if (fresh > 10 && !reloaded) {
                         ASSERT_TRUE(everyDayWhole());
+                    }
 
                     for (int page = 0; page < 100 && f.store->hasNewer(); ++page)
                         test::awaitVoid(f.store->loadNewer());
