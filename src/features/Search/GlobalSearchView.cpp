@@ -3,7 +3,6 @@
 #include "core/AppNotices.h"
 #include "core/CFormat.h"
 #include "core/ConverterHandoff.h"
-#include "core/Format.h"
 #include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/realtime/DomainBroadcast.h"
@@ -28,7 +27,6 @@
 #include "support/SearchSource.h"
 #include "support/ShellSession.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -355,11 +353,7 @@ SuggestionRowButton* rowButton(QWidget* label, const QString& spoken, QWidget* p
 QWidget* GlobalSearchView::eventRow(const EventDTO& event, QWidget* parent)
 {
     auto* label = new EventRowView(event, EventRowView::Flavor::search(), m_env.feedSession, nullptr);
-    const EventRowModel shown = label->model();
-    auto* button = rowButton(label,
-        spokenRow({ shown.subject.isEmpty() ? QCoreApplication::translate("EventRow", "Untitled") : shown.subject,
-            Format::eventDayLabel(shown.forDate), Format::amount(shown.amount, shown.currency) }),
-        parent);
+    auto* button = rowButton(label, SearchRowParts::spokenEvent(label->model()), parent);
     // The amount opens the converter; the rest of the row opens the event.
     QPointer<EventRowView> row(label);
     button->setClickFilter([button, row](const QPoint& at) {

@@ -1,5 +1,8 @@
 #include "features/Search/SearchRowParts.h"
 
+#include "core/Format.h"
+#include "core/events/EventRowModel.h"
+#include "design/keyboard/SpokenRow.h"
 #include "design/kit/ColorDot.h"
 
 #include "design/kit/TokenLabel.h"
@@ -7,6 +10,7 @@
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -46,6 +50,13 @@ QFont SearchRowParts::digits(qreal size, QFont::Weight weight)
     QFont font = Typography::systemFont(size, weight);
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+QString SearchRowParts::spokenEvent(const EventRowModel& shown)
+{
+    const QString subject
+        = shown.subject.isEmpty() ? QCoreApplication::translate("EventRow", "Untitled") : shown.subject;
+    return spokenRow({ subject, Format::eventDayLabel(shown.forDate), Format::amount(shown.amount, shown.currency) });
 }
 
 } // namespace pennafor

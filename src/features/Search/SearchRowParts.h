@@ -10,6 +10,7 @@ class QWidget;
 namespace pennafor {
 
 class TokenLabel;
+struct EventRowModel;
 
 /// Small pieces both search hosts build their rows from.
 namespace SearchRowParts {
@@ -23,6 +24,8 @@ QWidget* symbolTitle(const QString& symbol, const QString& title, const ThemeCol
 QWidget* dot(const ThemeColor& color, int side, QWidget* parent);
 /// Digits that line up: the system font with a fixed-width-digit hint.
 QFont digits(qreal size, QFont::Weight weight = QFont::Normal);
+/// What a screen reader reads of an event's result row: its subject, day and amount.
+QString spokenEvent(const EventRowModel& shown);
 
 } // namespace SearchRowParts
 

@@ -3,6 +3,7 @@
 #include "core/CFormat.h"
 #include "core/Format.h"
 #include "core/session/Session.h"
+#include "design/keyboard/SpokenRow.h"
 #include "design/kit/TokenLabel.h"
 #include "design/records/EventRowView.h"
 #include "design/records/TagView.h"
@@ -84,10 +85,14 @@ void UniversalSuggestions::sync()
     m_firstSync = false;
 }
 
-SuggestionRowButton* UniversalSuggestions::row(QWidget* label, QWidget* parent, std::function<void()> action)
+SuggestionRowButton* UniversalSuggestions::row(
+    QWidget* label, const QString& spoken, QWidget* parent, std::function<void()> action)
 {
     auto* button = new SuggestionRowButton(parent);
     button->setLabel(label);
+    // The pointer's rows are not keyboard stops, but a screen reader still
+    // lists them: each reads what it shows.
+    button->setAccessibleName(spoken);
     connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
     return button;
 }
@@ -106,11 +111,12 @@ QWidget* UniversalSuggestions::eventRow(const EventDTO& event, QWidget* parent)
     auto* padding = new QVBoxLayout(padded);
     padding->setContentsMargins(0, 2, 0, 2);
     padding->addWidget(label);
+    const QString spoken = SearchRowParts::spokenEvent(label->model());
     QPointer<Navigator> navigator(m_env.navigator);
     const QString id = event.id;
     const QString day = event.forDate;
     // The amount does not open the converter here: the whole row is the button.
-    return row(padded, parent, [this, navigator, id, day] {
+    return row(padded, spoken, parent, [this, navigator, id, day] {
         if (navigator)
             navigator->openEvent(id, day);
         clearText();
@@ -145,7 +151,7 @@ QWidget* UniversalSuggestions::budgetRow(const LimitDTO& budget, QWidget* parent
     column->addLayout(figures);
     QPointer<Navigator> navigator(m_env.navigator);
     const QString id = budget.id;
-    return row(label, parent, [this, navigator, id] {
+    return row(label, spokenRow({ budget.name, spent, percent->text() }), parent, [this, navigator, id] {
         if (navigator)
             navigator->openBudget(id);
         clearText();
@@ -175,7 +181,7 @@ QWidget* UniversalSuggestions::tagRow(const TagDTO& tag, QWidget* parent)
     line->addLayout(texts, 1);
     QPointer<Navigator> navigator(m_env.navigator);
     const QString id = tag.id;
-    return row(label, parent, [this, navigator, id] {
+    return row(label, spokenRow({ tag.name, tr("Show in Accounts & Tags") }), parent, [this, navigator, id] {
         if (navigator)
             navigator->openInventory(id, std::nullopt);
         clearText();
@@ -201,7 +207,8 @@ QWidget* UniversalSuggestions::accountRow(const TransactionAccountDTO& account, 
         tr("Show in Accounts & Tags"), Theme::quaternaryLabel(), Typography::systemFont(10), label));
     QPointer<Navigator> navigator(m_env.navigator);
     const QString id = account.id;
-    return row(label, parent, [this, navigator, id] {
+    const QString spoken = spokenRow({ account.name, balance->text(), tr("Show in Accounts & Tags") });
+    return row(label, spoken, parent, [this, navigator, id] {
         if (navigator)
             navigator->openInventory(std::nullopt, id);
         clearText();

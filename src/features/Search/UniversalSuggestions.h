@@ -42,7 +42,8 @@ private:
     QWidget* budgetRow(const LimitDTO& budget, QWidget* parent);
     QWidget* tagRow(const TagDTO& tag, QWidget* parent);
     QWidget* accountRow(const TransactionAccountDTO& account, QWidget* parent);
-    SuggestionRowButton* row(QWidget* label, QWidget* parent, std::function<void()> action);
+    /// A row that shows `label`, is read as `spoken` and does `action` when pressed.
+    SuggestionRowButton* row(QWidget* label, const QString& spoken, QWidget* parent, std::function<void()> action);
     void clearText();
 
     ShellEnvironment m_env;

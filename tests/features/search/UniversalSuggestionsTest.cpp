@@ -1,6 +1,7 @@
 #include "SearchFixture.h"
 
 #include "core/ConverterHandoff.h"
+#include "core/Format.h"
 #include "design/kit/TokenLabel.h"
 #include "design/records/EventRowView.h"
 #include "design/theme/Theme.h"
@@ -87,18 +88,22 @@ TEST(UniversalSuggestions, OneMatchingTagShowsAllFourColumns)
     EXPECT_TRUE(f.panel->columns()->showsNoMatches(Column::Accounts));
 }
 
-TEST(UniversalSuggestions, EachRowGoesToItsItemAndClearsTheText)
+TEST(UniversalSuggestions, EachRowReadsWhatItShowsGoesToItsItemAndClearsTheText)
 {
+    // The rows are no keyboard stops, yet a screen reader lists them.
     struct Case {
         const char* text;
         Column column;
         AppSection section;
+        QString spoken;
     };
     const QList<Case> cases = {
-        { "subj", Column::Events, AppSection::Events },
-        { "food", Column::Budgets, AppSection::Limits },
-        { "food", Column::Tags, AppSection::Inventory },
-        { "cash", Column::Accounts, AppSection::Inventory },
+        { "subj", Column::Events, AppSection::Events,
+            QStringLiteral("Subject e7, ") + Format::eventDayLabel(QStringLiteral("2026-03-01")) + QStringLiteral(", ")
+                + Format::amount(-5, QStringLiteral("EUR")) },
+        { "food", Column::Budgets, AppSection::Limits, QStringLiteral("Food budget, €199.20 of €200.00, 100%") },
+        { "food", Column::Tags, AppSection::Inventory, QStringLiteral("Food, Show in Accounts & Tags") },
+        { "cash", Column::Accounts, AppSection::Inventory, QStringLiteral("Cash, €0.00, Show in Accounts & Tags") },
     };
     for (const Case& c : cases) {
         PanelFixture f;
@@ -109,6 +114,7 @@ TEST(UniversalSuggestions, EachRowGoesToItsItemAndClearsTheText)
         ASSERT_NE(f.panel->columns(), nullptr) << c.text;
         SuggestionRowButton* row = f.rowOf(c.column);
         ASSERT_NE(row, nullptr) << c.text;
+        EXPECT_EQ(row->accessibleName(), c.spoken) << c.text;
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, 4));
         EXPECT_EQ(f.navigator().section(), c.section) << c.text;
         EXPECT_EQ(f.search().text(), QString()) << c.text;
