@@ -3,6 +3,7 @@
 #include "core/ColorContrast.h"
 #include "design/kit/DestructiveButton.h"
 #include "design/kit/FocusRing.h"
+#include "design/theme/ControlSize.h"
 #include "design/theme/DisabledLook.h"
 #include "design/theme/Theme.h"
 
@@ -123,6 +124,21 @@ void KitStyle::drawComplexControl(
         }
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QSize KitStyle::sizeFromContents(
+    ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const
+{
+    // Fusion's floor of 80 pixels applies to titled buttons only: asked as
+    // untitled, it frames the title's room it is given and nothing more.
+    if (type == CT_PushButton && widget && hasSmallControlSize(widget)) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            QStyleOptionButton untitled = *button;
+            untitled.text.clear();
+            return QProxyStyle::sizeFromContents(type, &untitled, size, widget);
+        }
+    }
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
 void KitStyle::drawMark(

@@ -9,6 +9,8 @@ namespace pennafor {
 /// card and backdrop in both appearances (Fusion derives its outline from the
 /// window colour, nearly invisible on a dark card); buttons and menu items
 /// given the destructive role draw their titles and symbols in its colour.
+/// A small push button is as wide as its title and symbol, as a small button
+/// is on the desktop, where Fusion widens every titled button to 80 pixels.
 /// Keyboard focus shows as the kit's ring wherever the style draws it: round
 /// bordered buttons, fields, spin boxes and pop-up pickers, round a mark, and
 /// round the current item of a list, in an ink that reads on its fill (Fusion's
@@ -27,6 +29,8 @@ public:
         ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
         const QWidget* widget) const override;
+    QSize sizeFromContents(
+        ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override;
 
     /// The colours of a check box or radio button mark under `palette`.
     struct MarkFace {

@@ -46,6 +46,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,8 +131,10 @@ void EventEditorView::build()
     dismiss->setObjectName(QStringLiteral("dismissSubjectHint"));
     setSmallControlSize(move);
     setSmallControlSize(dismiss);
-    hint->addWidget(move);
-    hint->addWidget(dismiss);
+    // Aligned, the buttons' fixed height does not cap the row's: the sentence
+    // takes as many lines as its width needs, the buttons beside its first.
+    hint->addWidget(move, 0, Qt::AlignTop);
+    hint->addWidget(dismiss, 0, Qt::AlignTop);
     form->addRow(m_hintRow);
 
     auto* amountRow = new QHBoxLayout;
@@ -143,7 +146,10 @@ void EventEditorView::build()
     m_amount = new QLineEdit(host);
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
     m_amount->setAlignment(Qt::AlignRight);
-    m_amount->setFixedWidth(110);
+    // 110 wide while the row has room; beside an expression's result in a
+    // narrow sheet it gives up to 30 of them, so the row stays in the sheet.
+    m_amount->setMaximumWidth(110);
+    m_amount->setMinimumWidth(80);
     m_amount->setFont(Typography::systemFont(13, QFont::DemiBold));
     amountRow->addWidget(m_amount);
     m_currency = new TokenLabel(QString(), Theme::amountNegative(), Typography::rowSecondary(), host);
@@ -349,8 +355,13 @@ bool EventEditorView::eventFilter(QObject* watched, QEvent* event)
 {
     // The form sizes a full-width row by its size hint, not by what its wrapped
     // text needs at the width it got: the hint's row keeps that height itself.
-    if (watched == m_hintRow && event->type() == QEvent::Resize)
+    // Raised so, the row is taller than this resize tells its own layout,
+    // which then lays the row out again at the height it has.
+    if (watched == m_hintRow && event->type() == QEvent::Resize) {
         m_hintRow->setMinimumHeight(m_hintRow->heightForWidth(m_hintRow->width()));
+        if (m_hintRow->size() != static_cast<QResizeEvent*>(event)->size())
+            m_hintRow->layout()->invalidate();
+    }
     if (watched == m_subject) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             refreshSuggestions();

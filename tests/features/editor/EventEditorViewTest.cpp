@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTest>
@@ -321,6 +322,12 @@ TEST(Screenshots, EventEditorInLightAndDark)
             auto* hint = view.findChild<QPushButton*>("moveSubjectToNotes")->parentWidget()->findChild<TokenLabel*>();
             ASSERT_TRUE(hint);
             EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << suffix.toStdString();
+            // The expression's result stands inside the sheet, not past its edge.
+            auto* result = view.findChild<QPushButton*>("expressionResult");
+            ASSERT_TRUE(result && result->isVisible());
+            QWidget* viewport = view.findChild<QScrollArea*>()->viewport();
+            EXPECT_LE(result->mapTo(viewport, result->rect().topRight()).x(), viewport->width())
+                << suffix.toStdString();
         }
     }
 }
