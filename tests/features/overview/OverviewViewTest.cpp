@@ -672,9 +672,10 @@ TEST_F(OverviewViewTest, InvitationsWrapWithinTheWindow)
     } cases[] = {
         { 1, 1120, "Trip", 1 },
         { 2, 1120, "Trip", 1 },
-        { 2, 880, "Trip", 2 },
+        { 2, 880, "Trip", 1 },
         { 3, 1120, "Trip", 2 },
-        { 7, 880, "Trip", 7 },
+        { 4, 880, "Trip", 2 },
+        { 7, 880, "Trip", 4 },
         { 1, 880, longName, 1 },
     };
     for (const auto& c : cases) {
