@@ -131,10 +131,8 @@ void EventEditorView::build()
     dismiss->setObjectName(QStringLiteral("dismissSubjectHint"));
     setSmallControlSize(move);
     setSmallControlSize(dismiss);
-    // Aligned, the buttons' fixed height does not cap the row's: the sentence
-    // takes as many lines as its width needs, the buttons beside its first.
-    hint->addWidget(move, 0, Qt::AlignTop);
-    hint->addWidget(dismiss, 0, Qt::AlignTop);
+    hint->addWidget(move);
+    hint->addWidget(dismiss);
     form->addRow(m_hintRow);
 
     auto* amountRow = new QHBoxLayout;
