@@ -835,6 +835,13 @@ const std::vector<WalkCase>& walkCases()
                  R"("isLastActiveAccount":false})");
              return new AccountDeleteFlow(env.session().accounts().first(), &env.session());
          }) },
+        { "tag delete", walkSheet([](FeatureEnv& env) {
+             // Events that carry only this tag: the sheet offers to re-tag them or delete them with it.
+             const TagDTO tag = env.session().tags().first();
+             env.service.routes["GET /groups/g1/tags/" + tag.id.toUtf8() + "/deletePreCheck"]
+                 = json(200, R"({"orphanedEventCount":4,"hasOrphanedEvents":true})");
+             return new TagDeleteFlow(tag, &env.session());
+         }) },
         { "tag icon picker", walkSheet([](FeatureEnv&) { return new TagIconPicker(QStringLiteral("groceries")); }) },
         { "budget editor", walkSheet([](FeatureEnv& env) {
              return new LimitEditor(LimitEditor::Target::create(), env.session(), [] {});

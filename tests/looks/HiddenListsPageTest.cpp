@@ -42,12 +42,33 @@ struct PagedList {
     std::shared_ptr<void> env; ///< outlives the window
     QWidget* screen = nullptr;
     std::function<int()> items; ///< the items it holds
+    /// The pages beyond the first it has asked for, counted as it asks: a
+    /// page asked for counts before the service answers, however late.
+    std::function<int()> pagesAsked;
     int firstPage = 0; ///< the items its first page brings
     std::function<void()> scrollToEnd;
     int windowHeight = 600;
 };
 
 using Build = std::function<PagedList(QWidget* stack, bool fits)>;
+
+/// Counts each time `loading` turns true, read whenever `changed` is sent.
+template <class Store, class Signal>
+std::function<int()> countRises(Store* store, Signal changed, std::function<bool()> loading)
+{
+    struct Rises {
+        int count = 0;
+        bool was = false;
+    };
+    auto rises = std::make_shared<Rises>();
+    QObject::connect(store, changed, store, [rises, loading] {
+        const bool now = loading();
+        if (now && !rises->was)
+            ++rises->count;
+        rises->was = now;
+    });
+    return [rises] { return rises->count; };
+}
 
 /// Two events a day back from 2025-03-31, newest last.
 QList<EventDTO> twoADay(int count)
@@ -70,6 +91,8 @@ PagedList eventsList(QWidget* stack, bool fits)
     list.env = env;
     list.screen = view;
     list.items = [view] { return view->store().visibleCount(); };
+    EventsStore* store = &view->store();
+    list.pagesAsked = countRises(store, &EventsStore::isLoadingMoreChanged, [store] { return store->isLoadingMore(); });
     list.firstPage = fits ? 2 : 50;
     list.scrollToEnd = [view] { view->table()->scrollToBottom(); };
     return list;
@@ -113,6 +136,8 @@ PagedList searchColumnsList(QWidget* stack, bool fits)
     list.screen = columns;
     SearchModel* search = &env->search;
     list.items = [search] { return int(search->results().events.size()); };
+    list.pagesAsked = countRises(
+        search, &SearchModel::isLoadingMoreEventsChanged, [search] { return search->isLoadingMoreEvents(); });
     list.firstPage = SearchModel::kPageSize;
     list.scrollToEnd = [columns] { scrollToEnd(columns->scrollArea(SearchColumns::Column::Events)); };
     return list;
@@ -173,6 +198,7 @@ PagedList infoList(QWidget* stack, bool fits)
     list.screen = view;
     ItemInfoStore* store = env->store.get();
     list.items = [store] { return int(store->events().size()); };
+    list.pagesAsked = countRises(store, &ItemInfoStore::listChanged, [store] { return store->loadingMore(); });
     list.firstPage = fits ? 1 : 50;
     list.scrollToEnd = [view] { view->view()->scrollToBottom(); };
     return list;
@@ -217,6 +243,7 @@ PagedList notificationsList(QWidget* stack, bool fits)
     list.screen = view;
     NotificationsStore* store = env->store.get();
     list.items = [store] { return int(store->notifications().size()); };
+    list.pagesAsked = countRises(store, &NotificationsStore::isLoadingChanged, [store] { return store->isLoading(); });
     list.firstPage = int(NotificationsStore::pageSize);
     list.scrollToEnd = [view] {
         QScrollBar* bar = view->scrollArea()->verticalScrollBar();
@@ -266,10 +293,14 @@ struct Covered {
     QWidget* cover;
 };
 
-/// Runs the event loop for a while in which nothing is to happen.
-void idle()
+/// Runs the event loop for a while in which `list` is to ask for no page;
+/// true when it asked none. A page asked for ends the wait at once, whenever
+/// the service would answer it.
+bool asksNothing(const PagedList& list)
 {
-    test::waitUntil([] { return false; }, 150);
+    const int before = list.pagesAsked();
+    test::waitUntil([&] { return list.pagesAsked() > before; }, 150);
+    return list.pagesAsked() == before;
 }
 
 } // namespace
@@ -287,13 +318,13 @@ TEST(HiddenListsPage, AListBuiltHiddenFetchesItsFirstPageOnlyAndPagesOnceShownWi
 
             // Hidden: the first page, and nothing more however long the wait.
             EXPECT_TRUE(test::waitUntil([&] { return list.items() >= list.firstPage; }));
-            idle();
-            EXPECT_EQ(list.items(), list.firstPage) << "hidden, it fetched past its first page";
+            EXPECT_TRUE(asksNothing(list)) << "hidden, it asked for a page past its first";
+            EXPECT_EQ(list.pagesAsked(), 0) << "hidden, it asked for a page past its first";
+            EXPECT_EQ(list.items(), list.firstPage);
 
             window.stack->setCurrentWidget(list.screen);
             if (!fits) {
-                idle();
-                EXPECT_EQ(list.items(), list.firstPage) << "its end is not in view yet";
+                EXPECT_TRUE(asksNothing(list)) << "its end is not in view yet";
                 list.scrollToEnd();
             }
             EXPECT_TRUE(test::waitUntil([&] { return list.items() > list.firstPage; }))
@@ -318,8 +349,8 @@ TEST(HiddenListsPage, EventsShownAgainAtTheirSizeWithTheirEndNowInViewPage)
     EventsTable* table = view->table();
     QScrollBar* bar = table->verticalScrollBar();
     bar->setValue(bar->maximum() - 4 * EventsTable::kEventRowHeight);
-    idle();
-    ASSERT_EQ(list.items(), list.firstPage) << "the oldest day is below the view";
+    ASSERT_TRUE(asksNothing(list)) << "the oldest day is below the view";
+    ASSERT_EQ(list.items(), list.firstPage);
 
     window.stack->setCurrentWidget(window.cover);
     const EventsStore& store = view->store();
@@ -334,9 +365,9 @@ TEST(HiddenListsPage, EventsShownAgainAtTheirSizeWithTheirEndNowInViewPage)
     }
     ASSERT_GE(gone.size(), 3);
     view->store().remove(gone);
-    idle();
+    EXPECT_TRUE(asksNothing(list)) << "covered, it asked for the next page";
     const int left = list.firstPage - int(gone.size());
-    EXPECT_EQ(list.items(), left) << "covered, it fetched the next page";
+    EXPECT_EQ(list.items(), left);
 
     const QSize viewport = table->viewport()->size();
     window.stack->setCurrentWidget(list.screen);
@@ -359,14 +390,14 @@ TEST(HiddenListsPage, AListShownAgainAtItsSizeWithItsEndNowInViewPages)
         window.place(list);
         window.stack->setCurrentWidget(list.screen);
         ASSERT_TRUE(test::waitUntil([&] { return list.items() >= list.firstPage; }));
-        idle();
-        ASSERT_EQ(list.items(), list.firstPage) << "its end is not in view yet";
+        ASSERT_TRUE(asksNothing(list)) << "its end is not in view yet";
+        ASSERT_EQ(list.items(), list.firstPage);
 
         window.stack->setCurrentWidget(window.cover);
         const QSize size = list.screen->size();
         list.scrollToEnd();
-        idle();
-        EXPECT_EQ(list.items(), list.firstPage) << "covered, it fetched the next page";
+        EXPECT_TRUE(asksNothing(list)) << "covered, it asked for the next page";
+        EXPECT_EQ(list.items(), list.firstPage);
 
         window.stack->setCurrentWidget(list.screen);
         EXPECT_TRUE(test::waitUntil([&] { return list.items() > list.firstPage; }))

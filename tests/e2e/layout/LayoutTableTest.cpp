@@ -93,6 +93,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QUuid>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,32 @@ void settle(QWidget* top)
     QTest::qWait(200);
 }
 
+/// Opens `menu`'s panel and waits until its window is on screen, then runs the
+/// layouts it asked for while opening: what is measured next is what shows.
+Popover* openedPopup(FilterMenu* menu)
+{
+    menu->openPopup();
+    const bool shown = QTest::qWaitFor(
+        [menu] {
+            Popover* popup = menu->popup();
+            return popup && popup->isVisible() && popup->windowHandle() && popup->windowHandle()->isExposed();
+        },
+        test::kWaitLimitMs);
+    if (!shown)
+        return nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return menu->popup();
+}
+
+/// Resizes the window `top` and waits until it has its new size, its layouts run.
+bool resizedTo(QWidget* top, QSize size)
+{
+    top->resize(size);
+    const bool resized = QTest::qWaitFor([top, size] { return top->size() == size; }, test::kWaitLimitMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return resized;
+}
+
 /// The events screen of `app`, its rows loaded.
 EventsView* openedEvents(Navigator& navigator, AppWindow& app)
 {
@@ -483,8 +510,7 @@ TEST_F(LayoutTable, TheEventsScreenWithATagFilterAndTheTagMenu)
     const bool labelledBefore = tags->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
 
     // A tag checked in the tag menu, as a user filters.
-    tags->openPopup();
-    QTest::qWait(60);
+    ASSERT_NE(openedPopup(tags), nullptr);
     const auto options = tags->popup()->findChildren<FilterOptionToggle*>();
     ASSERT_FALSE(options.isEmpty());
     options.first()->click();
@@ -514,14 +540,11 @@ TEST_F(LayoutTable, TheEventsScreenWithATagFilterAndTheTagMenu)
 
     // The tag menu at every size: every row whole, each tag's name where the others' start.
     for (const WindowSize& size : kSizes) {
-        root.resize(size.size);
-        QTest::qWait(60);
+        ASSERT_TRUE(resizedTo(&root, size.size));
         for (Appearance appearance : testing::kLightAndDark) {
             const QString suffix = Screenshots::use(appearance);
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(size.name), suffix).toStdString());
-            tags->openPopup();
-            QTest::qWait(60);
-            QFrame* popup = tags->popup();
+            QFrame* popup = openedPopup(tags);
             ASSERT_NE(popup, nullptr);
             const QStringList faults = settledFaults(checks, popup);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
@@ -549,8 +572,7 @@ TEST_F(LayoutTable, TheEventsScreenWithATagFilterAndTheTagMenu)
     // The filter gone, the toolbar is as it was before it.
     events->store().clearFilters();
     settle(&root);
-    root.resize(1120, 700);
-    QTest::qWait(60);
+    ASSERT_TRUE(resizedTo(&root, QSize(1120, 700)));
     EXPECT_EQ(tags->toolButtonStyle() == Qt::ToolButtonTextBesideIcon, labelledBefore);
 }
 
@@ -1608,9 +1630,7 @@ TEST_F(LayoutTable, LongNamesAreCutInTheFilterMenusAndBesideTheChartsFigures)
             SCOPED_TRACE(name);
             for (Appearance appearance : testing::kLightAndDark) {
                 const QString suffix = Screenshots::use(appearance);
-                menu->openPopup();
-                QTest::qWait(60);
-                Popover* popup = menu->popup();
+                Popover* popup = openedPopup(menu);
                 ASSERT_NE(popup, nullptr);
                 auto* scroll = popup->findChild<QScrollArea*>();
                 ASSERT_NE(scroll, nullptr);

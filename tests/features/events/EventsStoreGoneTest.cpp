@@ -157,11 +157,20 @@ QCoro::Task<> watched(QCoro::Task<> task, std::shared_ptr<bool> ended)
 
 } // namespace
 
+/// More requests than any operation asks: the walk over an operation's requests
+/// ends where the operation asks no further one, and reaching this fails.
+constexpr int kMostRequests = 12;
+
 TEST(EventsStoreGone, WorkWhoseStoreWentWhileARequestWasOutEndsWithoutReadingItOrAskingMore)
 {
     for (const Going going : { Going::Deleted, Going::LetGoWithItsScreen }) {
         for (const Operation& operation : operations()) {
-            for (int request = 1; request <= 3; ++request) {
+            bool askedThemAll = false;
+            for (int request = 1; !askedThemAll; ++request) {
+                if (request > kMostRequests) {
+                    ADD_FAILURE() << operation.what << " asks more than " << kMostRequests << " requests";
+                    break;
+                }
                 for (const bool fails : { false, true }) {
                     SCOPED_TRACE(
                         QStringLiteral("%1, %2 while request %3 is out, which then %4")
@@ -188,11 +197,12 @@ TEST(EventsStoreGone, WorkWhoseStoreWentWhileARequestWasOutEndsWithoutReadingItO
                         return *ended && env.server.held() == 0;
                     }));
                     if (env.server.paths.size() - before < request) {
-                        // The operation asks fewer requests; the first it always asks.
+                        // The operation has asked all its requests; the first it always asks.
                         ASSERT_GT(request, 1) << "no request was asked";
                         env.server.hold = false;
                         env.server.releaseAll();
-                        continue;
+                        askedThemAll = true;
+                        break;
                     }
                     ASSERT_EQ(env.server.held(), 1);
 
