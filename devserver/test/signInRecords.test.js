@@ -1,7 +1,7 @@
 // The identity provider's records: a sign-out, a revocation and a refresh are stored before they
 // are answered, one whose write fails changes nothing, and the records stay bounded: what expires
-// goes as time passes, pending sign-ins are capped (oldest first), and a write looks only at the
-// records that changed.
+// goes as time passes, pending sign-ins are capped (oldest first), a sign-in keeps its newest few
+// spent refresh tokens, and a write looks only at the records that changed.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
