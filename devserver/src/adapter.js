@@ -24,6 +24,11 @@ export const MAX_INTERACTIONS = 5000;
 // password, so anyone may make them. Beyond this many the oldest ends: its session goes and its
 // grant is revoked with every token of it, and that app has to sign in again.
 export const MAX_HINTED = 1000;
+// Spent refresh tokens a grant keeps at most, its newest: a second use of one of them ends the
+// grant (the provider's replay guard). Each refresh spends one, so without a bound a sign-in
+// refreshing without pause would keep one more for every refresh, each for 30 days. One older than
+// these is no longer found: used again, it is refused as unknown and the grant goes on.
+export const MAX_SPENT_REFRESH_TOKENS = 5;
 // What marks a session signed in by a hint (its authentication methods, `amr`).
 export const HINTED = 'hint';
 // How often records that have expired are removed.
@@ -37,12 +42,13 @@ const grantsOf = (r) => Object.values(r?.payload?.authorizations ?? {}).map((a) 
 
 export class IdentityRecords {
   constructor(store, {
-    log = () => {}, maxInteractions = MAX_INTERACTIONS, maxHinted = MAX_HINTED, sweepMs = SWEEP_MS,
+    log = () => {}, maxInteractions = MAX_INTERACTIONS, maxHinted = MAX_HINTED, maxSpent = MAX_SPENT_REFRESH_TOKENS, sweepMs = SWEEP_MS,
   } = {}) {
     this.store = store;
     this.log = log;
     this.maxInteractions = maxInteractions;
     this.maxHinted = maxHinted;
+    this.maxSpent = maxSpent;
     // Told of each grant a bound ended, as the provider's own revocations are (app.js).
     this.onGrantEnded = () => {};
     this.records = store.state.identity; // the same object whatever a failed write takes back
@@ -53,6 +59,7 @@ export class IdentityRecords {
     this.hinted = new Set(); // keys of the sessions signed in by a hint, oldest first
     this.sessions = new Map(); // session uid -> key
     this.byGrant = new Map(); // grant id -> keys of the records issued under it
+    this.spent = new Map(); // grant id -> keys of its spent refresh tokens, oldest spent first
     this.indexed = new Map(); // key -> { uid, grantId } it is indexed under
     const now = epoch();
     const ordered = [];
@@ -92,6 +99,9 @@ export class IdentityRecords {
       const keys = this.byGrant.get(was.grantId);
       keys?.delete(key);
       if (keys?.size === 0) this.byGrant.delete(was.grantId);
+      const spent = this.spent.get(was.grantId);
+      spent?.delete(key);
+      if (spent?.size === 0) this.spent.delete(was.grantId);
     }
     this.indexed.delete(key);
     const model = modelOf(key);
@@ -106,6 +116,10 @@ export class IdentityRecords {
     if (grantId !== undefined) {
       if (!this.byGrant.has(grantId)) this.byGrant.set(grantId, new Set());
       this.byGrant.get(grantId).add(key);
+      if (model === 'RefreshToken' && r.payload.consumed) {
+        if (!this.spent.has(grantId)) this.spent.set(grantId, new Set());
+        this.spent.get(grantId).add(key);
+      }
     }
     if (uid !== undefined || grantId !== undefined) this.indexed.set(key, { uid, grantId });
     if (model === 'Interaction') this.interactions.add(key);
@@ -120,7 +134,7 @@ export class IdentityRecords {
       for (const key of keys) this.index(key);
       return;
     }
-    for (const index of [this.interactions, this.hinted, this.sessions, this.byGrant, this.indexed]) index.clear();
+    for (const index of [this.interactions, this.hinted, this.sessions, this.byGrant, this.spent, this.indexed]) index.clear();
     for (const key of Object.keys(this.records)) this.index(key);
   }
 
@@ -133,6 +147,19 @@ export class IdentityRecords {
       this.hinted.delete(oldest);
       this.remove(oldest);
       for (const grantId of grants) this.endGrant(grantId);
+    }
+  }
+
+  // The grant's spent refresh tokens beyond its bound gone, those spent first. By the time they
+  // were spent: the order of the index may be off after a failed write put some back.
+  boundSpent(grantId) {
+    const spent = this.spent.get(grantId);
+    while (spent?.size > this.maxSpent) {
+      let oldest;
+      for (const key of spent) {
+        if (oldest === undefined || this.records[key].payload.consumed < this.records[oldest].payload.consumed) oldest = key;
+      }
+      this.remove(oldest);
     }
   }
 
@@ -149,8 +176,9 @@ export class IdentityRecords {
     return r && !isExpired(r, epoch()) ? r : undefined;
   }
 
-  // Removes what has expired, and stores that. A spent refresh token stays until it expires: a
-  // second use of it ends its grant, which needs it found. Not while the store holds changes back
+  // Removes what has expired, and stores that. A spent refresh token stays until it expires (or
+  // newer ones of its grant push it out): a second use of it ends its grant, which needs it found.
+  // Not while the store holds changes back
   // (store.js quiet()): the next sweep does it.
   sweep() {
     if (this.store.finding) return;
@@ -218,7 +246,9 @@ export class IdentityRecords {
         await records.store.quiet();
         const key = this.key(id);
         const r = records.get(key);
-        if (r) records.put(key, { ...r, payload: { ...r.payload, consumed: epoch() } });
+        if (!r) return;
+        records.put(key, { ...r, payload: { ...r.payload, consumed: epoch() } });
+        if (this.model === 'RefreshToken') records.boundSpent(r.payload.grantId);
       }
 
       async destroy(id) {

@@ -272,9 +272,10 @@ export function readBody(req, limit = MAX_JSON_BYTES, { pauseMs = BODY_PAUSE_MS,
       clock.halt();
       resolve(bytes.value);
     });
-    req.on('error', fail);
     // A connection closed before the body's end (the sender gone, or let go by the connection
-    // bound) ends the read at once, with all it held.
+    // bound) ends the read at once, with all it held. Node tells of a sender gone first as the
+    // request's error ("aborted"): a cut body is the sender's doing, as a stalled one is.
+    req.on('error', (err) => fail(req.complete ? err : stalled()));
     req.on('close', () => { if (!req.complete) fail(stalled()); });
   });
 }
@@ -387,7 +388,8 @@ export class BodyReader {
     };
     req.on('data', this.onData);
     req.on('end', () => { this.ended = true; this.notify(); });
-    req.on('error', (e) => { this.failure ??= e; this.notify(); });
+    // A body its sender cut off, told first as the request's error, is a stalled one (readBody).
+    req.on('error', (e) => { this.failure ??= req.complete ? e : stalled(); this.notify(); });
     req.on('close', () => {
       if (req.complete) return;
       this.failure ??= stalled();

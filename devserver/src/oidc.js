@@ -399,9 +399,25 @@ export function createRealmRoutes({
       else refuseMethod(res, 'POST');
       return true;
     }
+    // The provider's router takes a path in any case, with a trailing slash, and cut at a raw "#":
+    // another spelling of a route the realm guards above would reach the provider past its guard.
+    // So the provider is handed its own routes by their exact paths alone.
+    if (!isProviderPath(rest)) {
+      res.writeHead(404, { 'Cache-Control': 'no-store', 'Content-Length': '0' });
+      res.end();
+      return true;
+    }
     return false;
   };
 }
+
+// The paths of the provider's routes, as it names them (discovery, the logout's own pages) and
+// as it resumes a pending sign-in finished by the realm.
+const PROVIDER_PATHS = new Set([
+  ...Object.values(ROUTES), '/.well-known/openid-configuration', `${ROUTES.end_session}/confirm`, `${ROUTES.end_session}/success`,
+]);
+const RESUMED = new RegExp(`^${ROUTES.authorization}/[A-Za-z0-9_-]{1,64}$`);
+const isProviderPath = (rest) => PROVIDER_PATHS.has(rest) || RESUMED.test(rest);
 
 // The provider's interaction ids are short url-safe tokens; anything else names no sign-in.
 function interactionId(encoded) {

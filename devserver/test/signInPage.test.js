@@ -4,6 +4,7 @@
 // provider, asked by anyone, stores nothing either.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import net from 'node:net';
 import {
   start, signIn, follow, authorizeURL, tokenRequest, api, Jar, ANNA, BEN, seed, deployment, REDIRECT_URI, REALM_PATH,
 } from './helpers.js';
@@ -30,6 +31,8 @@ async function pageShown(origin, state = 'member') {
 }
 
 const identityKeys = (server) => Object.keys(server.store.state.identity).sort();
+// The query of the app's authorisation request (`?…`).
+const APP_QUERY = new URL(authorizeURL('http://127.0.0.1', { challenge: 'x'.repeat(43), state: 's' })).search;
 
 // The floods of the sign-in page, by the requests each sends: [kind, one request of it].
 const PAGE_FLOODS = [
@@ -174,7 +177,8 @@ test('a signed-in browser signs in again without the form, and asked to sign in 
   }
 });
 
-// The routes of the identity provider, asked by anyone with no cookie: [what, method, path, body].
+// The routes of the identity provider, asked by anyone with no cookie: [what, method, path, body
+// (for a POST), the status it is refused with if it is one].
 const UNSIGNED = [
   ['the sign-in page', 'GET', null],
   ['the sign-in page, asked for its head', 'HEAD', null],
@@ -197,7 +201,26 @@ const UNSIGNED = [
   ['the user info', 'GET', '/protocol/openid-connect/userinfo'],
   ['the keys', 'GET', '/protocol/openid-connect/certs'],
   ['discovery', 'GET', '/.well-known/openid-configuration'],
+  // Other spellings of the sign-in and logout routes, which the provider's router would take.
+  ...['/protocol/openid-connect/auth/', '/protocol/openid-connect/Auth', '/protocol/openid-connect/AUTH/'].map((path) => [
+    `the sign-in route spelled ${path}`, ['GET', 'HEAD', 'POST'], `${path}${APP_QUERY}`, APP_QUERY.slice(1), 404,
+  ]),
+  ...['/protocol/openid-connect/logout/', '/protocol/openid-connect/Logout', '/protocol/openid-connect/LOGOUT/', '/PROTOCOL/openid-connect/logout'].map((path) => [
+    `the logout route spelled ${path}`, ['GET', 'HEAD', 'POST'], path, `client_id=${deployment.clientID}`, 404,
+  ]),
+  ['the logout route with a raw "#" in its path', 'GET', { raw: '/protocol/openid-connect/logout#' }, undefined, 404],
 ];
+
+// A request sent as its bytes are written (a raw "#" stays in the path): its status.
+async function rawStatus(port, method, target) {
+  const socket = net.connect(port, '127.0.0.1');
+  let got = '';
+  socket.on('data', (d) => { got += d; });
+  const closed = new Promise((resolve) => { socket.on('close', resolve); });
+  socket.write(`${method} ${target} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n`);
+  await closed;
+  return Number(/^HTTP\/1\.1 (\d{3})/.exec(got)?.[1]);
+}
 
 test('no route of the identity provider stores anything for a request nobody signed, many times over', async () => {
   const server = await start();
@@ -208,20 +231,28 @@ test('no route of the identity provider stores anything for a request nobody sig
     const commit = server.store.commit.bind(server.store);
     server.store.commit = () => { commits += 1; return commit(); };
     const page = authorizeURL(server.origin, { challenge: 'x'.repeat(43), state: 's' });
-    for (const [what, methods, where, body] of UNSIGNED) {
+    for (const [what, methods, where, given, refused] of UNSIGNED) {
       for (const method of [methods].flat()) {
+        const body = ['GET', 'HEAD'].includes(method) ? undefined : given;
         let url;
         if (where === null) url = page;
         else if (where === 'hint') url = authorizeURL(server.origin, { challenge: 'x'.repeat(43), state: 's', hint: 'nobody' });
         else if (where === 'google') url = authorizeURL(server.origin, { challenge: 'x'.repeat(43), state: 's', hint: 'google' });
         else if (where === 'form') url = `${server.issuer}/sign-in${new URL(page).search}`;
-        else url = `${server.issuer}${where}`;
+        else if (where.raw === undefined) url = `${server.issuer}${where}`;
         for (let i = 0; i < 5; i += 1) {
-          const r = await fetch(url, {
-            method, redirect: 'manual', body, headers: body ? { 'content-type': 'application/x-www-form-urlencoded' } : {},
-          });
-          await r.arrayBuffer();
-          assert.ok(r.status < 500, `${what} (${method}): ${r.status}`);
+          let status;
+          if (url === undefined) {
+            status = await rawStatus(server.port, method, `${REALM_PATH}${where.raw}`);
+          } else {
+            const r = await fetch(url, {
+              method, redirect: 'manual', body, headers: body ? { 'content-type': 'application/x-www-form-urlencoded' } : {},
+            });
+            await r.arrayBuffer();
+            status = r.status;
+          }
+          assert.ok(status < 500, `${what} (${method}): ${status}`);
+          if (refused) assert.equal(status, refused, `${what} (${method})`);
         }
         assert.deepEqual(identityKeys(server), before, `${what} (${method}) stored nothing`);
       }

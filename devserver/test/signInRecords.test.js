@@ -1,7 +1,7 @@
 // The identity provider's records: a sign-out, a revocation and a refresh are stored before they
 // are answered, one whose write fails changes nothing, and the records stay bounded: what expires
-// goes as time passes, pending sign-ins are capped (oldest first), and a write looks only at the
-// records that changed.
+// goes as time passes, pending sign-ins are capped (oldest first), a sign-in keeps its newest few
+// spent refresh tokens, and a write looks only at the records that changed.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -10,7 +10,9 @@ import path from 'node:path';
 import {
   start, spawnServer, stopChild, signIn, api, tokenRequest, ANNA, seed, newId, deployment,
 } from './helpers.js';
-import { IdentityRecords, IDENTITY, HINTED } from '../src/adapter.js';
+import {
+  IdentityRecords, IDENTITY, HINTED, MAX_SPENT_REFRESH_TOKENS,
+} from '../src/adapter.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const account = seed.accounts.find((a) => a.groupId === home.id);
@@ -279,6 +281,49 @@ test('pending sign-ins beyond the cap go, oldest first; sessions, grants and tok
   assert.deepEqual(await session.findByUid('u1'), { uid: 'u1', accountId: 'a' });
   assert.ok(await grant.find('g1'));
   assert.ok(await refreshToken.find('r1'));
+});
+
+test("a sign-in refreshed 1,000 times keeps its newest few spent refresh tokens, another sign-in's staying", async (t) => {
+  const identity = {};
+  const { records, model } = recordsOver(identity);
+  t.after(() => records.close());
+  const token = model('RefreshToken');
+  await token.upsert('other', { kind: 'RefreshToken', grantId: 'other' }, 3600);
+  await token.consume('other');
+  await token.upsert('r0', { kind: 'RefreshToken', grantId: 'g' }, 3600);
+  for (let i = 1; i <= 1000; i += 1) {
+    await token.consume(`r${i - 1}`);
+    await token.upsert(`r${i}`, { kind: 'RefreshToken', grantId: 'g' }, 3600);
+  }
+  const spent = Object.values(identity).filter((r) => r.payload.kind === 'RefreshToken' && r.payload.consumed);
+  assert.equal(spent.filter((r) => r.payload.grantId === 'g').length, MAX_SPENT_REFRESH_TOKENS);
+  for (let i = 1000 - MAX_SPENT_REFRESH_TOKENS; i < 1000; i += 1) assert.ok((await token.find(`r${i}`))?.consumed, `r${i}, one of the newest, kept spent`);
+  assert.equal(await token.find(`r${999 - MAX_SPENT_REFRESH_TOKENS}`), undefined, 'an older one gone');
+  assert.ok((await token.find('r1000')) && !(await token.find('r1000')).consumed, 'the one in use');
+  assert.ok((await token.find('other')).consumed, "another sign-in's spent token stays");
+});
+
+test('a spent refresh token older than the newest few, used again, is refused as unknown, and the sign-in goes on; a newer one ends it', async () => {
+  await withService(async ({ service, tokens: first }) => {
+    let tokens = first;
+    const spent = [];
+    for (let i = 0; i < MAX_SPENT_REFRESH_TOKENS + 2; i += 1) {
+      const r = await refresh(service.origin, tokens.refresh_token);
+      assert.equal(r.status, 200, `refresh ${i}`);
+      spent.push(tokens.refresh_token);
+      tokens = r.body;
+    }
+    const spentIn = (identity) => Object.values(identity).filter((r) => r.payload.kind === 'RefreshToken' && r.payload.consumed).length;
+    assert.equal(spentIn(service.store.readBack().identity), MAX_SPENT_REFRESH_TOKENS, 'the newest few stored');
+    const old = await refresh(service.origin, spent[0]);
+    assert.equal(old.status, 400);
+    assert.equal(old.body.error, 'invalid_grant');
+    const next = await refresh(service.origin, tokens.refresh_token);
+    assert.equal(next.status, 200, 'the sign-in goes on');
+    assert.equal((await api(service.origin, next.body.access_token)('GET', '/users/me')).status, 200);
+    assert.equal((await refresh(service.origin, tokens.refresh_token)).status, 400, 'one of the newest few used again');
+    assert.equal((await refresh(service.origin, next.body.refresh_token)).status, 400, 'ended the sign-in');
+  });
 });
 
 test('expired records go as time passes; a spent refresh token stays until it expires', async (t) => {

@@ -9,7 +9,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { randomUUID } from 'node:crypto';
 import {
-  start, signIn, api, multipart, until, ANNA, BEN, ROOT, REALM_PATH, seed, demoUser, WAIT_LIMIT_MS,
+  start, signIn, api, authorizeURL, multipart, until, ANNA, BEN, ROOT, REALM_PATH, seed, demoUser, WAIT_LIMIT_MS,
 } from './helpers.js';
 import { REQUESTS_AT_ONCE, Turns } from '../src/turns.js';
 import { BODIES_AT_ONCE } from '../src/intake.js';
@@ -149,8 +149,8 @@ describe('bodies that come slowly', () => {
   const SHORT_PAUSE_MS = 3000;
 
   // A service whose bodies may pause `pauseMs`, with Anna's token, for `run`.
-  async function withService(pauseMs, run) {
-    const server = await start({ bodyPauseMs: pauseMs });
+  async function withService(pauseMs, run, options = {}) {
+    const server = await start({ bodyPauseMs: pauseMs, ...options });
     try {
       const token = (await signIn(server.origin, ANNA)).body.access_token;
       assert.equal((await api(server.origin, token)('POST', '/receipt-scans/terms-accept', { version: 1 })).status, 204);
@@ -238,17 +238,54 @@ describe('bodies that come slowly', () => {
     });
   });
 
+  // Requests nobody signed: [what, the request's head (its body declared far longer than what
+  // comes), its answer once what came stops]
+  const UNSIGNED = [
+    ['an API request nobody signed', `POST /groups/${home.id}/tags HTTP/1.1`, '401'],
+    ["the identity provider's sign-out, its form stalled", `POST ${REALM_PATH}/protocol/openid-connect/logout HTTP/1.1`, '408'],
+    ["the provider's token route, its form stalled", `POST ${REALM_PATH}/protocol/openid-connect/token HTTP/1.1`, '408'],
+  ];
+
+  test('a body its sender cuts off is given up on as a stalled one, and the log gains no line for it', async () => {
+    const logged = [];
+    await withService(LONG_PAUSE_MS, async (server, token) => {
+      const annaId = demoUser(ANNA).id;
+      // [what, the request's head, the body declared, whether it is answered before its body is read]
+      const cases = [
+        ...UNSIGNED.map(([what, head, status]) => [what.replace(/, its form stalled$/u, ''), `${head}\r\nContent-Type: application/x-www-form-urlencoded`, Buffer.alloc(100_000, 'a'), status === '401']),
+        ["the realm's sign-in form", `POST ${REALM_PATH}/sign-in${new URL(authorizeURL(server.origin, { challenge: 'x'.repeat(43), state: 's' })).search} HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded`, Buffer.alloc(10_000, 'a'), false],
+        ...REQUESTS.map(([what, , make]) => {
+          const [method, where, type, body] = make();
+          return [what, `${method} ${where} HTTP/1.1\r\nAuthorization: Bearer ${token}\r\nContent-Type: ${type}`, body, false];
+        }),
+      ];
+      for (const how of ['closed', 'reset']) {
+        for (const [what, head, body, answeredFirst] of cases) {
+          const socket = net.connect(server.port, '127.0.0.1');
+          let got = '';
+          socket.on('data', (d) => { got += d; });
+          socket.on('error', () => {});
+          const closed = new Promise((resolve) => { socket.on('close', resolve); });
+          socket.write(`${head}\r\nHost: x\r\nContent-Length: ${body.length}\r\n\r\n`);
+          socket.write(body.subarray(0, body.length >> 1));
+          if (answeredFirst) await until(() => got.startsWith('HTTP/1.1 '), `${what}: answered`);
+          else await until(() => server.bodies.held > 0, `${what}: its body being read`);
+          if (how === 'reset') socket.resetAndDestroy(); else socket.destroy();
+          await closed;
+          // Its reading given up, with what it held, and its request done with.
+          await until(() => server.bodies.held === 0 && server.bodies.of(annaId) === 0, `${what} (${how}): its body let go`);
+          assert.ok((await api(server.origin, token)('GET', '/users/me')).status === 200, `${what} (${how}): the service answers on`);
+          assert.deepEqual(logged, [], `${what} (${how}): nothing logged`);
+        }
+      }
+    }, { log: (line) => logged.push(String(line)) });
+  });
+
   test('a body left unread once its request is answered goes by as it comes, and its connection closes once it stops', async () => {
     const pauseMs = 400;
     const server = await start({ bodyPauseMs: pauseMs });
     try {
-      // [what, the request's head (its body declared far longer than what comes), its answer]
-      const cases = [
-        ['an API request nobody signed', `POST /groups/${home.id}/tags HTTP/1.1`, '401'],
-        ["the identity provider's sign-out, its form stalled", `POST ${REALM_PATH}/protocol/openid-connect/logout HTTP/1.1`, '408'],
-        ["the provider's token route, its form stalled", `POST ${REALM_PATH}/protocol/openid-connect/token HTTP/1.1`, '408'],
-      ];
-      for (const [what, head, status] of cases) {
+      for (const [what, head, status] of UNSIGNED) {
         const socket = net.connect(server.port, '127.0.0.1');
         let got = '';
         socket.on('data', (d) => { got += d; });

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace pennafor {
 
 DataExport::DataExport(APIClient& api, QObject* parent)
@@ -152,37 +154,57 @@ QStringList clusters(const QString& text)
     return parts;
 }
 
-bool isLetterOrNumber(const QString& cluster)
+bool isLetterOrNumber(char32_t c)
 {
-    const uint first = cluster.toUcs4().value(0);
-    return QChar::isLetter(first) || QChar::isNumber(first);
+    return QChar::isLetter(c) || QChar::isNumber(c);
 }
 
-QString trimDashes(QStringList parts)
+/// Whether a user-perceived character is a letter or a number as a whole: it begins with one, and
+/// the rest only shapes it (marks, and the joiners of a conjunct or a chillu). A letter that takes
+/// the character after it into its cluster (a prepended letter) does not make that one a letter.
+bool isWholeLetterOrNumber(const QList<uint>& codePoints)
 {
-    while (!parts.isEmpty() && parts.first() == QLatin1String("-"))
-        parts.removeFirst();
-    while (!parts.isEmpty() && parts.last() == QLatin1String("-"))
-        parts.removeLast();
-    return parts.join(QString());
+    if (codePoints.isEmpty() || !isLetterOrNumber(codePoints.first()))
+        return false;
+    return std::all_of(codePoints.begin(), codePoints.end(), [](uint c) {
+        return isLetterOrNumber(c) || QChar::isMark(c) || c == 0x200C || c == 0x200D;
+    });
+}
+
+QString trimDashes(QString text)
+{
+    while (text.startsWith(QLatin1Char('-')))
+        text.remove(0, 1);
+    while (text.endsWith(QLatin1Char('-')))
+        text.chop(1);
+    return text;
 }
 
 } // namespace
 
 QString DataExport::slug(const QString& name)
 {
-    QStringList parts;
-    for (const QString& cluster : clusters(name)) {
-        const QString kept = isLetterOrNumber(cluster) ? cluster : QStringLiteral("-");
+    QString text;
+    const auto append = [&text](QStringView piece) {
         // Runs of dashes collapse to one.
-        if (kept == QLatin1String("-") && !parts.isEmpty() && parts.last() == QLatin1String("-"))
+        if (piece == u"-" && text.endsWith(QLatin1Char('-')))
+            return;
+        text.append(piece);
+    };
+    for (const QString& cluster : clusters(name)) {
+        const QList<uint> codePoints = cluster.toUcs4();
+        if (isWholeLetterOrNumber(codePoints)) {
+            append(cluster);
             continue;
-        parts.append(kept);
+        }
+        // Its letters and numbers stay, each on its own; everything else in it becomes a dash.
+        for (const uint c : codePoints)
+            append(isLetterOrNumber(c) ? QStringView(QChar::fromUcs4(c)) : QStringView(u"-"));
     }
-    QString text = trimDashes(parts);
-    QStringList trimmed = clusters(text);
-    if (trimmed.size() > 40)
-        text = trimDashes(trimmed.mid(0, 40));
+    text = trimDashes(text);
+    const QStringList kept = clusters(text);
+    if (kept.size() > 40)
+        text = trimDashes(kept.mid(0, 40).join(QString()));
     return text.isEmpty() ? QStringLiteral("package") : text;
 }
 

@@ -229,6 +229,13 @@ TEST(DataExportNames, SlugsAndFileNames)
         { "🏠🎉 !!", "package" },
         { "", "package" },
         { "A very long group name that goes on and on forever", "A-very-long-group-name-that-goes-on-and" },
+        // A prepended letter takes the character after it into its cluster: that one is still a dash.
+        { "𑨺/𑨺/x", "𑨺-𑨺-x" },
+        { "𑨺 𑨺", "𑨺-𑨺" },
+        // Marks and the joiners of a conjunct or a chillu are part of their letter.
+        { "क्\u200dष", "क्\u200dष" },
+        { "അവന്\u200d", "അവന്\u200d" },
+        { "नमस्ते दुनिया", "नमस्ते-दुनिया" },
     };
     for (const auto& [name, slug] : slugs)
         EXPECT_EQ(DataExport::slug(name), slug) << name.toStdString();
