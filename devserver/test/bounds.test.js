@@ -137,10 +137,10 @@ describe('bounds of texts', () => {
     async () => (await read(`/users/${annaId}/preferences`))[key]];
   const inquiry = { name: 'Anna', email: ANNA, description: 'Where do my receipts go?' };
 
-  // [what, the field a refusal names, its bound, send(text) → the answer, read(answer) → the text
-  // kept, or null where the field is never read back, or a reason why no text of the fill can be
-  // kept (it must name a known thing), { the refusal past the bound, how the text is sent, how
-  // it is kept (trimmed) }]
+  // [what, the field a refusal names, its bound, send(text) → the answer, read(answer, text) → the
+  // text kept, or null where the field is never read back, or what the field must be where no text
+  // of a fill can be kept (a known currency), { the refusal past the bound, how the text is sent,
+  // how it is kept (trimmed) }]
   const rows = [
     ['an event\'s notes, made', 'notes', 10000, (text) => anna('POST', '/transactions', event(-1, { notes: text })), (r) => noteOf(r.body)],
     ['an event\'s notes, changed', 'notes', 10000, (text) => anna('PUT', '/transactions', { ...texts.event, notes: text }), () => noteOf(texts.event.id)],
@@ -194,9 +194,9 @@ describe('bounds of texts', () => {
         const at = sent(of(bound));
         const answer = await send(at);
         if (typeof readBack === 'string') {
-          // No text of this fill is one (it must be ${readBack}): refused for that, never for its length.
-          assert.equal(answer.status, 400, `${what} in ${fill}`);
-          assert.doesNotMatch(failureOf(answer, key) ?? '', /at most/, `${what} in ${fill}`);
+          // Refused for what it must be, never for its length.
+          assert.equal(answer.status, 400, `${what} in ${fill}: not ${readBack}`);
+          assert.doesNotMatch(failureOf(answer, key) ?? '', /at most/, `${what} in ${fill}: not ${readBack}`);
         } else {
           assert.ok([200, 204].includes(answer.status), `${what} in ${fill}: ${answer.status} ${answer.text.slice(0, 300)}`);
           if (readBack) assert.equal(await readBack(answer, at), kept(at), `${what} in ${fill}, read back`);
