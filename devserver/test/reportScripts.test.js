@@ -170,8 +170,10 @@ test('an emoji prints as its glyph, a sequence the emoji face has as one', async
   const input = {
     title: 'Events report — Home 🏡', locale: 'en', from: '2026-03-01', to: '2026-03-01', base: 'EUR', rates: new Map([['EUR', 1]]), accounts,
   };
-  const bytes = await renderReport('events', input, EMOJI.map(([, emoji], i) => ({
-    forDate: '2026-03-01', createdOn: `2026-03-01T09:00:0${i}Z`, subject: `Party ${emoji}, at home`, transactionAccountId: 'cash', userId: 'u',
+  // An emoji joined to a letter no face has with it: each part in its own face.
+  const joinedToLetter = 'x\u200D🎈';
+  const bytes = await renderReport('events', input, [...EMOJI.map(([, emoji]) => emoji), joinedToLetter].map((emoji, i) => ({
+    forDate: '2026-03-01', createdOn: `2026-03-01T09:00:${String(i).padStart(2, '0')}Z`, subject: `Party ${emoji}, at home`, transactionAccountId: 'cash', userId: 'u',
     amount: -3, isHidden: false, tags: [],
   })));
   assert.deepEqual(glyphZero(drawn), [], 'drawn with glyph 0');
@@ -183,6 +185,7 @@ test('an emoji prints as its glyph, a sequence the emoji face has as one', async
     const shown = piece.font.layout(emoji).positions.filter((p) => p.xAdvance > 0);
     assert.equal(shown.length, glyphs, `${what}: its glyphs`);
   }
+  assert.ok(drawn.some(({ text, font }) => text === '🎈' && font.postscriptName === 'NotoEmoji-Regular'), `${joinedToLetter}: ${JSON.stringify(pieces)}`);
   // What follows an emoji is Plex's again.
   assert.ok(drawn.some(({ text, font }) => text.startsWith(', at home') && font.postscriptName === 'IBMPlexSans'), JSON.stringify(pieces));
 });
