@@ -13,6 +13,23 @@ export function isDay(text) {
 
 const count = (n) => n.toLocaleString('en');
 
+// Characters as a reader counts them (grapheme clusters): a letter with its marks, a flag, an emoji
+// with its skin tone or the emoji joined to it, each one, as the app counts what it lets a member
+// type; a bound of "N characters" means N of these, whatever their UTF-16 length.
+const segmenter = new Intl.Segmenter('en', { granularity: 'grapheme' });
+
+// The characters of `text`, counted no further than one past `upTo`.
+export function characters(text, upTo = Infinity) {
+  const clusters = segmenter.segment(text)[Symbol.iterator]();
+  let n = 0;
+  while (n <= upTo && !clusters.next().done) n += 1;
+  return n;
+}
+
+// Whether `text` holds at most `max` characters: a text of no more UTF-16 units holds no more
+// characters, and a longer one is counted only as far as its bound.
+export const withinCharacters = (text, max) => text.length <= max || characters(text, max) <= max;
+
 export const MONEY_LIMIT = 1e15;
 export const isMoney = (x) => typeof x === 'number' && Number.isFinite(x) && Math.abs(x) < MONEY_LIMIT;
 
@@ -39,7 +56,7 @@ export class Check {
   }
 
   text(key, { optional = false, nonEmpty = false, max = 2000 } = {}) {
-    const v = this.value(key, optional, (x) => typeof x === 'string' && x.length <= max, `text of at most ${max} characters`);
+    const v = this.value(key, optional, (x) => typeof x === 'string' && withinCharacters(x, max), `text of at most ${count(max)} characters`);
     if (v !== undefined && nonEmpty && !v.trim()) return this.fail(key, `"${key}" must not be empty.`);
     return v;
   }

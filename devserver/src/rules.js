@@ -8,6 +8,11 @@ export const HINT_ACTIONS = ['seen', 'expanded', 'dismiss'];
 // receipt's save makes or changes is told to every other member's app, so one request's notices
 // stay a page's worth. (A bulk move is told in one notice, and takes any number.)
 export const MAX_PAGE_SIZE = 500;
+// A member's texts, in characters as the app counts them (check.js): the notes its editor keeps,
+// the name it lets a tag made while reviewing a receipt have (trimmed), and a subject.
+export const MAX_NOTES_CHARACTERS = 10_000;
+export const MAX_QUICK_TAG_CHARACTERS = 80;
+export const MAX_SUBJECT_CHARACTERS = 500;
 export const PHOTO_TYPES = ['image/jpeg', 'image/png', 'image/heic', 'image/webp'];
 
 // A group's tags and accounts are capped far above what a household uses (tens of tags, a few

@@ -1,9 +1,11 @@
 // Which typeface draws each character of a report's text: IBM Plex Sans (committed with the app)
 // wherever it has the glyph, else the font of the character's script from the system's Debian
-// font packages (fonts-noto-core, fonts-wqy-microhei: scripts/setup installs them). A fallback
-// font is opened only when a text first needs it, once per worker; one that is not installed is
-// passed over, and a character no font draws is left to Plex, which prints it as a box.
+// font packages (fonts-noto-core, fonts-wqy-microhei: scripts/setup installs them), and an emoji
+// in Noto Emoji's monochrome face (the npm package @fontsource/noto-emoji). A fallback font is
+// opened only when a text first needs it, once per worker; one that is not installed is passed
+// over, and a character no font draws is left to Plex, which prints it as a box.
 import { readFileSync, readdirSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as fontkit from 'fontkit';
@@ -13,6 +15,18 @@ const PLEX = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '.
 export const DEBIAN_FONTS = '/usr/share/fonts/truetype';
 
 const CJK = { file: 'wqy/wqy-microhei.ttc', family: 'WenQuanYiMicroHei' };
+
+// Noto Emoji, monochrome: its outlines embed in a PDF as any TrueType face's do (a colour face's
+// bitmaps and layers would not), one glyph for each sequence it knows (a skin tone, a joined
+// family, a flag, a keycap). The package's "emoji" slice of it in WOFF 1.0 holds every emoji
+// (its other slices split digits and flags apart, and WOFF2 is beyond the PDF writer); one weight,
+// for text and headings alike.
+export const EMOJI_FONT = path.join(path.dirname(createRequire(import.meta.url).resolve('@fontsource/noto-emoji')),
+  'files', 'noto-emoji-emoji-400-normal.woff');
+// A cluster shown as an emoji: one of emoji presentation, or one asked to be (a variation
+// selector, a keycap, a skin tone, a flag's letters). Those of text presentation alone (❤, ☺)
+// stay text, in the symbol faces.
+const EMOJI = /[\p{Emoji_Presentation}\uFE0F\u20E3\p{Emoji_Modifier}\p{Regional_Indicator}]/u;
 const CJK_SCRIPTS = ['Han', 'Hiragana', 'Katakana', 'Hangul', 'Bopomofo'];
 
 // The Noto faces of the package, one file a face and style: NotoSans<Name>-Regular.ttf and
@@ -112,16 +126,19 @@ const SPACE = /^\p{Zs}$/u;
 // Marks of direction: they order the text and are not drawn.
 const DIRECTION_MARKS = /[\u061C\u200E\u200F\u202A-\u202E\u2066-\u2069]/u;
 
-// What stays with the character before it: a mark, a joiner, a variation selector.
-const JOINS = /[\p{M}\u200C\u200D\uFE00-\uFE0F\u{E0100}-\u{E01EF}]/u;
+// What stays with the character before it: a mark, a joiner, a variation selector, a skin tone,
+// the tags of a flag of a country's part (🏴󠁧󠁢󠁳󠁣󠁴󠁿).
+const JOINS = /[\p{M}\u200C\u200D\uFE00-\uFE0F\p{Emoji_Modifier}\u{E0020}-\u{E007F}\u{E0100}-\u{E01EF}]/u;
+const FLAG_LETTER = /\p{Regional_Indicator}/u;
 
 // Where the character at `start` ends with what stays with it (and, after a joiner, the
-// character joined; a mark of direction stands alone). Intl.Segmenter finds much the same
-// clusters, at many times the cost.
+// character joined; two flag letters together; a mark of direction stands alone).
+// Intl.Segmenter finds much the same clusters, at many times the cost.
 function clusterEnd(text, start) {
   let end = start + (text.codePointAt(start) > 0xffff ? 2 : 1);
   // A mark after it (first in a text, after the isolate's opener) is a cluster of its own, drawn.
   if (DIRECTION_MARKS.test(text.slice(start, end))) return end;
+  if (FLAG_LETTER.test(text.slice(start, end)) && FLAG_LETTER.test(text.slice(end, end + 2))) end += 2;
   while (end < text.length) {
     const next = String.fromCodePoint(text.codePointAt(end));
     if (DIRECTION_MARKS.test(next) || (!JOINS.test(next) && text[end - 1] !== '\u200D')) break;
@@ -182,7 +199,8 @@ export class Typefaces {
   get opened() { return [...this.fallbacks].filter(([, face]) => face).map(([file]) => file); }
 
   // The face that draws each UTF-16 unit of `text` in a weight of Plex ('regular', 'medium'): a
-  // character's marks, joiners and variation selectors with it; null for a mark of direction.
+  // character's marks, joiners, variation selectors and skin tone with it; null for a mark of
+  // direction. A joined sequence no face has whole is drawn as its parts, each in a face of its own.
   facesOf(text, weight) {
     const faces = new Array(text.length).fill(null);
     let previous = null;
@@ -191,17 +209,28 @@ export class Typefaces {
       const cluster = text.slice(start, end);
       if (DIRECTION_MARKS.test(cluster)) continue;
       const codePoints = [...cluster].map((c) => c.codePointAt(0));
-      const stays = previous && previous !== this.plex[weight] && previous.hasAll(codePoints)
-        && (SPACE.test(cluster) || (SHARED.test(cluster) && !this.plex[weight].hasAll(codePoints)));
+      // An emoji is drawn in its own face, and what follows one (a space, a comma) in Plex.
+      const stays = previous && previous !== this.plex[weight] && previous !== this.fallbacks.get(EMOJI_FONT) && !EMOJI.test(cluster)
+        && previous.hasAll(codePoints) && (SPACE.test(cluster) || (SHARED.test(cluster) && !this.plex[weight].hasAll(codePoints)));
       const face = stays ? previous : this.#own(cluster, codePoints, weight);
-      faces.fill(face, start, end);
-      previous = face;
+      if (face.hasAll(codePoints) || !cluster.includes('\u200D')) {
+        faces.fill(face, start, end);
+      } else {
+        // Each part with the joiner after it.
+        let from = start;
+        for (const part of cluster.split(/(?<=\u200D)/u)) {
+          faces.fill(this.#own(part, [...part].map((c) => c.codePointAt(0)), weight), from, from + part.length);
+          from += part.length;
+        }
+      }
+      previous = faces[end - 1];
     }
     return faces;
   }
 
-  // The face for a character on its own: Plex, its script's font, a general one. Where no font has
-  // all of its marks, the first that has the letter itself; Plex if none has that either.
+  // The face for a character on its own: Plex, its script's font, the emoji face for an emoji, a
+  // general one. Where no font has all of its marks, the first that has the letter itself; Plex if
+  // none has that either.
   #own(segment, codePoints, weight) {
     const kept = codePoints.length === 1 ? this.chosen[weight] : null;
     let face = kept?.get(segment);
@@ -214,6 +243,10 @@ export class Typefaces {
 
   #first(segment, codePoints, weight) {
     if (this.plex[weight].hasAll(codePoints)) return this.plex[weight];
+    if (EMOJI.test(segment)) {
+      const emoji = this.#open({ file: EMOJI_FONT });
+      if (emoji?.hasAll(codePoints)) return emoji;
+    }
     this.fonts ??= fontsIn(this.directory);
     for (const font of [...this.#scriptFontsOf(codePoints), ...this.fonts.generalFonts]) {
       const face = this.#open(font);
@@ -238,8 +271,9 @@ export class Typefaces {
     return [...found].sort((a, b) => a.order - b.order);
   }
 
+  // A font of the Debian packages by its path there, or one of the service's own by its whole path.
   #open({ file, family }) {
-    const where = path.join(this.directory, file);
+    const where = path.isAbsolute(file) ? file : path.join(this.directory, file);
     if (!this.fallbacks.has(where)) {
       let face = null;
       try {

@@ -1,5 +1,6 @@
-// The bounds the app keeps: money below 10^15 in magnitude, a budget limit above zero, and
-// reports of up to ten years on any day the calendar has.
+// The bounds the app keeps: money below 10^15 in magnitude, a budget limit above zero, reports of
+// up to ten years on any day the calendar has, lists no longer than what they can name, and texts
+// of as many characters as the app lets a member type, counted as the app counts them.
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
@@ -9,6 +10,7 @@ import {
   start, signIn, api, ANNA, seed, newId, ROOT,
 } from './helpers.js';
 import { assertListError } from './records.js';
+import { ZipReader, Uint8ArrayReader, TextWriter, configure } from '@zip.js/zip.js';
 
 const home = seed.groups.find((g) => g.name === 'Household');
 const [checking, cash] = seed.accounts.filter((a) => a.groupId === home.id);
@@ -18,10 +20,20 @@ let server;
 let anna;
 
 before(async () => {
-  server = await start();
+  server = await start({ supportWindowMs: 0 }); // inquiries as many as the texts' bounds take
   anna = api(server.origin, (await signIn(server.origin, ANNA)).body.access_token);
 });
 after(async () => { await server.close(); });
+
+configure({ useWebWorkers: false });
+// The text of an archive's first file.
+async function unzip(bytes, password) {
+  const reader = new ZipReader(new Uint8ArrayReader(new Uint8Array(bytes)), { password });
+  const [entry] = await reader.getEntries();
+  const text = await entry.getData(new TextWriter(), { password });
+  await reader.close();
+  return text;
+}
 
 const event = (amount, extra = {}) => ({
   id: newId(), groupId: home.id, transactionAccountId: checking.id, forDate: '2031-05-05', subject: 'Bounds', amount, notes: '',
@@ -68,6 +80,134 @@ describe('bounds of lists', () => {
       assert.equal(failureOf(past, key), `"${key}" must be a list of at most ${n(bound)} texts; this one has ${n(bound + 1)}.`, what);
     }
   });
+});
+
+describe('bounds of texts', () => {
+  const n = (x) => x.toLocaleString('en');
+  // `k` characters as a reader counts them, as the app counts them: letters, emoji (one with a
+  // skin tone, a joined family and a keycap among them), flags and letters with decomposed accents.
+  const EMOJI = ['😀', '👍🏽', '👩‍👩‍👧', '1️⃣'];
+  const ACCENTED = ['e\u0301', 'o\u0308\u0304'];
+  const FILLS = [
+    ['letters', (k) => 'a'.repeat(k)],
+    ['emoji', (k) => Array.from({ length: k }, (_, i) => EMOJI[i % EMOJI.length]).join('')],
+    ['flags', (k) => '🇩🇪'.repeat(k)],
+    ['decomposed accents', (k) => Array.from({ length: k }, (_, i) => ACCENTED[i % ACCENTED.length]).join('')],
+  ];
+  const scanned = seed.events.find((e) => e.groupId === home.id && e.receiptScanId);
+  const tooLong = (key, bound) => `"${key}" must be text of at most ${n(bound)} characters.`;
+  const failureOf = (r, key) => (Array.isArray(r.body) ? r.body.find((f) => f.errorCode === `invalid_${key}`)?.errorMessage : undefined);
+  const read = async (where) => {
+    const r = await anna('GET', where);
+    assert.equal(r.status, 200, `${where}: ${r.text.slice(0, 200)}`);
+    return r.body;
+  };
+  const texts = {}; // the records the rows change, made before them
+  before(async () => {
+    texts.preferences = await read(`/users/${annaId}/preferences`);
+    texts.group = (await anna('POST', '/groups', { name: 'Texts' })).body.id;
+    const made = async (where, body) => {
+      const r = await anna('POST', where, body);
+      assert.equal(r.status, 200, `${where}: ${r.text.slice(0, 200)}`);
+      return r.body;
+    };
+    texts.account = { id: newId(), groupId: texts.group, currencyId: seed.currencies.find((c) => c.code === 'EUR').id, name: 'Texts', description: '' };
+    await made(`/groups/${texts.group}/transactionAccounts`, texts.account);
+    texts.tag = { id: newId(), groupId: texts.group, name: 'Texts', kind: 'category' };
+    await made(`/groups/${texts.group}/tags`, texts.tag);
+    texts.budget = { ...budget(10), id: newId(), groupId: texts.group };
+    await made(`/groups/${texts.group}/limits`, texts.budget);
+    texts.event = event(-1);
+    await made('/transactions', texts.event);
+    texts.transfer = { ...transfer(1), id: newId() };
+    texts.debitId = (await made('/transactions/transfer', texts.transfer)).debitId;
+    const line = await read(`/transactions/${scanned.id}`);
+    texts.line = {
+      id: line.id, subject: line.subject, amount: line.amount, forDate: line.forDate, notes: line.notes,
+      transactionAccountId: line.transactionAccount.id, tags: line.tags.map((t) => t.id), isHidden: line.isHidden,
+    };
+  });
+  after(() => anna('PUT', `/users/${annaId}/preferences`, texts.preferences));
+  const receiptSave = (extra) => anna('PUT', `/receipt-scans/${scanned.receiptScanId}/events`, {
+    groupId: home.id, newTags: [], events: [], deletedEventIds: [], ...extra,
+  });
+  const noteOf = async (id) => (await read(`/transactions/${id}`)).notes;
+  const preference = (key) => [`a preference, "${key}"`, key, 100,
+    async (text) => anna('PUT', `/users/${annaId}/preferences`, { ...(await read(`/users/${annaId}/preferences`)), [key]: text }),
+    async () => (await read(`/users/${annaId}/preferences`))[key]];
+  const inquiry = { name: 'Anna', email: ANNA, description: 'Where do my receipts go?' };
+
+  // [what, the field a refusal names, its bound, send(text) → the answer, read(answer, text) → the
+  // text kept, or null where the field is never read back, or what the field must be where no text
+  // of a fill can be kept (a known currency), { the refusal past the bound, how the text is sent,
+  // how it is kept (trimmed) }]
+  const rows = [
+    ['an event\'s notes, made', 'notes', 10000, (text) => anna('POST', '/transactions', event(-1, { notes: text })), (r) => noteOf(r.body)],
+    ['an event\'s notes, changed', 'notes', 10000, (text) => anna('PUT', '/transactions', { ...texts.event, notes: text }), () => noteOf(texts.event.id)],
+    ['a transfer\'s notes, made', 'notes', 10000, (text) => anna('POST', '/transactions/transfer', { ...transfer(1), notes: text }), (r) => noteOf(r.body.debitId)],
+    ['a transfer\'s notes, changed', 'notes', 10000,
+      (text) => anna('PUT', '/transactions/transfer', { ...texts.transfer, id: undefined, debitId: texts.debitId, notes: text }), () => noteOf(texts.debitId)],
+    ['a receipt\'s event\'s notes', 'events', 10000, (text) => receiptSave({ events: [{ ...texts.line, notes: text }] }), () => noteOf(texts.line.id),
+      { refusal: () => '"events" entry 1 needs notes of at most 10,000 characters.' }],
+    ['an event\'s subject', 'subject', 500, (text) => anna('POST', '/transactions', event(-1, { subject: text })),
+      async (r) => (await read(`/transactions/${r.body}`)).subject],
+    ['a receipt\'s event\'s subject', 'events', 500, (text) => receiptSave({ events: [{ ...texts.line, subject: text }] }),
+      async () => (await read(`/transactions/${texts.line.id}`)).subject, { refusal: () => '"events" entry 1 needs a subject of at most 500 characters.' }],
+    ['a tag made while reviewing a receipt, trimmed as the app trims it', 'newTags', 80,
+      (text) => receiptSave({ newTags: [{ id: newId(), name: text, kind: 'category' }] }),
+      async (r) => (await read(`/groups/${home.id}/tags`)).find((t) => t.id === r.body.tagIds[0]).name,
+      { refusal: () => '"newTags" entry 1 needs a name of at most 80 characters.', sent: (text) => ` \t${text}\u00A0`, kept: (text) => text.trim() }],
+    ['a group\'s name', 'name', 100, (text) => anna('PUT', `/groups/${texts.group}`, { name: text }),
+      async () => (await read('/groups/my')).find((g) => g.id === texts.group).name],
+    ['an account\'s name', 'name', 100, (text) => anna('PUT', `/groups/${texts.group}/transactionAccounts`, { ...texts.account, name: text }),
+      async () => (await read(`/groups/${texts.group}/transactionAccounts`)).find((a) => a.id === texts.account.id).name],
+    ['an account\'s description', 'description', 1000,
+      (text) => anna('PUT', `/groups/${texts.group}/transactionAccounts`, { ...texts.account, description: text }),
+      async () => (await read(`/groups/${texts.group}/transactionAccounts`)).find((a) => a.id === texts.account.id).description],
+    ['a tag\'s name', 'name', 100, (text) => anna('PUT', `/groups/${texts.group}/tags`, { ...texts.tag, name: text }),
+      async () => (await read(`/groups/${texts.group}/tags`)).find((t) => t.id === texts.tag.id).name],
+    ['a budget\'s name, counted trimmed', 'name', 100, (text) => anna('PUT', `/groups/${texts.group}/limits`, { ...texts.budget, name: text }),
+      async () => (await read(`/groups/${texts.group}/limits`)).find((l) => l.id === texts.budget.id).name,
+      { refusal: () => '"name" must be at most 100 characters.', sent: (text) => ` ${text}\t`, kept: (text) => text.trim() }],
+    ['the currency chosen at set-up', 'currencyCode', 10, (text) => anna('POST', '/users/me/initial-setup/currency', { currencyCode: text }),
+      'a known currency code'],
+    ['an invitation\'s e-mail address', 'email', 254,
+      (text) => anna('POST', `/groups/${texts.group}/invitations`, { email: text, role: 'contributor' }),
+      async (r) => (await read(`/groups/${texts.group}/invitations`)).find((i) => i.id === r.body.id).inviteeEmail,
+      { sent: (text) => `${[...new Intl.Segmenter('en').segment(text)].slice(4).map((s) => s.segment).join('')}@x.y` }],
+    ['a package\'s password', 'archivePassword', 1000,
+      (text) => anna('POST', '/users/me/export', { groupIds: [texts.group], format: 'kvpk', archivePassword: text }),
+      async (r, text) => { await unzip(r.bytes, text); return text; }],
+    ['the name on a support inquiry', 'name', 200, (text) => anna('POST', '/support/inquiry', { ...inquiry, name: text }), null],
+    ['the e-mail address on a support inquiry', 'email', 320, (text) => anna('POST', '/support/inquiry', { ...inquiry, email: text }),
+      'the member\'s own address'],
+    ['the description of a support inquiry', 'description', 10000, (text) => anna('POST', '/support/inquiry', { ...inquiry, description: text }), null],
+    ['a receipt\'s currency', 'receiptCurrencyCode', 8, (text) => receiptSave({ receiptCurrencyCode: text }), 'a known currency code'],
+    // Last: the member's base currency is a text of the fill until the rows end.
+    ...['baseCurrency', 'dailyReminderTime', 'receiptLanguage', 'measurementSystem'].map(preference),
+  ];
+
+  for (const [what, key, bound, send, readBack, { refusal = tooLong, sent = (x) => x, kept = (x) => x } = {}] of rows) {
+    test(`${what}: ${n(bound)} characters`, async () => {
+      assert.ok(scanned, 'a saved receipt in the seed');
+      for (const [fill, of] of FILLS) {
+        const at = sent(of(bound));
+        const answer = await send(at);
+        if (typeof readBack === 'string') {
+          // Refused for what it must be, never for its length.
+          assert.equal(answer.status, 400, `${what} in ${fill}: not ${readBack}`);
+          assert.doesNotMatch(failureOf(answer, key) ?? '', /at most/, `${what} in ${fill}: not ${readBack}`);
+        } else {
+          assert.ok([200, 204].includes(answer.status), `${what} in ${fill}: ${answer.status} ${answer.text.slice(0, 300)}`);
+          if (readBack) assert.equal(await readBack(answer, at), kept(at), `${what} in ${fill}, read back`);
+        }
+        const past = await send(sent(of(bound + 1)));
+        assert.equal(past.status, 400, `${what} in ${fill}, one past the bound`);
+        assertListError(past.body);
+        assert.equal(failureOf(past, key), refusal(key, bound), `${what} in ${fill}, one past the bound`);
+      }
+    });
+  }
 });
 
 describe('money bounds', () => {

@@ -152,6 +152,44 @@ test('faces whose names are not their scripts\', and scripts of several faces, p
   }
 });
 
+// Emoji a member writes: [what, the emoji, how many glyphs it is drawn as, each drawn].
+const EMOJI = [
+  ['one emoji', '😀', 1],
+  ['one with a skin tone', '👍🏽', 1],
+  ['one of text presentation with a skin tone', '✌🏽', 1],
+  ['a joined family', '👩‍👩‍👧', 1],
+  ['a flag', '🇩🇪', 1],
+  ['a keycap', '1️⃣', 1],
+  ['a flag of a country\'s part', '🏴󠁧󠁢󠁳󠁣󠁴󠁿', 1],
+  ['one of text presentation asked to be one', '❤️', 1],
+  ['a joined sequence the face does not have, as its parts', '🐈‍🎉', 2],
+];
+
+test('an emoji prints as its glyph, a sequence the emoji face has as one', async (t) => {
+  const drawn = recordDrawing(t);
+  const input = {
+    title: 'Events report — Home 🏡', locale: 'en', from: '2026-03-01', to: '2026-03-01', base: 'EUR', rates: new Map([['EUR', 1]]), accounts,
+  };
+  // An emoji joined to a letter no face has with it: each part in its own face.
+  const joinedToLetter = 'x\u200D🎈';
+  const bytes = await renderReport('events', input, [...EMOJI.map(([, emoji]) => emoji), joinedToLetter].map((emoji, i) => ({
+    forDate: '2026-03-01', createdOn: `2026-03-01T09:00:${String(i).padStart(2, '0')}Z`, subject: `Party ${emoji}, at home`, transactionAccountId: 'cash', userId: 'u',
+    amount: -3, isHidden: false, tags: [],
+  })));
+  assert.deepEqual(glyphZero(drawn), [], 'drawn with glyph 0');
+  assert.ok(pdfFonts(bytes).includes('NotoEmoji-Regular'), `NotoEmoji-Regular in ${pdfFonts(bytes)}`);
+  const pieces = drawn.map(({ text, font }) => [text, font.postscriptName]);
+  for (const [what, emoji, glyphs] of [...EMOJI, ['in the title\'s heading', '🏡', 1]]) {
+    const piece = drawn.find(({ text }) => text === emoji);
+    assert.equal(piece?.font.postscriptName, 'NotoEmoji-Regular', `${what}: ${JSON.stringify(pieces)}`);
+    const shown = piece.font.layout(emoji).positions.filter((p) => p.xAdvance > 0);
+    assert.equal(shown.length, glyphs, `${what}: its glyphs`);
+  }
+  assert.ok(drawn.some(({ text, font }) => text === '🎈' && font.postscriptName === 'NotoEmoji-Regular'), `${joinedToLetter}: ${JSON.stringify(pieces)}`);
+  // What follows an emoji is Plex's again.
+  assert.ok(drawn.some(({ text, font }) => text.startsWith(', at home') && font.postscriptName === 'IBMPlexSans'), JSON.stringify(pieces));
+});
+
 test('a Latin report opens no other font', async () => {
   const typefaces = new Typefaces();
   const bytes = await eventsReport(['Café au lait', 'Crème fraîche', 'Квас', 'Καφές'], typefaces);

@@ -9,7 +9,8 @@ import { photoType } from '../photoTypes.js';
 import { chooseSoon } from '../slices.js';
 import { attachmentDTO, transactionFullDTO } from '../records.js';
 import {
-  MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, PHOTO_TYPES, A, now, byDate, intParam, isTransferLeg, visibleTo,
+  MAX_NOTES_CHARACTERS, MAX_PAGE_SIZE, MAX_SUBJECT_CHARACTERS, MAX_TAGS_PER_GROUP, PHOTO_TYPES, A, now, byDate, intParam, isTransferLeg,
+  visibleTo,
 } from '../rules.js';
 
 const UNREADABLE_JPEG = 'This photo cannot be read as a JPEG: its headers do not hold together. Save it again as an ordinary JPEG.';
@@ -320,9 +321,9 @@ export default function register(route, h) {
       groupId: c.text('groupId', { max: 64 }),
       transactionAccountId: c.text('transactionAccountId', { max: 64 }),
       forDate: c.day('forDate'),
-      subject: c.text('subject', { max: 500 }),
+      subject: c.text('subject', { max: MAX_SUBJECT_CHARACTERS }),
       amount: c.money('amount'),
-      notes: c.text('notes', { max: 5000 }),
+      notes: c.text('notes', { max: MAX_NOTES_CHARACTERS }),
       isHidden: c.bool('isHidden'),
       tags: c.textList('tags', { max: MAX_TAGS_PER_GROUP }),
       transferFromAccountId: c.text('transferFromAccountId', { optional: true, max: 64 }),
@@ -420,7 +421,7 @@ export default function register(route, h) {
       amount: c.money('amount', { positive: true }),
       destinationAmount: c.money('destinationAmount', { optional: true, positive: true }),
       forDate: c.day('forDate'),
-      notes: c.text('notes', { max: 5000 }),
+      notes: c.text('notes', { max: MAX_NOTES_CHARACTERS }),
       isHidden: c.bool('isHidden'),
       tags: c.textList('tags', { max: MAX_TAGS_PER_GROUP }),
     };

@@ -4,13 +4,12 @@
 // worker (fileMaker.js, exportArchive.js), as one of the few files a member may have made at
 // once. The password is never logged: it reaches nothing but the zip writer.
 import { badRequest, forbidden } from '../http.js';
-import { Check } from '../check.js';
+import { Check, characters } from '../check.js';
 import { packExportEvents } from '../exportArchive.js';
 import { chooseSoon } from '../slices.js';
 import { MAX_GROUPS_PER_MEMBER, visibleTo } from '../rules.js';
 
 const FORMATS = ['xlsx', 'csv', 'kvpk'];
-const graphemes = (text) => [...new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text)].length;
 const fileSafe = (name) => name.replace(/[^\p{L}\p{N}]+/gu, '-').replace(/^-+|-+$/g, '') || 'group';
 const extensionOf = (contentType) => (contentType.split('/')[1] || 'bin').replace('jpeg', 'jpg');
 
@@ -98,7 +97,7 @@ export default function register(route, h) {
     }
     if (format === 'kvpk') {
       if (groupIds.length !== 1) throw badRequest('invalid_groupIds', 'A package holds exactly one group.');
-      if (password === undefined || graphemes(password) < 8) throw badRequest('invalid_archivePassword', 'A package needs a password of at least 8 characters.');
+      if (password === undefined || characters(password, 8) < 8) throw badRequest('invalid_archivePassword', 'A package needs a password of at least 8 characters.');
     }
     if (groupIds.some((id) => mine.get(id).role === 'observer')) throw forbidden('Export is a contributor privilege — you are an observer in one of these groups.');
 

@@ -2,7 +2,7 @@
 // deleted as the member's role allows; an event save that lifts a budget over its warning
 // level tells every member who may see the budget. An individual budget is its creator's alone.
 import { HttpError, badRequest, notFound } from '../http.js';
-import { Check } from '../check.js';
+import { Check, withinCharacters } from '../check.js';
 import {
   A, MAX_ACCOUNTS_PER_GROUP, MAX_TAGS_PER_GROUP, now,
 } from '../rules.js';
@@ -63,7 +63,7 @@ export default function register(route, h) {
       transactionAccountIds: c.textList('transactionAccountIds', { max: MAX_ACCOUNTS_PER_GROUP }),
       tagIds: c.textList('tagIds', { max: MAX_TAGS_PER_GROUP }),
     };
-    if (r.name !== undefined && r.name.trim().length > 100) c.fail('name', '"name" must be at most 100 characters.');
+    if (r.name !== undefined && !withinCharacters(r.name.trim(), 100)) c.fail('name', '"name" must be at most 100 characters.');
     // A limit below a cent makes the share of it spent meaningless (or not a number at all).
     if (r.amountLimit !== undefined && r.amountLimit < MIN_AMOUNT_LIMIT) c.fail('amountLimit', `"amountLimit" must be at least ${MIN_AMOUNT_LIMIT}.`);
     if (r.triggerPercentage !== undefined && !(r.triggerPercentage >= 0 && r.triggerPercentage <= 100)) {

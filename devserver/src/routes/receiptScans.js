@@ -7,13 +7,16 @@ import path from 'node:path';
 import {
   HttpError, badRequest, leadingFields, listError, multipartBoundary, ownBuffer, parseMultipartSoon, sendJSON,
 } from '../http.js';
-import { Check, isDay, isMoney } from '../check.js';
+import {
+  Check, isDay, isMoney, withinCharacters,
+} from '../check.js';
 import { decodingCostSoon, MAX_PHOTOS_PER_SCAN, MAX_SCAN_COST } from '../receiptPhotos.js';
 import { photoType } from '../photoTypes.js';
 import { cents, sumOf } from '../reporting.js';
 import { MAX_READINGS_PER_MEMBER, ReaderBusy, TooManyReadings } from '../photoReader.js';
 import {
-  A, MAX_PAGE_SIZE, MAX_TAGS_PER_GROUP, TAG_KINDS, TOO_MANY_TAGS, now, visibleTo,
+  A, MAX_NOTES_CHARACTERS, MAX_PAGE_SIZE, MAX_QUICK_TAG_CHARACTERS, MAX_SUBJECT_CHARACTERS, MAX_TAGS_PER_GROUP, TAG_KINDS, TOO_MANY_TAGS, now,
+  visibleTo,
 } from '../rules.js';
 
 export const TERMS_VERSION = 1;
@@ -279,9 +282,13 @@ export default function register(route, h) {
     const names = new Set(tagsOf(groupId).map((t) => t.name.trim().toLowerCase()));
     return list.map((t, i) => {
       const ok = t && typeof t === 'object' && typeof t.id === 'string' && ID.test(t.id) && typeof t.name === 'string'
-        && t.name.trim() && t.name.length <= 100 && (t.iconId == null || Number.isSafeInteger(t.iconId))
+        && t.name.trim() && (t.iconId == null || Number.isSafeInteger(t.iconId))
         && (t.kind === undefined || TAG_KINDS.includes(t.kind));
       if (!ok) return c.fail('newTags', `"newTags" entry ${i + 1} needs an id, a name and, if any, a known kind.`);
+      // Counted trimmed, as the app counts the name it lets a tag made here have.
+      if (!withinCharacters(t.name.trim(), MAX_QUICK_TAG_CHARACTERS)) {
+        return c.fail('newTags', `"newTags" entry ${i + 1} needs a name of at most ${count(MAX_QUICK_TAG_CHARACTERS)} characters.`);
+      }
       if (names.has(t.name.trim().toLowerCase())) return c.fail('newTags', `A tag named "${t.name.trim()}" already exists.`);
       names.add(t.name.trim().toLowerCase());
       return { id: t.id.toLowerCase(), name: t.name.trim(), kind: t.kind ?? 'category' };
@@ -299,10 +306,10 @@ export default function register(route, h) {
       if (!e || typeof e !== 'object') return c.fail('events', `${at} must be an object.`);
       const failures = [];
       if (typeof e.id !== 'string' || !ID.test(e.id)) failures.push('an id');
-      if (typeof e.subject !== 'string' || e.subject.length > 500) failures.push('a subject');
+      if (typeof e.subject !== 'string' || !withinCharacters(e.subject, MAX_SUBJECT_CHARACTERS)) failures.push(`a subject of at most ${count(MAX_SUBJECT_CHARACTERS)} characters`);
       if (!isMoney(e.amount)) failures.push('an amount below 1,000,000,000,000,000 in magnitude');
       if (typeof e.forDate !== 'string' || !isDay(e.forDate)) failures.push('a day written yyyy-MM-dd');
-      if (typeof e.notes !== 'string' || e.notes.length > 5000) failures.push('notes');
+      if (typeof e.notes !== 'string' || !withinCharacters(e.notes, MAX_NOTES_CHARACTERS)) failures.push(`notes of at most ${count(MAX_NOTES_CHARACTERS)} characters`);
       if (typeof e.transactionAccountId !== 'string' || !inGroup(s.accounts, groupId, e.transactionAccountId)) failures.push('an account of this group');
       if (!Array.isArray(e.tags) || !e.tags.every((t) => typeof t === 'string' && tagIds.has(t))) failures.push('tags of this group');
       if (typeof e.isHidden !== 'boolean') failures.push('a hidden flag');

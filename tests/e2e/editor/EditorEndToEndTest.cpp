@@ -1,11 +1,14 @@
 // The event and transfer editors against the stand-in service, as the demo
 // admin: an event made with a photo through the dialog, edited to drop the
-// photo, and a transfer from euros to dollars at the market rate.
+// photo, a transfer from euros to dollars at the market rate, and notes as
+// long as the editor keeps them.
 
 #include "support/AwaitTask.h"
 #include "support/e2e/SignedIn.h"
 
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
+#include "design/kit/NotesEdit.h"
 #include "design/records/PhotoDisclaimer.h"
 #include "design/records/PhotoPicker.h"
 #include "design/records/StagedThumb.h"
@@ -93,6 +96,59 @@ TEST_F(EditorEndToEnd, AnEventWithAPhotoIsMadeThenEditedToDropThePhoto)
     EXPECT_TRUE(edited->attachments.value_or(QList<AttachmentDTO> {}).isEmpty());
     PhotoDisclaimer::setAsk({});
     PhotoPicker::setPick({});
+}
+
+/// `count` copies of `pieces` in turn.
+QString repeated(const QStringList& pieces, int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += pieces.at(i % pieces.size());
+    return text;
+}
+
+TEST_F(EditorEndToEnd, NotesAsLongAsTheEditorKeepsThemAreSavedWhole)
+{
+    if (stopped())
+        return;
+    const QString cash = accountNamed(*session, QStringLiteral("Cash"));
+    ASSERT_FALSE(cash.isEmpty());
+    const QString letters = QString(9997, QLatin1Char('n'));
+    const QString emoji = QStringLiteral("\U0001F600\U0001F44D\U0001F3FD\U0001F469\u200D\U0001F469\u200D\U0001F467");
+    const QString accented = repeated({ QStringLiteral("e\u0301"), QStringLiteral("o\u0308\u0304") }, EventEditorModel::notesLimit);
+    const QString flags = repeated({ QStringLiteral("\U0001F1E9\U0001F1EA") }, EventEditorModel::notesLimit);
+    // [what, the notes pasted, the notes kept]: each kept note 10,000 characters long.
+    const struct {
+        const char* what;
+        QString pasted;
+        QString kept;
+    } cases[] = {
+        { "letters ending in emoji", letters + emoji, letters + emoji },
+        { "decomposed accents", accented, accented },
+        { "flags, one more pasted than kept", flags + flags.left(4), flags },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(TextRules::characterCount(c.kept), EventEditorModel::notesLimit);
+        std::optional<EventDTO> created;
+        EventEditorView view(
+            *session, EventEditorTarget::create(household, cash), [&](const EventDTO& e) { created = e; });
+        view.show();
+        QTest::keyClicks(view.subjectField(), "Long notes");
+        QTest::keyClicks(view.amountField(), "3");
+        view.tagField()->choose(session->tags().first().id);
+        auto* notes = view.findChild<NotesEdit*>();
+        ASSERT_NE(notes, nullptr);
+        notes->insertPlainText(c.pasted);
+        ASSERT_EQ(view.model().notes(), c.kept);
+        ASSERT_TRUE(view.saveButton()->isEnabled());
+        view.saveButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value() || view.model().error().has_value(); }, test::kWaitLimitMs));
+        ASSERT_FALSE(view.model().error().has_value()) << view.model().error()->toStdString();
+        const EventDTO stored = e2e::finish(api->event(created->id));
+        EXPECT_EQ(stored.notes, c.kept);
+        EXPECT_EQ(created->notes, c.kept);
+    }
 }
 
 TEST_F(EditorEndToEnd, AEuroToDollarTransferAtTheMarketRate)
