@@ -1680,12 +1680,11 @@ public:
     ReplyGate gate;
 };
 
-/// A screen whose button's request is held: the button, the control the
-/// screen starts over on, and how the request ends.
+/// A screen whose button's request is held, then refused: the button, where
+/// the keyboard comes back to, and how the request ends.
 struct WalkHeld {
     QWidget* window = nullptr;
     std::function<QPushButton*()> button;
-    std::function<QWidget*()> firstControl;
     std::function<void()> end;
     QString waitsAs;
 };
@@ -1697,7 +1696,7 @@ struct WalkHeldCase {
 
 } // namespace
 
-TEST(AccessibilityWalk, WhileAPressedButtonsRequestRunsTheFocusedElementIsTheNamedHolderThenTheFirstControl)
+TEST(AccessibilityWalk, WhileAPressedButtonsRequestRunsTheFocusedElementIsTheNamedHolderThenTheButtonAgain)
 {
     const WalkHeldCase cases[] {
         { "terms: Accept & Continue",
@@ -1708,7 +1707,6 @@ TEST(AccessibilityWalk, WhileAPressedButtonsRequestRunsTheFocusedElementIsTheNam
                 view->termsSwitch()->setChecked(true);
                 scene.window = view;
                 held.button = [view] { return view->acceptButton(); };
-                held.firstControl = [view] { return view->privacySwitch(); };
                 held.end = [session] { session->gate.open(); };
                 held.waitsAs = QStringLiteral("One moment…");
             } },
@@ -1727,7 +1725,6 @@ TEST(AccessibilityWalk, WhileAPressedButtonsRequestRunsTheFocusedElementIsTheNam
                         ? start
                         : nullptr;
                 };
-                held.firstControl = [view] { return view->freshPage()->groupField(); };
                 held.end = [&env, hold] { releaseTheFirstGroup(env, *hold, false); };
                 held.waitsAs = QStringLiteral("Setting up…");
             } },
@@ -1752,10 +1749,11 @@ TEST(AccessibilityWalk, WhileAPressedButtonsRequestRunsTheFocusedElementIsTheNam
         AccessibilityWalk walk(scene.window);
         EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u'\n').toStdString();
 
+        // Refused: back on the button that was pressed.
         held.end();
         EXPECT_TRUE(test::waitUntil([&] {
             QAccessibleInterface* focused = walkFocused(QAccessible::queryAccessibleInterface(scene.window));
-            return focused && focused->object() == held.firstControl();
+            return focused && focused->object() == button;
         })) << "the bus reads the focused element as "
             << walkFocusedName(scene.window).toStdString();
         scene.window->hide();

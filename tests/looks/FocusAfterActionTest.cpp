@@ -2067,9 +2067,9 @@ std::function<void(FeatureEnv&, HeldScene&)> termsHeld(bool taken)
             scene.done = [gate] { return gate->screen() == LaunchGate::Screen::Root; };
             scene.landsOnControl = [gate] { return gate->findChild<QPushButton*>(QStringLiteral("signOut")); };
         } else {
-            // The screen as it was: its first control.
+            // The screen as it was: back on the button that was pressed.
             scene.done = [view] { return *view && !(*view)->isWorking(); };
-            scene.landsOnControl = [view]() -> QWidget* { return (*view)->privacySwitch(); };
+            scene.landsOnControl = [view]() -> QWidget* { return (*view)->acceptButton(); };
         }
     };
 }
@@ -2103,15 +2103,15 @@ std::function<void(FeatureEnv&, HeldScene&)> setupHeld(bool created)
             // The set-up moves on to its last page, which puts the keyboard on its button.
             scene.landsOnControl = [view]() -> QWidget* { return view->gettingStartedPage()->startButton(); };
         } else {
-            // The form as it was, with the failure under it: its first control.
-            scene.landsOnControl = [view]() -> QWidget* { return view->freshPage()->groupField(); };
+            // The form as it was, with the failure under it: back on the button, which stays below it.
+            scene.landsOnControl = [view]() -> QWidget* { return view->freshPage()->startButton(); };
         }
     };
 }
 
 /// A sheet whose primary button's request (`route`) the service holds, then
-/// refuses: the keyboard waits on the sheet's holder, read as `reads`, and
-/// comes back to the sheet's first control, `first`.
+/// refuses: the keyboard waits on the holder around the sheet's first
+/// control, `first`, read as `reads`, and comes back to the button.
 template <typename Sheet>
 std::function<void(FeatureEnv&, HeldScene&)> sheetHeld(std::function<Sheet*(FeatureEnv&)> make,
     std::function<QPushButton*(Sheet*)> button, std::function<QWidget*(Sheet*)> first, QByteArray route, QString reads)
@@ -2133,7 +2133,7 @@ std::function<void(FeatureEnv&, HeldScene&)> sheetHeld(std::function<Sheet*(Feat
         scene.stayEnabled = [] { return QList<QWidget*> {}; };
         scene.end = [hold] { hold->release(); };
         scene.done = [sheet, button] { return button(sheet)->isEnabled(); };
-        scene.landsOnControl = [sheet, first] { return first(sheet); };
+        scene.landsOnControl = [sheet, button]() -> QWidget* { return button(sheet); };
     };
 }
 

@@ -256,7 +256,7 @@ const std::vector<FormCase>& formCases()
             { {} } },
         { "rename-group", [] { return formWindow([](FeatureEnv& f) { return new RenameSheet(f.session()); }); },
             { {} } },
-        { "create-group-refused", refusedGroup, { {} } },
+        { "create-group-refused", refusedGroup, { {}, {} } },
         { "converter",
             [] {
                 FormScene scene = formWindow([](FeatureEnv& f) {

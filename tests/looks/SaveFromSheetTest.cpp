@@ -6,20 +6,39 @@
 // keyboard back to the sheet, which stays, once, where it was; a refused write
 // gives it back once on Export…, which says why it failed, also where Return
 // pressed on another control (the report picker) started the save.
+//
+// A save the service refuses, over every editor sheet: the keyboard, which
+// waited on the form meanwhile, comes back once, to the button that started
+// the save, which says why; the failure stands in the sheet's view, and the
+// keyboard's coming back does not scroll it away. Each refusal is saved
+// light and dark under <build>/tests/screenshots.
 
+#include "core/session/Session.h"
 #include "design/keyboard/Announcement.h"
 #include "design/keyboard/FocusKeeper.h"
+#include "design/kit/GroupedSection.h"
 #include "design/kit/InlineFailure.h"
 #include "design/kit/KeptFileDialog.h"
 #include "design/kit/OpenAsSheet.h"
+#include "features/Budgets/LimitEditor.h"
+#include "features/EventEditor/EventEditorView.h"
+#include "features/EventEditor/TagField.h"
+#include "features/EventEditor/TransferEditorView.h"
+#include "features/Groups/GroupSheets.h"
+#include "features/Groups/InviteSheet.h"
+#include "features/Inventory/AccountEditor.h"
+#include "features/Inventory/TagEditor.h"
 #include "features/Reports/DataExport.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExport.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "features/Reports/SaveLocation.h"
+#include "features/Settings/SupportSheet.h"
 #include "looks/HeldWork.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/FocusOrder.h"
+#include "support/Screenshots.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -27,8 +46,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -286,6 +307,211 @@ TEST(SaveFromSheet, AWrittenFileClosesTheSheetAndTheKeyboardMovesOnceToTheWindow
             EXPECT_FALSE(failure->isVisible());
         }
         sheet->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
+    }
+}
+
+namespace {
+
+/// An editor sheet filled in to be saved: the sheet, its failure line and the
+/// button that saves it.
+struct EditorUnderSave {
+    QDialog* sheet = nullptr;
+    InlineFailure* failure = nullptr;
+    QAbstractButton* save = nullptr;
+};
+
+struct RefusedSaveCase {
+    const char* name; ///< also the screenshots' name
+    std::function<EditorUnderSave(FeatureEnv&, QWidget*)> open;
+};
+
+/// The sheet's form-wide failure line: the one in a section of its own.
+InlineFailure* formFailure(QWidget* sheet)
+{
+    for (InlineFailure* failure : sheet->findChildren<InlineFailure*>()) {
+        QWidget* card = failure->parentWidget();
+        if (card && qobject_cast<GroupedSection*>(card->parentWidget()))
+            return failure;
+    }
+    return nullptr;
+}
+
+/// Types `text` into `field` as the user would, so that the editor's model hears it.
+void typeInto(QWidget* field, const QString& text)
+{
+    QTest::keyClicks(field, text);
+}
+
+const std::vector<RefusedSaveCase>& refusedSaveCases()
+{
+    static const std::vector<RefusedSaveCase> cases {
+        { "event-editor",
+            [](FeatureEnv& env, QWidget* window) {
+                EventEditorSeed seed;
+                seed.subject = QStringLiteral("Groceries");
+                seed.amount = 12.5;
+                seed.tags = { QStringLiteral("t1") };
+                auto* sheet = new EventEditorView(env.session(),
+                    EventEditorTarget::create(QStringLiteral("g1"), QStringLiteral("a1"), seed), {}, window);
+                return EditorUnderSave { sheet, formFailure(sheet), sheet->saveButton() };
+            } },
+        { "transfer-editor",
+            [](FeatureEnv& env, QWidget* window) {
+                auto* sheet = new TransferEditorView(
+                    env.session(), TransferEditorTarget::create(QStringLiteral("g1")), std::nullopt, {}, window);
+                typeInto(sheet->amountField(), QStringLiteral("20"));
+                sheet->tagField()->setSelected({ QStringLiteral("t1") });
+                return EditorUnderSave { sheet, sheet->errorLine(), sheet->saveButton() };
+            } },
+        { "budget-editor",
+            [](FeatureEnv& env, QWidget* window) {
+                auto* sheet = new LimitEditor(
+                    LimitEditor::Target::create(), env.session(), [] {}, window);
+                typeInto(sheet->nameField(), QStringLiteral("Groceries"));
+                typeInto(sheet->amountField(), QStringLiteral("300"));
+                return EditorUnderSave { sheet, sheet->errorLabel(), sheet->primaryButton() };
+            } },
+        { "tag-editor",
+            [](FeatureEnv& env, QWidget* window) {
+                auto* sheet = new TagEditor(TagEditorTarget::create(), &env.session(), window);
+                typeInto(sheet->nameField(), QStringLiteral("Pets"));
+                return EditorUnderSave { sheet, sheet->errorLabel(), sheet->saveButton() };
+            } },
+        { "account-editor",
+            [](FeatureEnv& env, QWidget* window) {
+                auto* sheet = new AccountEditor(
+                    AccountEditorTarget::create(), &env.session(), QStringLiteral("c1"), {}, window);
+                typeInto(sheet->nameField(), QStringLiteral("Savings"));
+                return EditorUnderSave { sheet, sheet->errorLabel(), sheet->saveButton() };
+            } },
+        { "create-group",
+            [](FeatureEnv& env, QWidget* window) {
+                auto* sheet = new CreateGroupSheet(env.session(), window);
+                typeInto(sheet->nameField(), QStringLiteral("Family budget"));
+                return EditorUnderSave { sheet, sheet->failure(), sheet->createButton() };
+            } },
+        { "rename-group",
+            [](FeatureEnv& env, QWidget* window) {
+                auto* sheet = new RenameSheet(env.session(), window);
+                typeInto(sheet->nameField(), QStringLiteral(" sweet home"));
+                return EditorUnderSave { sheet, sheet->failure(), sheet->renameButton() };
+            } },
+        { "invite",
+            [](FeatureEnv& env, QWidget* window) {
+                auto* sheet = new InviteSheet(env.session(), {}, window);
+                typeInto(sheet->emailField(), QStringLiteral("partner@example.com"));
+                return EditorUnderSave { sheet, sheet->failure(), sheet->sendButton() };
+            } },
+        { "support",
+            [](FeatureEnv& env, QWidget* window) {
+                auto* sheet = new SupportSheet(&env.session(), APIClient::shared(), window);
+                typeInto(sheet->findChild<QLineEdit*>(QStringLiteral("subject")), QStringLiteral("Export"));
+                typeInto(sheet->findChild<QPlainTextEdit*>(QStringLiteral("message")),
+                    QStringLiteral("The report of last month will not export."));
+                return EditorUnderSave { sheet, formFailure(sheet), sheet->sendButton() };
+            } },
+    };
+    return cases;
+}
+
+/// `part`'s rectangle inside the view of the scroll area that holds it; empty where none does.
+bool inItsView(const QWidget* part)
+{
+    for (const QWidget* w = part->parentWidget(); w; w = w->parentWidget()) {
+        if (const auto* area = qobject_cast<const QScrollArea*>(w)) {
+            const QRect shown(part->mapTo(area->viewport(), QPoint(0, 0)), part->size());
+            return area->viewport()->rect().contains(shown);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(SaveFromSheet, ARefusedSaveIsHeardOnceOnTheButtonThatStartedItAndShowsItsFailureInView)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    Screenshots::use(Appearance::Light);
+    // As in the app's window: the view follows the keyboard.
+    FocusOrder::install();
+    for (const RefusedSaveCase& c : refusedSaveCases()) {
+        SCOPED_TRACE(c.name);
+        FeatureEnv env;
+        // Every save the sheets send is held, then refused as the service refuses a name too long.
+        auto hold = std::make_shared<ReplyHold>();
+        QByteArrayList saves;
+        env.service.server.setHandler([&env, &saves, hold](const RecordedRequest& r) {
+            const QByteArray key = r.method + ' ' + r.path();
+            if (env.service.routes.contains(key) || r.method == "GET")
+                return env.service.routes.value(key, json(404, R"({"error":"not_found","message":"No route"})"));
+            saves << key;
+            CannedReply refused
+                = json(400, R"({"error":"validation","message":"\"name\" must be text of at most 100 characters."})");
+            refused.hold = hold;
+            return refused;
+        });
+
+        // The window below, the sheet over it.
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(new QPushButton(QStringLiteral("Refresh"), &window));
+        window.resize(700, 620);
+        ASSERT_TRUE(bringToFront(&window));
+        const EditorUnderSave editor = c.open(env, &window);
+        QPointer<QDialog> sheet = editor.sheet;
+        ASSERT_TRUE(sheet && editor.failure && editor.save);
+        openAsSheet(sheet);
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+        sheet->setAttribute(Qt::WA_KeyboardFocusChange);
+        QAbstractButton* save = editor.save;
+        ASSERT_TRUE(keyboardOn<QWidget>([save]() -> QWidget* { return save; })) << "the sheet cannot be saved";
+
+        // Pressed, the save waits on the service; the keyboard waits on the form.
+        QTest::keyClick(save, Qt::Key_Space);
+        ASSERT_TRUE(test::waitUntil([&] { return !saves.isEmpty() && !save->isEnabled(); }));
+        ASSERT_TRUE(settled(&window));
+
+        // From the answer on.
+        HeardMoves heard;
+        hold->release();
+        ASSERT_TRUE(test::waitUntil([&] { return editor.failure->isVisible() && save->isEnabled(); }));
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == save; }))
+            << "the keyboard is on "
+            << (QApplication::focusWidget() ? HeardMoves::nameOf(QApplication::focusWidget()).toStdString()
+                                            : "nothing");
+        ASSERT_TRUE(settled(&window));
+
+        EXPECT_EQ(saves.size(), 1) << saves.join(' ').toStdString();
+        EXPECT_FALSE(editor.failure->text().isEmpty());
+        EXPECT_TRUE(editor.failure->text().contains(QStringLiteral("at most 100 characters")))
+            << editor.failure->text().toStdString();
+        // The failure stays in view, the keyboard back on the button below the form.
+        EXPECT_TRUE(test::waitUntil([&] { return inItsView(editor.failure); }))
+            << "the failure is out of the sheet's view";
+        ASSERT_TRUE(settled(&window));
+        EXPECT_TRUE(inItsView(editor.failure)) << "the keyboard's coming back scrolled the failure away";
+        // Heard once, on the button, with why.
+        QStringList names;
+        for (const HeardMoves::Heard& h : heard.focus())
+            names << h.what;
+        ASSERT_EQ(heard.focus().size(), 1) << names.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(heard.focus().first().about, save);
+        EXPECT_EQ(heard.focus().first().what, HeardMoves::nameOf(save));
+        EXPECT_FALSE(heard.focus().first().what.trimmed().isEmpty());
+        EXPECT_EQ(save->accessibleDescription(), editor.failure->text());
+        EXPECT_TRUE(sheet && sheet->isVisible()) << "the sheet stays, with what was typed";
+
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            ASSERT_TRUE(settled(&window));
+            EXPECT_TRUE(
+                sheet->grab().save(shots.dir().filePath(QStringLiteral("refused-save-%1-%2.png").arg(c.name, suffix))));
+        }
+        Screenshots::use(Appearance::Light);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->QDialog::reject();
         ASSERT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 namespace pennafor {
 
 BusyHolder::BusyHolder(QWidget* holder, QString doing, QWidget* screen)
@@ -57,6 +59,7 @@ void BusyHolder::hold(QWidget* control)
     const bool comesBackToIt = FocusKeeper::comebackIn(control->window()) == control;
     if (control->window()->focusWidget() != control && !comesBackToIt)
         return;
+    m_started = control;
     // Work again before the last let go: the holder still reads as the work.
     QObject::disconnect(m_unnaming);
     if (!m_named) {
@@ -97,8 +100,11 @@ void BusyHolder::giveBack()
     // Or the holder is where the keyboard comes back to from a sheet still open.
     // A sheet that closed with the work's end takes its controls with it: none takes the keyboard.
     const bool gone = !m_holder->window()->isVisible();
+    const QPointer<QWidget> started = std::exchange(m_started, nullptr);
     if (!gone && (holds() || FocusKeeper::comebackIn(m_holder->window()) == m_holder)) {
-        QWidget* first = FocusKeeper::firstControl(m_screen);
+        // The control that started the work, where it stands enabled again.
+        QWidget* first = started && FocusKeeper::firstControl(started) == started ? started.data()
+                                                                                  : FocusKeeper::firstControl(m_screen);
         if (!first || first == m_holder) {
             // Nothing to go to yet: the holder keeps it, and its words, heard now.
             m_comingBack.reset();

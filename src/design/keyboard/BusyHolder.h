@@ -19,16 +19,20 @@ namespace pennafor {
 /// then sets off). The holder, a part of the screen that takes no focus of
 /// its own (a page, a form, a busy row), takes it instead and is read by the
 /// words of the work under way, as a page waiting for its content is. When
-/// the work ends, a keyboard the holder still has goes to the screen's first
-/// control; where the screen moved on meanwhile, the screen it moved to has
-/// placed it already.
+/// the work ends, a keyboard the holder still has goes back to the control
+/// that started the work where that stands enabled again (a refused save is
+/// heard on the Save that says why), else to the screen's first control;
+/// where the screen moved on meanwhile, the screen it moved to has placed it
+/// already. The control, not the form's first field: a form scrolled to show
+/// its failure would scroll back up to that field.
 ///
 /// Lives as a child of its holder, so that every part of the screen finds it.
 class BusyHolder : public QObject {
     Q_OBJECT
 public:
     /// `holder` holds the keyboard, read as `doing`, while work runs; when the
-    /// work ends, the keyboard goes to the first control of `screen` (by
+    /// work ends, the keyboard goes back to the control it was taken from, or
+    /// where that is gone or disabled, to the first control of `screen` (by
     /// default the holder itself).
     BusyHolder(QWidget* holder, QString doing, QWidget* screen = nullptr);
 
@@ -49,8 +53,9 @@ public:
     /// moves, the holder's and the control's, for one answer of the sheet.
     void hold(QWidget* control);
     /// The work ended and the screen stands ready again (its controls enabled
-    /// as they will be): a keyboard still on the holder goes to the screen's
-    /// first control, once what the end set off has run.
+    /// as they will be): a keyboard still on the holder goes back to the
+    /// control it was taken from, or the screen's first control, once what
+    /// the end set off has run.
     void release();
 
     /// Whether the holder has the keyboard now.
@@ -67,6 +72,7 @@ private:
 
     QPointer<QWidget> m_holder;
     QPointer<QWidget> m_screen;
+    QPointer<QWidget> m_started; ///< the control the keyboard was taken from
     QString m_doing;
     QString m_ownName; ///< the holder's name while it holds nothing
     bool m_named = false; ///< the holder reads as `m_doing` now

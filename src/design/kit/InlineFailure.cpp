@@ -1,5 +1,6 @@
 #include "design/kit/InlineFailure.h"
 
+#include "design/keyboard/Described.h"
 #include "design/kit/TokenLabel.h"
 #include "design/symbols/SymbolView.h"
 #include "design/theme/Theme.h"
@@ -34,6 +35,15 @@ void InlineFailure::setText(const QString& text)
 {
     m_label->setText(text);
     setVisible(!text.isEmpty());
+    if (m_described)
+        describeAs(m_described, text);
+}
+
+void InlineFailure::describe(QWidget* control)
+{
+    m_described = control;
+    if (control)
+        describeAs(control, text());
 }
 
 } // namespace pennafor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace pennafor {
@@ -15,9 +16,14 @@ public:
     QString text() const;
     /// Empty hides the line.
     void setText(const QString& text);
+    /// The control whose work failed (a sheet's Save): it says the failure
+    /// beside its name, so that the keyboard coming back to it is heard with
+    /// why, once, and not as a line on screen the keyboard never reaches.
+    void describe(QWidget* control);
 
 private:
     TokenLabel* m_label;
+    QPointer<QWidget> m_described;
 };
 
 } // namespace pennafor

@@ -72,7 +72,7 @@ void LimitEditor::buildForm()
 
     // Taller than the sheet in the grouped look: it scrolls above the button row.
     auto* sections = new GroupedForm;
-    // While the budget is saved, the keyboard waits on the form.
+    // While the budget is saved, the keyboard waits on the form; a refused save gives it back to the button.
     m_busy = new BusyHolder(sections, tr("Saving the budget…"));
 
     GroupedSection* what = sections->addSection();
@@ -170,6 +170,7 @@ void LimitEditor::buildForm()
     m_primary->setAutoDefault(true);
     bar->addWidget(m_primary);
     outer->addLayout(bar);
+    m_errorLabel->describe(m_primary);
 
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& t) {
         m_form.name = t;

@@ -99,7 +99,7 @@ void EventEditorView::build()
     const EditorSheetFrame::Frame frame = EditorSheetFrame::build(*this);
     QVBoxLayout* outer = frame.outer;
     GroupedForm* sections = frame.form;
-    // While the event is saved, the keyboard waits on the form.
+    // While the event is saved, the keyboard waits on the form; a refused save gives it back to the button.
     m_busy = new BusyHolder(sections, tr("Saving the event…"));
 
     GroupedSection* main = sections->addSection();
@@ -264,6 +264,7 @@ void EventEditorView::build()
     connect(m_measures, &EventMeasuresFields::draftEdited, m_model, &EventEditorModel::setMeasuresDraft);
     connect(m_discount, &EventDiscountField::draftEdited, m_model, &EventEditorModel::setDiscountDraft);
     connect(m_save, &QPushButton::clicked, this, &EventEditorView::startSave);
+    m_error->describe(m_save);
     connect(m_photos, &EventPhotosRow::addRequested, this, &EventEditorView::addPhoto);
 }
 

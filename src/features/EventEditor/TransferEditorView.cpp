@@ -88,7 +88,7 @@ void TransferEditorView::build()
     const EditorSheetFrame::Frame frame = EditorSheetFrame::build(*this);
     QVBoxLayout* outer = frame.outer;
     GroupedForm* sections = frame.form;
-    // While the transfer is saved, the keyboard waits on the form.
+    // While the transfer is saved, the keyboard waits on the form; a refused save gives it back to the button.
     m_busy = new BusyHolder(sections, tr("Saving the transfer…"));
 
     GroupedSection* main = sections->addSection();
@@ -183,6 +183,7 @@ void TransferEditorView::build()
     });
     connect(m_hidden, &HiddenToggle::toggled, m_model, &TransferEditorModel::setHidden);
     connect(m_save, &QPushButton::clicked, this, &TransferEditorView::startSave);
+    m_error->describe(m_save);
 }
 
 void TransferEditorView::fillAccounts()

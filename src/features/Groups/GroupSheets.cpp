@@ -47,8 +47,8 @@ void frame(QDialog* sheet, GroupedForm* form, DiscardGuardButton* cancel, QPushB
 
 } // namespace
 
-GroupNameSheet::GroupNameSheet(
-    Session& session, QSize size, const QString& primaryTitle, const QString& primarySymbol, QWidget* parent)
+GroupNameSheet::GroupNameSheet(Session& session, QSize size, const QString& primaryTitle, const QString& primarySymbol,
+    const QString& sending, QWidget* parent)
     : QDialog(parent)
     , m_session(session)
 {
@@ -61,34 +61,40 @@ GroupNameSheet::GroupNameSheet(
     m_sections = new GroupedForm;
     m_nameSection = m_sections->addSection();
     m_form = m_nameSection->form();
+    m_busy = new BusyHolder(m_sections, sending);
     frame(this, m_sections, m_cancel, m_primary);
 }
 
 void GroupNameSheet::finishForm()
 {
-    m_failure = new InlineFailure(m_nameSection);
-    m_form->addRow(m_failure);
+    // In a section of its own at the form's foot, scrolled into view as it shows.
+    m_failure = m_sections->addFailureSection();
+    m_failure->describe(m_primary);
     connect(m_name, &QLineEdit::textChanged, this, &GroupNameSheet::refresh);
+    refresh();
+}
+
+void GroupNameSheet::setSending(bool sending)
+{
+    m_sending = sending;
     refresh();
 }
 
 void GroupNameSheet::refresh()
 {
-    const bool enabled = !GroupTexts::trimmed(m_name->text()).isEmpty() && !isSending();
-    if (m_busy)
-        m_busy->enable(m_primary, enabled, isSending());
-    else
-        m_primary->setEnabled(enabled);
+    const bool enabled = !GroupTexts::trimmed(m_name->text()).isEmpty() && !m_sending;
+    m_busy->enable(m_primary, enabled, m_sending);
 }
 
 void GroupNameSheet::showFailure(const std::exception& error)
 {
     m_failure->setText(Session::describe(error));
-    refresh();
+    setSending(false);
 }
 
 RenameSheet::RenameSheet(Session& session, QWidget* parent)
-    : GroupNameSheet(session, QSize(380, 160), tr("Rename"), QStringLiteral("pencil"), parent)
+    : GroupNameSheet(
+        session, QSize(380, 160), tr("Rename"), QStringLiteral("pencil"), tr("Renaming the group…"), parent)
 {
     // The sheet shows no title; a screen reader names it all the same.
     setAccessibleName(tr("Rename Group"));
@@ -108,10 +114,11 @@ bool RenameSheet::hasChanges() const
 QCoro::Task<> RenameSheet::rename()
 {
     const std::optional<QString> group = m_session.activeGroupID();
-    if (!group)
+    if (!group || m_sending)
         co_return;
     QPointer<RenameSheet> self(this);
     Session* session = &m_session;
+    setSending(true);
     try {
         co_await APIClient::shared().renameGroup(*group, GroupTexts::trimmed(m_name->text()));
     } catch (const std::exception& e) {
@@ -120,12 +127,14 @@ QCoro::Task<> RenameSheet::rename()
         co_return;
     }
     co_await session->reloadGroups();
-    if (self)
+    if (self) {
+        m_sending = false;
         accept();
+    }
 }
 
 CreateGroupSheet::CreateGroupSheet(Session& session, QWidget* parent)
-    : GroupNameSheet(session, QSize(380, 180), tr("Create"), QStringLiteral("plus"), parent)
+    : GroupNameSheet(session, QSize(380, 180), tr("Create"), QStringLiteral("plus"), tr("Creating the group…"), parent)
 {
     setAccessibleName(tr("New Group"));
     m_name->setPlaceholderText(tr("Family budget"));
@@ -134,8 +143,6 @@ CreateGroupSheet::CreateGroupSheet(Session& session, QWidget* parent)
         Theme::tertiaryLabel(), Typography::systemFont(11), m_nameSection);
     note->setWrapped();
     m_form->addRow(note);
-    // While the group is created, the keyboard waits on the form.
-    m_busy = new BusyHolder(m_sections, tr("Creating the group…"));
     finishForm();
     connect(m_primary, &QPushButton::clicked, this, [this] { create(); });
 }
@@ -152,16 +159,13 @@ QCoro::Task<> CreateGroupSheet::create()
         co_return;
     QPointer<CreateGroupSheet> self(this);
     Session* session = &m_session;
-    m_sending = true;
-    refresh();
+    setSending(true);
     std::optional<GroupDTO> created;
     try {
         created = co_await APIClient::shared().createGroup(GroupTexts::trimmed(m_name->text()));
     } catch (const std::exception& e) {
-        if (self) {
-            m_sending = false;
+        if (self)
             showFailure(e);
-        }
         co_return;
     }
     co_await session->reloadGroups();

@@ -21,8 +21,9 @@ class Session;
 
 /// What the rename and create sheets share: the group name field, an inline
 /// failure, a Cancel that asks before losing changes, and the primary button,
-/// usable with a name (and, where the sheet guards its request, while nothing
-/// is being sent).
+/// usable with a name while nothing is being sent. While the request runs,
+/// the keyboard waits on the form; a refused one gives it back to the primary
+/// button, which says why.
 class GroupNameSheet : public QDialog {
     Q_OBJECT
 public:
@@ -32,15 +33,16 @@ public:
     InlineFailure* failure() const { return m_failure; }
 
 protected:
-    GroupNameSheet(
-        Session& session, QSize size, const QString& primaryTitle, const QString& primarySymbol, QWidget* parent);
-    /// Adds the failure row and starts following the name.
+    /// `sending` is what the form reads as while the request runs.
+    GroupNameSheet(Session& session, QSize size, const QString& primaryTitle, const QString& primarySymbol,
+        const QString& sending, QWidget* parent);
+    /// Adds the failure section and starts following the name.
     void finishForm();
     void refresh();
     /// Shows why a send failed and lets the user try again.
     void showFailure(const std::exception& error);
-    /// Whether a running request keeps the primary button disabled.
-    virtual bool isSending() const { return false; }
+    /// One request at a time: the primary button stays disabled while it runs.
+    void setSending(bool sending);
 
     Session& m_session;
     GroupedForm* m_sections = nullptr;
@@ -50,13 +52,12 @@ protected:
     InlineFailure* m_failure = nullptr;
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_primary = nullptr;
-    /// Where the keyboard waits while a guarded request runs.
+    /// Where the keyboard waits while the request runs.
     BusyHolder* m_busy = nullptr;
+    bool m_sending = false;
 };
 
 /// Gives the active group a new name; reloads the groups and closes on success.
-/// It keeps no sending state: a second press sends the same name again, which
-/// does no harm.
 class RenameSheet : public GroupNameSheet {
     Q_OBJECT
 public:
@@ -78,13 +79,8 @@ public:
     bool hasChanges() const override;
     QPushButton* createButton() const { return m_primary; }
 
-protected:
-    bool isSending() const override { return m_sending; }
-
 private:
     QCoro::Task<> create();
-
-    bool m_sending = false;
 };
 
 } // namespace pennafor

@@ -49,7 +49,7 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
 
     // The invite form.
     auto* formPage = new QWidget(m_pages);
-    // While the invitation is sent, the keyboard waits on the form.
+    // While the invitation is sent, the keyboard waits on the form; a refused one gives it back to Send Invitation.
     m_busy = new BusyHolder(formPage, tr("Sending the invitation…"));
     auto* formColumn = new QVBoxLayout(formPage);
     formColumn->setContentsMargins(0, 0, 0, 0);
@@ -96,8 +96,8 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
         Theme::tertiaryLabel(), Typography::systemFont(11), formHost);
     note->setWrapped();
     form->addRow(note);
-    m_failure = new InlineFailure(formHost);
-    form->addRow(m_failure);
+    // In a section of its own at the form's foot, scrolled into view as it shows.
+    m_failure = sections->addFailureSection();
     formColumn->addWidget(sections->scrolling(formPage), 1);
     formColumn->addWidget(new SeparatorLine(Qt::Horizontal, formPage));
     QHBoxLayout* bar = sheetButtonRow();
@@ -109,6 +109,7 @@ InviteSheet::InviteSheet(Session& session, std::function<void()> onSent, QWidget
     m_send->setIcon(Symbols::icon(QStringLiteral("paperplane")));
     m_send->setDefault(true);
     bar->addWidget(m_send);
+    m_failure->describe(m_send);
     formColumn->addLayout(bar);
     m_pages->addWidget(formPage);
 

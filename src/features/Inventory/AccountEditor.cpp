@@ -1,6 +1,7 @@
 #include "features/Inventory/AccountEditor.h"
 
 #include "core/session/Session.h"
+#include "design/keyboard/BusyHolder.h"
 #include "design/kit/DiscardGuard.h"
 #include "design/kit/InlineFailure.h"
 #include "design/kit/TokenLabel.h"
@@ -66,9 +67,10 @@ AccountEditor::AccountEditor(Target target, Session* session, std::optional<QStr
         connect(m_archived, &QCheckBox::toggled, m_model, &AccountEditorModel::setArchived);
     }
     QPointer<AccountEditorModel> model = m_model;
-    const auto footer
-        = SheetParts::addEditorFooter(this, body, create, [model] { return model && model->hasChanges(); });
+    const auto footer = SheetParts::addEditorFooter(
+        this, body, create, tr("Saving the account…"), [model] { return model && model->hasChanges(); });
     m_error = footer.error;
+    m_busy = footer.busy;
     m_cancel = footer.cancel;
     m_save = footer.save;
 
@@ -86,8 +88,8 @@ AccountEditor::AccountEditor(Target target, Session* session, std::optional<QStr
 
 void AccountEditor::sync()
 {
-    m_save->setEnabled(m_model->canSave());
     m_error->setText(m_model->error().value_or(QString()));
+    m_busy->enable(m_save, m_model->canSave(), m_model->isSaving());
 }
 
 } // namespace pennafor

@@ -12,6 +12,7 @@ class QPushButton;
 namespace pennafor {
 
 class DiscardGuardButton;
+class BusyHolder;
 class InlineFailure;
 class TokenLabel;
 
@@ -46,6 +47,7 @@ private:
     QCheckBox* m_archived = nullptr;
     TokenLabel* m_archiveNote = nullptr;
     InlineFailure* m_error = nullptr;
+    BusyHolder* m_busy = nullptr;
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
 };

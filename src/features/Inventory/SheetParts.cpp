@@ -1,5 +1,6 @@
 #include "features/Inventory/SheetParts.h"
 
+#include "design/keyboard/BusyHolder.h"
 #include "design/kit/DiscardGuard.h"
 #include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
@@ -77,11 +78,13 @@ SheetParts::EditorBody SheetParts::beginEditor(QDialog* sheet, const QString& ti
 }
 
 SheetParts::EditorFooter SheetParts::addEditorFooter(
-    QDialog* sheet, const EditorBody& body, bool create, std::function<bool()> hasChanges)
+    QDialog* sheet, const EditorBody& body, bool create, const QString& saving, std::function<bool()> hasChanges)
 {
     EditorFooter footer;
-    footer.error = new InlineFailure(body.formBox);
-    body.form->addRow(footer.error);
+    footer.error = body.page->addFailureSection();
+    // While the save runs, the keyboard waits on the form; a refused save
+    // gives it back to the button, which says why.
+    footer.busy = new BusyHolder(body.page, saving);
     body.column->addWidget(body.page->scrolling(sheet), 1);
     body.column->addWidget(new SeparatorLine(Qt::Horizontal, sheet));
 
@@ -96,6 +99,7 @@ SheetParts::EditorFooter SheetParts::addEditorFooter(
     buttons->addWidget(footer.cancel);
     buttons->addWidget(footer.save);
     body.column->addLayout(buttons);
+    footer.error->describe(footer.save);
     return footer;
 }
 

@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace pennafor {
 
+class BusyHolder;
 class TokenLabel;
 class DiscardGuardButton;
 class GroupedForm;
@@ -50,14 +51,19 @@ EditorBody beginEditor(QDialog* sheet, const QString& title, QSize size);
 
 /// What an editor sheet's footer adds.
 struct EditorFooter {
-    InlineFailure* error = nullptr;
+    InlineFailure* error = nullptr; ///< says its failure on `save` too
     DiscardGuardButton* cancel = nullptr;
     QPushButton* save = nullptr;
+    /// Where the keyboard waits while the save runs, read as the `saving`
+    /// words; enable `save` through it.
+    BusyHolder* busy = nullptr;
 };
-/// Ends an editor sheet: the error line as the form's last row, the form box
-/// and a divider in the column, then a discard-guarded Cancel that rejects
-/// `sheet` and the default button, "Add" when creating, else "Save".
-EditorFooter addEditorFooter(QDialog* sheet, const EditorBody& body, bool create, std::function<bool()> hasChanges);
+/// Ends an editor sheet: the error line in a section of its own at the form's
+/// foot (scrolled into view as it shows), the form box and a divider in the
+/// column, then a discard-guarded Cancel that rejects `sheet` and the default
+/// button, "Add" when creating, else "Save".
+EditorFooter addEditorFooter(
+    QDialog* sheet, const EditorBody& body, bool create, const QString& saving, std::function<bool()> hasChanges);
 } // namespace SheetParts
 
 } // namespace pennafor

@@ -1,6 +1,7 @@
 #include "features/Inventory/TagEditor.h"
 
 #include "core/tagicons/TagIconLabels.h"
+#include "design/keyboard/BusyHolder.h"
 #include "design/keyboard/ControlLabel.h"
 #include "design/kit/BorderlessButton.h"
 #include "design/kit/DiscardGuard.h"
@@ -116,9 +117,10 @@ TagEditor::TagEditor(Target target, Session* session, QWidget* parent)
     m_kind = new TagKindPicker(m_model->kind(), formBox);
     form->addRow(m_kind);
     QPointer<TagEditorModel> model = m_model;
-    const auto footer
-        = SheetParts::addEditorFooter(this, body, create, [model] { return model && model->hasChanges(); });
+    const auto footer = SheetParts::addEditorFooter(
+        this, body, create, tr("Saving the tag…"), [model] { return model && model->hasChanges(); });
     m_error = footer.error;
+    m_busy = footer.busy;
     m_cancel = footer.cancel;
     m_save = footer.save;
 
@@ -173,8 +175,8 @@ void TagEditor::sync()
     m_priorityLabel->setColor(hasIcon ? Theme::label() : Theme::tertiaryLabel());
     m_note->setText(hasIcon ? tr("Events with this tag show its icon, even when their other tags have icons too.")
                             : tr("Choose an icon first."));
-    m_save->setEnabled(m_model->canSave());
     m_error->setText(m_model->error().value_or(QString()));
+    m_busy->enable(m_save, m_model->canSave(), m_model->isSaving());
 }
 
 } // namespace pennafor

@@ -14,6 +14,7 @@ class QToolButton;
 namespace pennafor {
 
 class DiscardGuardButton;
+class BusyHolder;
 class InlineFailure;
 class TagIconPicker;
 class TagKindPicker;
@@ -58,6 +59,7 @@ private:
     TokenLabel* m_note = nullptr;
     TagKindPicker* m_kind = nullptr;
     InlineFailure* m_error = nullptr;
+    BusyHolder* m_busy = nullptr;
     DiscardGuardButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
     QPointer<TagIconPicker> m_picker;

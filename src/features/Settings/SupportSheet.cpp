@@ -3,6 +3,7 @@
 #include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
+#include "design/keyboard/BusyHolder.h"
 #include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/InlineFailure.h"
@@ -54,6 +55,8 @@ SupportSheet::SupportSheet(Session* session, APIClient& api, QWidget* parent)
     fields->addRow(tr("Message"), m_message);
     m_failure = form->addFailureSection();
     m_failure->setObjectName(QStringLiteral("supportNotice"));
+    // While the message is sent, the keyboard waits on the form; a refused one gives it back to Send.
+    m_busy = new BusyHolder(form, tr("Sending your message…"));
     m_pages->addWidget(form->scrolling(m_pages));
 
     auto* sentPage = new GroupedForm(m_pages);
@@ -84,6 +87,7 @@ SupportSheet::SupportSheet(Session* session, APIClient& api, QWidget* parent)
     m_send->setDefault(true);
     connect(m_send, &QPushButton::clicked, this, &SupportSheet::send);
     bar->addWidget(m_send);
+    m_failure->describe(m_send);
     m_done = new QPushButton(Symbols::icon(QStringLiteral("checkmark")), tr("Done"), this);
     m_done->setObjectName(QStringLiteral("done"));
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
@@ -221,7 +225,7 @@ void SupportSheet::sync()
     m_cancel->setVisible(!sent);
     m_send->setVisible(!sent);
     m_send->setText(m_isSending ? tr("Sending…") : tr("Send"));
-    m_send->setEnabled(canSend());
+    m_busy->enable(m_send, canSend(), m_isSending);
     m_done->setVisible(sent);
     m_done->setDefault(sent);
     m_send->setDefault(!sent);

@@ -20,6 +20,7 @@ class QStackedWidget;
 namespace pennafor {
 
 class APIClient;
+class BusyHolder;
 class InlineFailure;
 class Session;
 
@@ -74,6 +75,7 @@ private:
     QLineEdit* m_subject;
     QPlainTextEdit* m_message;
     InlineFailure* m_failure;
+    BusyHolder* m_busy;
     TokenLabel* m_confirmation;
     QPushButton* m_cancel;
     QPushButton* m_send;

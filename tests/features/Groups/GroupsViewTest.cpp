@@ -609,13 +609,12 @@ TEST(GroupSheets, RenameSendsTheTrimmedNameAndShowsFailures)
     const int reloads = service.count("GET /groups/my");
     const int renames = service.count("PUT /groups/g1");
     sheet.renameButton()->click();
-    // No sending state: the button follows the name alone, and a second press
-    // sends the same name again.
-    EXPECT_TRUE(sheet.renameButton()->isEnabled()) << "enabled while the request runs";
+    // One request at a time: the button waits while it runs, and a second press sends nothing.
+    EXPECT_FALSE(sheet.renameButton()->isEnabled()) << "enabled while the request runs";
     sheet.renameButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !sheet.isVisible(); }));
-    ASSERT_TRUE(test::waitUntil([&] { return service.count("GET /groups/my") == reloads + 2; }));
-    EXPECT_EQ(service.count("PUT /groups/g1"), renames + 2);
+    ASSERT_TRUE(test::waitUntil([&] { return service.count("GET /groups/my") == reloads + 1; }));
+    EXPECT_EQ(service.count("PUT /groups/g1"), renames + 1);
     EXPECT_EQ(QJsonDocument::fromJson(service.last("PUT /groups/g1")->body).object()["name"].toString(), "Home sweet");
 }
 
