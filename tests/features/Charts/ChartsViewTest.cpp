@@ -1418,6 +1418,96 @@ TEST_F(ChartsScreen, AReloadDimsEveryBodyAndLeavesTheOpenedGroupInPlace)
         EXPECT_TRUE(veil->geometry().isEmpty() || !veil->parentWidget()->isVisibleTo(view.get()));
 }
 
+TEST_F(ChartsScreen, AHeldAnswerWithOtherTagRowsFadesEveryCardBackCategoriesIncluded)
+{
+    open();
+    view->resize(1100, 1300);
+    view->show();
+    QApplication::processEvents();
+    QWidget* canvas = view->scrollArea()->widget();
+    const auto shownCategories = [&]() -> CategoriesSection* {
+        for (CategoriesSection* c : canvas->findChildren<CategoriesSection*>()) {
+            if (c->isVisibleTo(view.get()))
+                return c;
+        }
+        return nullptr;
+    };
+    const QPointer<CategoriesSection> before = shownCategories();
+    ASSERT_TRUE(before);
+    const auto cards = [&] {
+        QList<ChartCard*> out;
+        for (ChartCard* c : canvas->findChildren<ChartCard*>()) {
+            if (c->isVisibleTo(view.get()))
+                out << c;
+        }
+        return out;
+    };
+    const auto allAt = [&](qreal opacity) {
+        const QList<ChartCard*> now = cards();
+        return std::all_of(now.cbegin(), now.cend(), [opacity](ChartCard* c) { return c->contentOpacity() == opacity; });
+    };
+
+    // Another period, whose spending falls on other tags: its overview waits
+    // until the test lets it go.
+    auto hold = std::make_shared<ReplyHold>();
+    server.setHandler([this, hold](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = chartsFixture(report, eventCount);
+        if (report == "overview") {
+            out.body.replace(R"("tagId":"t0")", R"("tagId":"t9")");
+            out.hold = hold;
+        }
+        return out;
+    });
+    const qsizetype overviews = sent("overview");
+    view->choices().setPeriod(ChartsPeriod(QDateTime(QDate(2025, 2, 15), QTime(12, 0))));
+    ASSERT_TRUE(waitUntil([&] { return sent("overview") > overviews; }));
+    ASSERT_TRUE(view->store().refreshing());
+    ASSERT_TRUE(waitUntil([&] { return allAt(0.45); }));
+
+    // Each card's content as painted from here: its veil's opacity at each paint.
+    struct VeilPaints : QObject {
+        QHash<QObject*, QList<qreal>> opacities;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                if (auto* veil = qobject_cast<FadeVeil*>(watched))
+                    opacities[veil].append(veil->opacity());
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    hold->release();
+    ASSERT_TRUE(waitUntil([&] { return !view->store().refreshing() && allAt(1); }));
+    qApp->removeEventFilter(&paints);
+
+    CategoriesSection* after = shownCategories();
+    ASSERT_TRUE(after);
+    ASSERT_NE(after, before.data()) << "the other tag rows built the categories anew";
+    // The cards on screen, at least part of them.
+    QList<ChartCard*> shown;
+    for (ChartCard* card : cards()) {
+        if (!card->visibleRegion().isEmpty())
+            shown << card;
+    }
+    ASSERT_TRUE(shown.contains(after->findChild<ChartCard*>()));
+    ASSERT_GE(shown.size(), 3);
+    for (ChartCard* card : shown) {
+        SCOPED_TRACE(card->title().toStdString());
+        auto* veil = card->findChild<FadeVeil*>();
+        ASSERT_TRUE(veil);
+        QList<qreal> between;
+        for (const qreal opacity : paints.opacities.value(veil)) {
+            if (opacity > 0.45 && opacity < 1 && !between.contains(opacity))
+                between << opacity;
+        }
+        EXPECT_GE(between.size(), 3) << "frames on the way back from dimmed";
+        EXPECT_TRUE(std::is_sorted(between.cbegin(), between.cend())) << "one way, up";
+    }
+}
+
 TEST_F(ChartsScreen, AGroupsCountBadgeIsLookedUpInTheStringTable)
 {
     // FreshMart, the first group, stands for two events.

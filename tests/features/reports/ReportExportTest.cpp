@@ -6,6 +6,7 @@
 #include "design/kit/OpenAsSheet.h"
 #include "design/layout/HeightReveal.h"
 #include "design/theme/DefaultMotion.h"
+#include "features/Budgets/AccountsPicker.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/FocusOrder.h"
@@ -264,6 +265,75 @@ TEST_F(ReportSheetTest, TheRowsOfTheChosenReportEaseInAndOut)
     EXPECT_TRUE(tag->isShownOrShowing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return account->isHidden() && tag->level() == 1.0; }, test::kWaitLimitMs));
     EXPECT_TRUE(sheet->findChild<QWidget*>("tagPicker")->isVisible());
+}
+
+TEST_F(ReportSheetTest, OnlyAChangeOfTheReportEasesItsRowsInAndOut)
+{
+    // A change of the report eases the rows it brings or takes away; a tag
+    // picked or let go shows or hides the accounts' row at once.
+    using Kind = Navigator::ExportSheet::Kind;
+    using Type = ReportExport::ReportType;
+    struct Case {
+        const char* name;
+        Navigator::ExportSheet request;
+        std::function<void(ReportExport&)> before;
+        std::function<void(ReportExport&)> change;
+        const char* row;
+        bool shown;
+        bool eased;
+    };
+    const auto nothing = [](ReportExport&) { };
+    const Case cases[] = {
+        { "Tag chosen brings the tag's row", Navigator::ExportSheet::of(Kind::Events), nothing,
+            [](ReportExport& m) { m.setReportType(Type::Tag); }, "tag", true, true },
+        { "Insights chosen brings the account's row", Navigator::ExportSheet::of(Kind::Events), nothing,
+            [](ReportExport& m) { m.setReportType(Type::Insights); }, "account", true, true },
+        { "Events chosen over a tag's report takes the accounts' row away",
+            Navigator::ExportSheet::tag(QStringLiteral("t2"), QStringLiteral("Beer")), nothing,
+            [](ReportExport& m) { m.setReportType(Type::Events); }, "accounts", false, true },
+        { "Tag chosen again, its tag kept, brings the accounts' row back",
+            Navigator::ExportSheet::tag(QStringLiteral("t2"), QStringLiteral("Beer")),
+            [](ReportExport& m) { m.setReportType(Type::Events); },
+            [](ReportExport& m) { m.setReportType(Type::Tag); }, "accounts", true, true },
+        { "a tag picked shows the accounts' row at once", Navigator::ExportSheet::of(Kind::Events),
+            [](ReportExport& m) { m.setReportType(Type::Tag); },
+            [](ReportExport& m) { m.setSelectedTagID(QStringLiteral("t2")); }, "accounts", true, false },
+        { "the tag let go hides it at once", Navigator::ExportSheet::tag(QStringLiteral("t2"), QStringLiteral("Beer")),
+            nothing, [](ReportExport& m) { m.setSelectedTagID(std::nullopt); }, "accounts", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sheet = open(c.request);
+        const QHash<QString, HeightReveal*> rows {
+            { "tag", qobject_cast<HeightReveal*>(sheet->findChild<QWidget*>("tagPicker")->parentWidget()->parentWidget()) },
+            { "account",
+                qobject_cast<HeightReveal*>(sheet->findChild<QWidget*>("accountPicker")->parentWidget()->parentWidget()) },
+            { "accounts",
+                qobject_cast<HeightReveal*>(sheet->findChild<AccountsPicker*>()->parentWidget()->parentWidget()) },
+        };
+        const auto settled = [&] {
+            return std::all_of(rows.cbegin(), rows.cend(),
+                [](HeightReveal* r) { return r->motion()->state() == QAbstractAnimation::Stopped; });
+        };
+        c.before(*sheet->model());
+        ASSERT_TRUE(QTest::qWaitFor(settled, test::kWaitLimitMs));
+        HeightReveal* row = rows.value(QString::fromLatin1(c.row));
+        ASSERT_TRUE(row);
+        ASSERT_EQ(row->level(), c.shown ? 0.0 : 1.0);
+
+        c.change(*sheet->model());
+        EXPECT_EQ(row->isShownOrShowing(), c.shown);
+        if (c.eased) {
+            EXPECT_EQ(row->motion()->state(), QAbstractAnimation::Running);
+            EXPECT_EQ(row->level(), c.shown ? 0.0 : 1.0) << "sets off from where it stood";
+        } else {
+            EXPECT_EQ(row->motion()->state(), QAbstractAnimation::Stopped);
+            EXPECT_EQ(row->level(), c.shown ? 1.0 : 0.0) << "there at once";
+        }
+        ASSERT_TRUE(QTest::qWaitFor(settled, test::kWaitLimitMs));
+        EXPECT_EQ(row->level(), c.shown ? 1.0 : 0.0);
+        EXPECT_EQ(row->isHidden(), !c.shown);
+    }
 }
 
 TEST_F(ReportSheetTest, RowTitlesStandLevelWithTheirFields)
