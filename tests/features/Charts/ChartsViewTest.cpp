@@ -1434,10 +1434,11 @@ TEST_F(ChartsScreen, AHeldAnswerWithOtherTagRowsFadesEveryCardBackCategoriesIncl
     };
     const QPointer<CategoriesSection> before = shownCategories();
     ASSERT_TRUE(before);
+    // The cards on screen, at least part of them.
     const auto cards = [&] {
         QList<ChartCard*> out;
         for (ChartCard* c : canvas->findChildren<ChartCard*>()) {
-            if (c->isVisibleTo(view.get()))
+            if (c->isVisibleTo(view.get()) && !c->visibleRegion().isEmpty())
                 out << c;
         }
         return out;
@@ -1467,6 +1468,34 @@ TEST_F(ChartsScreen, AHeldAnswerWithOtherTagRowsFadesEveryCardBackCategoriesIncl
     ASSERT_TRUE(view->store().refreshing());
     ASSERT_TRUE(waitUntil([&] { return allAt(0.45); }));
 
+    // Heard after the screen once the answer is in: how each card stands as
+    // its figures come, its fade held there so that the test steps it.
+    struct Fade {
+        QPointer<ChartCard> card;
+        qreal from = 1;
+        QPointer<QPropertyAnimation> motion;
+    };
+    QList<Fade> fades;
+    QObject::connect(&view->store(), &ChartsStore::changed, view.get(), [&] {
+        if (view->store().refreshing() || !fades.isEmpty())
+            return;
+        for (ChartCard* card : cards()) {
+            Fade fade { card, card->contentOpacity(), card->findChild<FadeVeil*>()->findChild<QPropertyAnimation*>() };
+            if (fade.motion && fade.motion->state() == QAbstractAnimation::Running)
+                fade.motion->pause();
+            fades << fade;
+        }
+    });
+    hold->release();
+    ASSERT_TRUE(waitUntil([&] { return !fades.isEmpty(); }));
+
+    CategoriesSection* after = shownCategories();
+    ASSERT_TRUE(after);
+    ASSERT_NE(after, before.data()) << "the other tag rows built the categories anew";
+    ASSERT_TRUE(std::any_of(fades.cbegin(), fades.cend(),
+        [&](const Fade& f) { return f.card == after->findChild<ChartCard*>(); }));
+    ASSERT_GE(fades.size(), 3);
+
     // Each card's content as painted from here: its veil's opacity at each paint.
     struct VeilPaints : QObject {
         QHash<QObject*, QList<qreal>> opacities;
@@ -1479,33 +1508,38 @@ TEST_F(ChartsScreen, AHeldAnswerWithOtherTagRowsFadesEveryCardBackCategoriesIncl
         }
     } paints;
     qApp->installEventFilter(&paints);
-    hold->release();
-    ASSERT_TRUE(waitUntil([&] { return !view->store().refreshing() && allAt(1); }));
-    qApp->removeEventFilter(&paints);
-
-    CategoriesSection* after = shownCategories();
-    ASSERT_TRUE(after);
-    ASSERT_NE(after, before.data()) << "the other tag rows built the categories anew";
-    // The cards on screen, at least part of them.
-    QList<ChartCard*> shown;
-    for (ChartCard* card : cards()) {
-        if (!card->visibleRegion().isEmpty())
-            shown << card;
+    for (const Fade& fade : fades) {
+        SCOPED_TRACE(fade.card ? fade.card->title().toStdString() : "a card gone");
+        ASSERT_TRUE(fade.card);
+        EXPECT_EQ(fade.from, 0.45) << "the figures come in dimmed, as the card stood";
+        ASSERT_TRUE(fade.motion);
+        EXPECT_EQ(fade.motion->state(), QAbstractAnimation::Paused) << "on its way up";
+        EXPECT_EQ(fade.motion->endValue().toReal(), 1.0);
+        EXPECT_EQ(fade.motion->duration(), 180);
+        EXPECT_EQ(fade.motion->easingCurve().type(), QEasingCurve::OutCubic);
     }
-    ASSERT_TRUE(shown.contains(after->findChild<ChartCard*>()));
-    ASSERT_GE(shown.size(), 3);
-    for (ChartCard* card : shown) {
-        SCOPED_TRACE(card->title().toStdString());
-        auto* veil = card->findChild<FadeVeil*>();
-        ASSERT_TRUE(veil);
-        QList<qreal> between;
-        for (const qreal opacity : paints.opacities.value(veil)) {
-            if (opacity > 0.45 && opacity < 1 && !between.contains(opacity))
-                between << opacity;
+    // Three frames of the way back, each painted as it stands.
+    for (const int at : { 30, 75, 130 }) {
+        SCOPED_TRACE(at);
+        for (const Fade& fade : fades) {
+            if (fade.motion)
+                fade.motion->setCurrentTime(at);
         }
-        EXPECT_GE(between.size(), 3) << "frames on the way back from dimmed";
-        EXPECT_TRUE(std::is_sorted(between.cbegin(), between.cend())) << "one way, up";
+        for (const Fade& fade : fades) {
+            auto* veil = fade.card->findChild<FadeVeil*>();
+            const qreal now = veil->opacity();
+            EXPECT_GT(now, 0.45);
+            EXPECT_LT(now, 1);
+            EXPECT_TRUE(waitUntil([&] { return paints.opacities.value(veil).contains(now); }))
+                << fade.card->title().toStdString() << " painted at " << now;
+        }
     }
+    qApp->removeEventFilter(&paints);
+    for (const Fade& fade : fades) {
+        if (fade.motion)
+            fade.motion->resume();
+    }
+    ASSERT_TRUE(waitUntil([&] { return allAt(1); }));
 }
 
 TEST_F(ChartsScreen, AGroupsCountBadgeIsLookedUpInTheStringTable)
