@@ -12,6 +12,7 @@
 #include "support/FocusOrder.h"
 #include "support/MemberTexts.h"
 #include "support/NamedRecords.h"
+#include "support/PaintedPlaces.h"
 #include "support/ProminentControl.h"
 
 #include <QAccessible>
@@ -333,6 +334,58 @@ TEST_F(ReportSheetTest, OnlyAChangeOfTheReportEasesItsRowsInAndOut)
         ASSERT_TRUE(QTest::qWaitFor(settled, test::kWaitLimitMs));
         EXPECT_EQ(row->level(), c.shown ? 1.0 : 0.0);
         EXPECT_EQ(row->isHidden(), !c.shown);
+    }
+}
+
+TEST_F(ReportSheetTest, NeitherTheRowAboveNorTheRevealedRowMovesBetweenPaintedFrames)
+{
+    // Each frame of a row easing in or out is laid out once and painted
+    // once: the row above it stands whole where it stands in every picture,
+    // and so does the row coming or going, uncovered or covered in place.
+    using Type = ReportExport::ReportType;
+    struct Case {
+        const char* name;
+        Type from;
+        Type to;
+        int members;
+        const char* above;
+        const char* revealed;
+    };
+    const Case cases[] = {
+        { "the tag's row comes, between rows", Type::Events, Type::Tag, 2, "reportPicker", "tagPicker" },
+        { "the tag's row goes, between rows", Type::Tag, Type::Events, 2, "reportPicker", "tagPicker" },
+        { "the account's row comes, between rows", Type::Events, Type::Insights, 2, "to", "accountPicker" },
+        { "the account's row goes, between rows", Type::Insights, Type::Events, 2, "to", "accountPicker" },
+        { "the account's row comes, at the card's end", Type::Events, Type::Insights, 1, "to", "accountPicker" },
+        { "the account's row goes, at the card's end", Type::Insights, Type::Events, 1, "to", "accountPicker" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+        ReportContext members = context();
+        members.memberCount = c.members;
+        sheet->model()->setContext(members);
+        auto* revealed = sheet->findChild<QWidget*>(QString::fromLatin1(c.revealed))->parentWidget();
+        auto* reveal = qobject_cast<HeightReveal*>(revealed->parentWidget());
+        auto* above = sheet->findChild<QWidget*>(QString::fromLatin1(c.above))->parentWidget();
+        ASSERT_TRUE(reveal);
+        const auto settled = [&] { return reveal->motion()->state() == QAbstractAnimation::Stopped; };
+        sheet->model()->setReportType(c.from);
+        ASSERT_TRUE(QTest::qWaitFor(settled, test::kWaitLimitMs));
+        auto* card = reveal->parentWidget();
+        test::PaintedPlaces places({ above, revealed, card });
+        sheet->model()->setReportType(c.to);
+        ASSERT_FALSE(settled());
+        ASSERT_TRUE(QTest::qWaitFor(settled, test::kWaitLimitMs));
+        const int cardHeight = card->height();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !places.of(card).isEmpty() && places.of(card).last().height() == cardHeight; },
+            test::kWaitLimitMs));
+        EXPECT_GE(places.of(card).size(), 3) << "frames of the motion painted";
+        const QRect aboveWhole(above->mapTo(sheet.get(), QPoint()), above->size());
+        EXPECT_EQ(aboveWhole.height(), above->sizeHint().height());
+        EXPECT_EQ(places.of(above), QList<QRect> { aboveWhole }) << "the row above, whole where it stands";
+        EXPECT_EQ(places.of(revealed).size(), 1) << "the row coming or going, in place";
     }
 }
 
