@@ -1,8 +1,13 @@
 #include "design/layout/HeightReveal.h"
 #include "design/theme/DefaultMotion.h"
+#include "support/PaintedPlaces.h"
 #include "support/WaitLimit.h"
 
+#include <QApplication>
+#include <QFrame>
 #include <QLayout>
+#include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -289,5 +294,113 @@ TEST(HeightReveal, TwoRevealsSideBySideEaseTheirGapsTogether)
         EXPECT_EQ(belowTop(), settledAt(c.firstTo, c.secondTo));
         EXPECT_EQ(first->isHidden(), !c.firstTo);
         EXPECT_EQ(second->isHidden(), !c.secondTo);
+    }
+}
+
+namespace {
+
+/// A row that would rather be `height` high but can be squeezed to less, as
+/// a row of text can.
+class SqueezableTextRow : public QWidget {
+public:
+    explicit SqueezableTextRow(int height)
+        : m_height(height)
+    {
+        setMinimumHeight(height / 2);
+    }
+    QSize sizeHint() const override { return { 100, m_height }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::gray); }
+
+private:
+    int m_height;
+};
+
+/// A sheet's form as the app builds one: a fixed window, a scroll area, a
+/// column of sections, a section's card of rows 6 apart; in the card a row,
+/// a reveal and, unless the reveal ends the card, another row.
+struct FormSheet {
+    QWidget window;
+    QFrame* card = nullptr;
+    QWidget* above = new SqueezableTextRow(24);
+    QWidget* row = new SqueezableTextRow(24);
+    HeightReveal* reveal = nullptr;
+
+    explicit FormSheet(bool endsTheCard)
+    {
+        window.setFixedSize(320, 300);
+        auto* outer = new QVBoxLayout(&window);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto* area = new QScrollArea(&window);
+        area->setWidgetResizable(true);
+        outer->addWidget(area);
+        auto* content = new QWidget;
+        auto* sections = new QVBoxLayout(content);
+        auto* section = new QWidget(content);
+        auto* sectionColumn = new QVBoxLayout(section);
+        sectionColumn->setContentsMargins(0, 0, 0, 0);
+        card = new QFrame(section);
+        sectionColumn->addWidget(card);
+        sections->addWidget(section);
+        sections->addStretch(1);
+        auto* rows = new QVBoxLayout(card);
+        rows->setContentsMargins(12, 8, 12, 8);
+        rows->setSpacing(6);
+        rows->addWidget(above);
+        reveal = new HeightReveal(row, card);
+        reveal->addTo(rows);
+        if (!endsTheCard)
+            rows->addWidget(new SqueezableTextRow(24));
+        area->setWidget(content);
+    }
+};
+
+} // namespace
+
+TEST(HeightReveal, NeitherTheRowAboveNorTheRevealedRowMovesBetweenPaintedFrames)
+{
+    // Each frame of the motion is laid out once, from the window in, and
+    // painted once: no picture shows the row above squeezed into the card's
+    // old height, nor the revealed row where it does not stay.
+    struct Case {
+        const char* name;
+        bool endsTheCard;
+        bool showing;
+    };
+    const Case cases[] = {
+        { "at the card's end, shown", true, true },
+        { "at the card's end, hidden", true, false },
+        { "between two rows, shown", false, true },
+        { "between two rows, hidden", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormSheet sheet(c.endsTheCard);
+        sheet.reveal->setShown(!c.showing);
+        sheet.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet.window));
+        QApplication::processEvents();
+        const QRect aboveWhole(sheet.above->mapTo(&sheet.window, QPoint()), QSize(sheet.above->width(), 24));
+        ASSERT_EQ(sheet.above->height(), 24);
+
+        test::PaintedPlaces places({ sheet.above, sheet.row, sheet.card });
+        sheet.reveal->setShown(c.showing);
+        ASSERT_EQ(sheet.reveal->motion()->state(), QAbstractAnimation::Running);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return sheet.reveal->motion()->state() == QAbstractAnimation::Stopped; }, test::kWaitLimitMs));
+        // The last frame painted too.
+        const int cardHeight = sheet.card->height();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !places.of(sheet.card).isEmpty() && places.of(sheet.card).last().height() == cardHeight; },
+            test::kWaitLimitMs));
+
+        EXPECT_GE(places.of(sheet.card).size(), 3) << "frames of the motion painted";
+        EXPECT_EQ(places.of(sheet.above), QList<QRect> { aboveWhole }) << "the row above, whole where it stands";
+        const QList<QRect> rowPlaces = places.of(sheet.row);
+        ASSERT_FALSE(rowPlaces.isEmpty());
+        EXPECT_EQ(rowPlaces.size(), 1) << "the revealed row stays where it stands, its own height";
+        EXPECT_EQ(rowPlaces.first().height(), 24);
+        EXPECT_EQ(rowPlaces.first().top(), aboveWhole.bottom() + 1 + 6);
     }
 }

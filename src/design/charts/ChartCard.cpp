@@ -16,6 +16,13 @@
 
 namespace pennafor {
 
+namespace {
+
+/// How long the content takes to fade to or from its busy look.
+constexpr int kFadeMs = 180;
+
+} // namespace
+
 void paintCardSurface(QWidget* widget)
 {
     paintCardSurface(widget, widget->rect());
@@ -87,7 +94,35 @@ void ChartCard::setBusy(bool busy)
     if (m_busy == busy)
         return;
     m_busy = busy;
-    m_veil->fadeTo(busy ? DisabledLook::kOpacity : 1.0, 180);
+    m_veil->fadeTo(busy ? DisabledLook::kOpacity : 1.0, kFadeMs);
+}
+
+void ChartCard::continueFrom(const ChartCard& shown)
+{
+    const qreal target = m_busy ? DisabledLook::kOpacity : 1.0;
+    const qreal from = shown.contentOpacity();
+    if (from == target && contentOpacity() == target)
+        return;
+    m_veil->setOpacity(from);
+    m_veil->fadeTo(target, kFadeMs);
+}
+
+void ChartCard::continueCards(const QWidget& shown, QWidget& built)
+{
+    const auto cardsIn = [](const QWidget& root) {
+        QList<ChartCard*> cards = root.findChildren<ChartCard*>();
+        if (auto* card = qobject_cast<ChartCard*>(const_cast<QWidget*>(&root)))
+            cards.prepend(card);
+        return cards;
+    };
+    const QList<ChartCard*> before = cardsIn(shown);
+    if (before.isEmpty())
+        return;
+    const QList<ChartCard*> after = cardsIn(built);
+    // A card the section did not have before takes the look of its last one:
+    // a section's cards are dimmed together.
+    for (qsizetype i = 0; i < after.size(); ++i)
+        after[i]->continueFrom(*before[std::min(i, before.size() - 1)]);
 }
 
 void ChartCard::paintEvent(QPaintEvent* event)

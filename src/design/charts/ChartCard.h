@@ -24,6 +24,13 @@ public:
     void setBusy(bool busy);
     bool busy() const { return m_busy; }
     qreal contentOpacity() const;
+    /// Built in place of `shown` (its section built anew), the card starts
+    /// from how dim `shown` looks and eases from there to its own busy look,
+    /// as any change of busy does.
+    void continueFrom(const ChartCard& shown);
+    /// The same for the cards in `built` (itself one, or holding some),
+    /// each continuing the card at its place among those in `shown`.
+    static void continueCards(const QWidget& shown, QWidget& built);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

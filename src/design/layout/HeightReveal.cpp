@@ -2,6 +2,7 @@
 
 #include "design/theme/DefaultMotion.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -197,6 +198,29 @@ void HeightReveal::apply(qreal level)
     setVisible(level > 0);
     updateGeometry();
     placeContent();
+    layOutAround();
+}
+
+void HeightReveal::layOutAround()
+{
+    QWidget* host = parentWidget();
+    if (!host || !host->isVisible())
+        return;
+    // Left to the event loop, each layout from the reveal's out would be laid
+    // out in its own pass, the innermost first at the size it had (the rows
+    // beside the reveal squeezed into it), and the window painted between
+    // passes. Here the new height goes up to the window at once, and the
+    // layouts are laid out from the outermost in: each at the size it gets,
+    // once, before the frame is painted.
+    QList<QWidget*> hosts;
+    for (QWidget* w = host; w; w = w->parentWidget()) {
+        hosts.prepend(w);
+        if (w->isWindow())
+            break;
+        w->updateGeometry();
+    }
+    for (QWidget* w : std::as_const(hosts))
+        QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
 }
 
 int HeightReveal::contentHeight(int width) const

@@ -53,6 +53,8 @@ private:
     class Place;
 
     void apply(qreal level);
+    /// Lays out the window around the reveal now, as its height changed.
+    void layOutAround();
     /// The content's own height at `width`.
     int contentHeight(int width) const;
     int scaled(int height) const;

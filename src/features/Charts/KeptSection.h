@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/charts/ChartCard.h"
 #include "design/lists/LetGo.h"
 
 #include <QBoxLayout>
@@ -55,6 +56,9 @@ public:
         QBoxLayout& layout, int index, QWidget* built, Inputs inputs, int stretch = 0, Qt::Alignment alignment = {})
     {
         if (QWidget* old = m_widget) {
+            // Built while the old one looked busy, or on its way to or from
+            // it: its cards ease on from the old ones' look, not from their own.
+            ChartCard::continueCards(*old, *built);
             // In the old one's place, with its stretch and alignment.
             delete layout.replaceWidget(old, built);
             retire(old);

@@ -44,32 +44,44 @@ void InventoryHighlight::ease(qreal target, std::chrono::milliseconds duration)
 void InventoryHighlight::flash(const QString& id)
 {
     if (m_flashedID != id) {
-        // The row that had the highlight lets go of it as the new one takes it.
-        m_leavingID = m_flashedID;
-        m_leavingLevel = m_level;
-        m_level = 0;
+        if (m_flashedID) {
+            // The row that had the highlight lets go of it as the new one takes it.
+            m_leavingID = m_flashedID;
+            m_leavingLevel = m_level;
+            m_level = 0;
+        } else if (m_leavingID == id) {
+            // Taken again as it fades: it eases back in from where it stands.
+            m_level = m_leavingLevel;
+            m_leavingID.reset();
+            m_leavingLevel = 0;
+        } else {
+            m_level = 0;
+        }
     }
     m_flashedID = id;
     m_fading = false;
-    const quint64 generation = ++m_generation;
     ease(1, kEaseIn);
     Q_EMIT changed();
-    m_delay(kHold, this, [this, id, generation] {
-        // Another highlight since: its own timer clears it.
-        if (m_flashedID != id || m_generation != generation)
+    m_delay(kHold, this, [this, id] {
+        // Another row took the highlight since: its own timer clears it. The
+        // same row highlighted again is cleared by the first timer.
+        if (m_flashedID != id)
             return;
+        m_flashedID.reset();
+        m_leavingID = id;
+        m_leavingLevel = m_level;
+        m_level = 0;
         m_fading = true;
-        m_leavingID.reset();
-        m_leavingLevel = 0;
         ease(0, kFade);
         Q_EMIT changed();
-        m_delay(kFade, this, [this, id, generation] {
-            if (m_flashedID != id || m_generation != generation)
+        m_delay(kFade, this, [this, id] {
+            // Highlighted again meanwhile, this one or another row: the fade gave way.
+            if (!m_fading || m_leavingID != id)
                 return;
             m_motion->stop();
-            m_flashedID.reset();
+            m_leavingID.reset();
+            m_leavingLevel = 0;
             m_fading = false;
-            m_level = 0;
             Q_EMIT changed();
         });
     });

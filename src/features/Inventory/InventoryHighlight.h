@@ -12,9 +12,11 @@ class QVariantAnimation;
 namespace pennafor {
 
 /// The one highlighted row of the inventory (an account or a tag id): set by
-/// a focus request or another member's change, it fades after 2.5 s. A newer
-/// highlight outlives the timers of older ones. The tint eases in when a row
-/// is highlighted (the row it replaces eases out), and eases out as it fades.
+/// a focus request or another member's change, it fades 2.5 s later. Each
+/// highlight's timer clears the row it was started for when that row still
+/// has the highlight: another row highlighted since outlives it, the same row
+/// highlighted again does not. The tint eases in when a row is highlighted
+/// (the row it replaces eases out), and eases out as it fades.
 class InventoryHighlight : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +28,8 @@ public:
     explicit InventoryHighlight(Delay delay, QObject* parent = nullptr);
 
     const std::optional<QString>& flashedID() const { return m_flashedID; }
-    /// True during the last 0.6 s, while the highlight fades out.
+    /// True for the 0.6 s after a highlight's time is up, while its row fades
+    /// out; the row no longer counts as highlighted then.
     bool isFading() const { return m_fading; }
     /// How much of the full tint the row of `id` shows now, 0 to 1.
     qreal level(const QString& id) const;
@@ -50,7 +53,6 @@ private:
     std::optional<QString> m_flashedID;
     std::optional<QString> m_leavingID;
     bool m_fading = false;
-    quint64 m_generation = 0;
     QVariantAnimation* m_motion;
     qreal m_level = 0;
     qreal m_levelFrom = 0;

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <utility>
+
 namespace pennafor {
 
 namespace {
@@ -189,7 +191,16 @@ void ReportExportSheet::sync()
     m_reportPicker->setValue(int(model.reportType()));
     m_rangePicker->setValue(int(model.rangePreset()));
 
-    m_tagRow->setShown(tagReport);
+    // Only a change of the report eases the rows it brings in or out; a tag
+    // picked or let go shows or hides the accounts' rows at once.
+    const bool reportChanged = std::exchange(m_shownReportType, model.reportType()) != model.reportType();
+    const auto reveal = [reportChanged](HeightReveal* row, bool shown) {
+        if (reportChanged)
+            row->setShown(shown);
+        else if (row->isShownOrShowing() != shown)
+            row->setLevel(shown ? 1 : 0);
+    };
+    reveal(m_tagRow, tagReport);
     const QList<TagDTO> tags = model.sortedTags();
     QList<QString> tagIDs;
     for (const auto& tag : tags)
@@ -242,8 +253,8 @@ void ReportExportSheet::sync()
     m_accountsPicker->blockSignals(true);
     m_accountsPicker->setSelected(model.tagAccountIDs());
     m_accountsPicker->blockSignals(false);
-    m_accountRow->setShown(kind.type == ReportExport::ReportType::Insights);
-    m_accountsRow->setShown(kind.type == ReportExport::ReportType::Tag);
+    reveal(m_accountRow, kind.type == ReportExport::ReportType::Insights);
+    reveal(m_accountsRow, kind.type == ReportExport::ReportType::Tag);
     {
         const QSignalBlocker blocker(m_hidden);
         m_hidden->setChecked(model.includeHidden());

@@ -43,7 +43,8 @@ private:
     ReportExport* m_model;
     IconSegmentedPicker* m_reportPicker;
     IconSegmentedPicker* m_rangePicker;
-    /// The rows the report chosen brings: they ease in and out as it changes.
+    /// The rows the report chosen brings: they ease in and out as the report
+    /// changes.
     HeightReveal* m_tagRow;
     QComboBox* m_tagPicker;
     TokenLabel* m_hint;
@@ -60,6 +61,8 @@ private:
     QLabel* m_busyText;
     BusyHolder* m_busyHolder = nullptr;
     QPushButton* m_export;
+    /// The report the rows were last shown for.
+    std::optional<ReportExport::ReportType> m_shownReportType;
     QList<QString> m_shownTagIDs;
     QList<QString> m_shownAccountIDs;
 };

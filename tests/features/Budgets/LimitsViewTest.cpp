@@ -242,6 +242,36 @@ TEST(LimitsView, FocusRingsTheCardAndClearsAfterTwoSeconds)
     ASSERT_TRUE(test::waitUntil([&] { return view.card("B")->ringOpacity() == 0; }));
 }
 
+TEST(LimitsView, ABudgetsRingHoldsTwoSecondsAndTheSameBudgetAgainEndsWithTheFirstTimer)
+{
+    // Opened at 0 and, but alone, once more 1 s later: the card keeps its
+    // ring 2 s from the first opening either way.
+    using std::chrono::milliseconds;
+    for (const bool again : { false, true }) {
+        SCOPED_TRACE(again ? "opened again" : "alone");
+        FeatureEnv f;
+        f.service.routes["GET /groups/g1/limits"] = json(200, kFour);
+        LimitsView view(f.env());
+        view.resize(700, 240);
+        view.show();
+        ASSERT_TRUE(test::waitUntil([&] { return view.limits().size() == 4; }));
+        f.navigator.openBudget(QStringLiteral("A"));
+        ASSERT_EQ(view.highlighted(), QStringLiteral("A"));
+        const auto start = f.clock.now;
+        if (again) {
+            f.clock.advance(milliseconds(1000));
+            f.navigator.openBudget(QStringLiteral("A"));
+            ASSERT_EQ(view.highlighted(), QStringLiteral("A"));
+        }
+        f.clock.advance(start + milliseconds(1999) - f.clock.now);
+        EXPECT_EQ(view.highlighted(), QStringLiteral("A")) << "still ringed just before";
+        f.clock.advance(milliseconds(1));
+        EXPECT_FALSE(view.highlighted()) << "let go at 2 s";
+        f.clock.advance(milliseconds(2000));
+        EXPECT_FALSE(view.highlighted());
+    }
+}
+
 TEST(LimitsView, ABudgetCardTakesFocusAndOpensItsMenuFromTheKeyboard)
 {
     Screenshots shots;

@@ -1418,6 +1418,130 @@ TEST_F(ChartsScreen, AReloadDimsEveryBodyAndLeavesTheOpenedGroupInPlace)
         EXPECT_TRUE(veil->geometry().isEmpty() || !veil->parentWidget()->isVisibleTo(view.get()));
 }
 
+TEST_F(ChartsScreen, AHeldAnswerWithOtherTagRowsFadesEveryCardBackCategoriesIncluded)
+{
+    open();
+    view->resize(1100, 1300);
+    view->show();
+    QApplication::processEvents();
+    QWidget* canvas = view->scrollArea()->widget();
+    const auto shownCategories = [&]() -> CategoriesSection* {
+        for (CategoriesSection* c : canvas->findChildren<CategoriesSection*>()) {
+            if (c->isVisibleTo(view.get()))
+                return c;
+        }
+        return nullptr;
+    };
+    const QPointer<CategoriesSection> before = shownCategories();
+    ASSERT_TRUE(before);
+    // The cards on screen, at least part of them.
+    const auto cards = [&] {
+        QList<ChartCard*> out;
+        for (ChartCard* c : canvas->findChildren<ChartCard*>()) {
+            if (c->isVisibleTo(view.get()) && !c->visibleRegion().isEmpty())
+                out << c;
+        }
+        return out;
+    };
+    const auto allAt = [&](qreal opacity) {
+        const QList<ChartCard*> now = cards();
+        return std::all_of(now.cbegin(), now.cend(), [opacity](ChartCard* c) { return c->contentOpacity() == opacity; });
+    };
+
+    // Another period, whose spending falls on other tags: its overview waits
+    // until the test lets it go.
+    auto hold = std::make_shared<ReplyHold>();
+    server.setHandler([this, hold](const RecordedRequest& r) {
+        const QString report = QString::fromUtf8(r.path()).section(QStringLiteral("/reporting/"), 1);
+        CannedReply out;
+        out.status = 200;
+        out.body = chartsFixture(report, eventCount);
+        if (report == "overview") {
+            out.body.replace(R"("tagId":"t0")", R"("tagId":"t9")");
+            out.hold = hold;
+        }
+        return out;
+    });
+    const qsizetype overviews = sent("overview");
+    view->choices().setPeriod(ChartsPeriod(QDateTime(QDate(2025, 2, 15), QTime(12, 0))));
+    ASSERT_TRUE(waitUntil([&] { return sent("overview") > overviews; }));
+    ASSERT_TRUE(view->store().refreshing());
+    ASSERT_TRUE(waitUntil([&] { return allAt(0.45); }));
+
+    // Heard after the screen once the answer is in: how each card stands as
+    // its figures come, its fade held there so that the test steps it.
+    struct Fade {
+        QPointer<ChartCard> card;
+        qreal from = 1;
+        QPointer<QPropertyAnimation> motion;
+    };
+    QList<Fade> fades;
+    QObject::connect(&view->store(), &ChartsStore::changed, view.get(), [&] {
+        if (view->store().refreshing() || !fades.isEmpty())
+            return;
+        for (ChartCard* card : cards()) {
+            Fade fade { card, card->contentOpacity(), card->findChild<FadeVeil*>()->findChild<QPropertyAnimation*>() };
+            if (fade.motion && fade.motion->state() == QAbstractAnimation::Running)
+                fade.motion->pause();
+            fades << fade;
+        }
+    });
+    hold->release();
+    ASSERT_TRUE(waitUntil([&] { return !fades.isEmpty(); }));
+
+    CategoriesSection* after = shownCategories();
+    ASSERT_TRUE(after);
+    ASSERT_NE(after, before.data()) << "the other tag rows built the categories anew";
+    ASSERT_TRUE(std::any_of(fades.cbegin(), fades.cend(),
+        [&](const Fade& f) { return f.card == after->findChild<ChartCard*>(); }));
+    ASSERT_GE(fades.size(), 3);
+
+    // Each card's content as painted from here: its veil's opacity at each paint.
+    struct VeilPaints : QObject {
+        QHash<QObject*, QList<qreal>> opacities;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                if (auto* veil = qobject_cast<FadeVeil*>(watched))
+                    opacities[veil].append(veil->opacity());
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    for (const Fade& fade : fades) {
+        SCOPED_TRACE(fade.card ? fade.card->title().toStdString() : "a card gone");
+        ASSERT_TRUE(fade.card);
+        EXPECT_EQ(fade.from, 0.45) << "the figures come in dimmed, as the card stood";
+        ASSERT_TRUE(fade.motion);
+        EXPECT_EQ(fade.motion->state(), QAbstractAnimation::Paused) << "on its way up";
+        EXPECT_EQ(fade.motion->endValue().toReal(), 1.0);
+        EXPECT_EQ(fade.motion->duration(), 180);
+        EXPECT_EQ(fade.motion->easingCurve().type(), QEasingCurve::OutCubic);
+    }
+    // Three frames of the way back, each painted as it stands.
+    for (const int at : { 30, 75, 130 }) {
+        SCOPED_TRACE(at);
+        for (const Fade& fade : fades) {
+            if (fade.motion)
+                fade.motion->setCurrentTime(at);
+        }
+        for (const Fade& fade : fades) {
+            auto* veil = fade.card->findChild<FadeVeil*>();
+            const qreal now = veil->opacity();
+            EXPECT_GT(now, 0.45);
+            EXPECT_LT(now, 1);
+            EXPECT_TRUE(waitUntil([&] { return paints.opacities.value(veil).contains(now); }))
+                << fade.card->title().toStdString() << " painted at " << now;
+        }
+    }
+    qApp->removeEventFilter(&paints);
+    for (const Fade& fade : fades) {
+        if (fade.motion)
+            fade.motion->resume();
+    }
+    ASSERT_TRUE(waitUntil([&] { return allAt(1); }));
+}
+
 TEST_F(ChartsScreen, AGroupsCountBadgeIsLookedUpInTheStringTable)
 {
     // FreshMart, the first group, stands for two events.

@@ -575,6 +575,34 @@ TEST(EventsView, ControlsTakeTheirSizeAndStyle)
     }
 }
 
+TEST(EventsView, AnAnchorsHighlightHoldsItsTimeAndTheSameEventAgainEndsWithTheFirstTimer)
+{
+    // Anchored at 0 and, but alone, once more 1 s later: the event holds the
+    // highlight 3.5 s from the first anchor either way.
+    using std::chrono::milliseconds;
+    for (const bool again : { false, true }) {
+        SCOPED_TRACE(again ? "anchored again" : "alone");
+        EventsTestEnv t;
+        t.server.events = feedEvents(120);
+        auto view = t.screen({ 1000, 400 });
+        view->table()->scroller()->setAnimationDuration(milliseconds(0));
+        t.navigator.setPendingFocus(Navigator::EventFocus { "e0010", "2025-03-04" });
+        t.settle();
+        ASSERT_EQ(view->table()->flashedEventID(), QString("e0010"));
+        if (again) {
+            t.advance(milliseconds(1000));
+            test::awaitVoid(view->store().focus("e0010", "2025-03-04"));
+            ASSERT_EQ(view->table()->flashedEventID(), QString("e0010"));
+        }
+        t.advance(milliseconds(3499) - t.now);
+        EXPECT_EQ(view->table()->flashedEventID(), QString("e0010")) << "still highlighted just before";
+        t.advance(milliseconds(1));
+        EXPECT_FALSE(view->table()->flashedEventID()) << "let go at 3.5 s";
+        t.advance(milliseconds(2000));
+        EXPECT_FALSE(view->table()->flashedEventID());
+    }
+}
+
 TEST(EventsView, AnchorsSelectCentreAndHighlight)
 {
     EventsTestEnv t;

@@ -235,6 +235,53 @@ TEST_F(InventoryViewTest, LiveNoticesFlashTagAndAccountChangesOnly)
     EXPECT_FALSE(view->highlight()->flashedID().has_value());
 }
 
+TEST_F(InventoryViewTest, AHighlightHoldsTwoAndAHalfSecondsAndTheSameRowAgainEndsWithTheFirstTimer)
+{
+    // The tag t1 is highlighted at 0 and, but alone, once more 1 s later: it
+    // holds the highlight 2.5 s from the first either way.
+    struct Case {
+        const char* name;
+        std::optional<QString> againTag;
+        std::optional<QString> againAccount;
+        bool byNotice;
+        std::chrono::milliseconds heldUntil;
+    };
+    const Case cases[] = {
+        { "alone", std::nullopt, std::nullopt, false, 2500ms },
+        { "the same tag again, by a notice", QStringLiteral("t1"), std::nullopt, true, 2500ms },
+        { "the same tag again, by a focus request", QStringLiteral("t1"), std::nullopt, false, 2500ms },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = makeView();
+        view->show();
+        const InventoryHighlight& h = *view->highlight();
+        const auto start = clock.now;
+        const auto at = [&](std::chrono::milliseconds t) { clock.advance(start + t - clock.now); };
+        navigator.openInventory(QStringLiteral("t1"), std::nullopt);
+        ASSERT_EQ(h.flashedID(), QStringLiteral("t1"));
+        if (c.againTag || c.againAccount) {
+            at(1000ms);
+            if (c.byNotice) {
+                AppNotices::instance().postDomain(DomainBroadcast {
+                    c.againTag ? DomainEventType::TagChanged : DomainEventType::AccountChanged, QStringLiteral("g1"),
+                    c.againTag ? c.againTag : c.againAccount, {}, {} });
+            } else {
+                navigator.openInventory(c.againTag, c.againAccount);
+            }
+        }
+        at(c.heldUntil - 1ms);
+        EXPECT_EQ(h.flashedID(), QStringLiteral("t1")) << "still highlighted just before";
+        at(c.heldUntil);
+        EXPECT_NE(h.flashedID(), QStringLiteral("t1")) << "let go at " << c.heldUntil.count() << " ms";
+        // Whatever timers are left change nothing of t1 any more.
+        at(5000ms);
+        EXPECT_FALSE(h.flashedID().has_value());
+        EXPECT_FALSE(h.isFading());
+        EXPECT_EQ(h.level(QStringLiteral("t1")), 0);
+    }
+}
+
 TEST_F(InventoryViewTest, HighlightEasesInAndOutAndHandsOverBetweenRows)
 {
     auto view = makeView();

@@ -6,11 +6,13 @@
 #include "design/kit/OpenAsSheet.h"
 #include "design/layout/HeightReveal.h"
 #include "design/theme/DefaultMotion.h"
+#include "features/Budgets/AccountsPicker.h"
 #include "features/Reports/ReportExportSheet.h"
 #include "support/BusySpinnerCheck.h"
 #include "support/FocusOrder.h"
 #include "support/MemberTexts.h"
 #include "support/NamedRecords.h"
+#include "support/PaintedPlaces.h"
 #include "support/ProminentControl.h"
 
 #include <QAccessible>
@@ -264,6 +266,127 @@ TEST_F(ReportSheetTest, TheRowsOfTheChosenReportEaseInAndOut)
     EXPECT_TRUE(tag->isShownOrShowing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return account->isHidden() && tag->level() == 1.0; }, test::kWaitLimitMs));
     EXPECT_TRUE(sheet->findChild<QWidget*>("tagPicker")->isVisible());
+}
+
+TEST_F(ReportSheetTest, OnlyAChangeOfTheReportEasesItsRowsInAndOut)
+{
+    // A change of the report eases the rows it brings or takes away; a tag
+    // picked or let go shows or hides the accounts' row at once.
+    using Kind = Navigator::ExportSheet::Kind;
+    using Type = ReportExport::ReportType;
+    struct Case {
+        const char* name;
+        Navigator::ExportSheet request;
+        std::function<void(ReportExport&)> before;
+        std::function<void(ReportExport&)> change;
+        const char* row;
+        bool shown;
+        bool eased;
+    };
+    const auto nothing = [](ReportExport&) { };
+    const Case cases[] = {
+        { "Tag chosen brings the tag's row", Navigator::ExportSheet::of(Kind::Events), nothing,
+            [](ReportExport& m) { m.setReportType(Type::Tag); }, "tag", true, true },
+        { "Insights chosen brings the account's row", Navigator::ExportSheet::of(Kind::Events), nothing,
+            [](ReportExport& m) { m.setReportType(Type::Insights); }, "account", true, true },
+        { "Events chosen over a tag's report takes the accounts' row away",
+            Navigator::ExportSheet::tag(QStringLiteral("t2"), QStringLiteral("Beer")), nothing,
+            [](ReportExport& m) { m.setReportType(Type::Events); }, "accounts", false, true },
+        { "Tag chosen again, its tag kept, brings the accounts' row back",
+            Navigator::ExportSheet::tag(QStringLiteral("t2"), QStringLiteral("Beer")),
+            [](ReportExport& m) { m.setReportType(Type::Events); },
+            [](ReportExport& m) { m.setReportType(Type::Tag); }, "accounts", true, true },
+        { "a tag picked shows the accounts' row at once", Navigator::ExportSheet::of(Kind::Events),
+            [](ReportExport& m) { m.setReportType(Type::Tag); },
+            [](ReportExport& m) { m.setSelectedTagID(QStringLiteral("t2")); }, "accounts", true, false },
+        { "the tag let go hides it at once", Navigator::ExportSheet::tag(QStringLiteral("t2"), QStringLiteral("Beer")),
+            nothing, [](ReportExport& m) { m.setSelectedTagID(std::nullopt); }, "accounts", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sheet = open(c.request);
+        const QHash<QString, HeightReveal*> rows {
+            { "tag", qobject_cast<HeightReveal*>(sheet->findChild<QWidget*>("tagPicker")->parentWidget()->parentWidget()) },
+            { "account",
+                qobject_cast<HeightReveal*>(sheet->findChild<QWidget*>("accountPicker")->parentWidget()->parentWidget()) },
+            { "accounts",
+                qobject_cast<HeightReveal*>(sheet->findChild<AccountsPicker*>()->parentWidget()->parentWidget()) },
+        };
+        const auto settled = [&] {
+            return std::all_of(rows.cbegin(), rows.cend(),
+                [](HeightReveal* r) { return r->motion()->state() == QAbstractAnimation::Stopped; });
+        };
+        c.before(*sheet->model());
+        ASSERT_TRUE(QTest::qWaitFor(settled, test::kWaitLimitMs));
+        HeightReveal* row = rows.value(QString::fromLatin1(c.row));
+        ASSERT_TRUE(row);
+        ASSERT_EQ(row->level(), c.shown ? 0.0 : 1.0);
+
+        c.change(*sheet->model());
+        EXPECT_EQ(row->isShownOrShowing(), c.shown);
+        if (c.eased) {
+            EXPECT_EQ(row->motion()->state(), QAbstractAnimation::Running);
+            EXPECT_EQ(row->level(), c.shown ? 0.0 : 1.0) << "sets off from where it stood";
+        } else {
+            EXPECT_EQ(row->motion()->state(), QAbstractAnimation::Stopped);
+            EXPECT_EQ(row->level(), c.shown ? 1.0 : 0.0) << "there at once";
+        }
+        ASSERT_TRUE(QTest::qWaitFor(settled, test::kWaitLimitMs));
+        EXPECT_EQ(row->level(), c.shown ? 1.0 : 0.0);
+        EXPECT_EQ(row->isHidden(), !c.shown);
+    }
+}
+
+TEST_F(ReportSheetTest, NeitherTheRowAboveNorTheRevealedRowMovesBetweenPaintedFrames)
+{
+    // Each frame of a row easing in or out is laid out once and painted
+    // once: the row above it stands whole where it stands in every picture,
+    // and so does the row coming or going, uncovered or covered in place.
+    using Type = ReportExport::ReportType;
+    struct Case {
+        const char* name;
+        Type from;
+        Type to;
+        int members;
+        const char* above;
+        const char* revealed;
+    };
+    const Case cases[] = {
+        { "the tag's row comes, between rows", Type::Events, Type::Tag, 2, "reportPicker", "tagPicker" },
+        { "the tag's row goes, between rows", Type::Tag, Type::Events, 2, "reportPicker", "tagPicker" },
+        { "the account's row comes, between rows", Type::Events, Type::Insights, 2, "to", "accountPicker" },
+        { "the account's row goes, between rows", Type::Insights, Type::Events, 2, "to", "accountPicker" },
+        { "the account's row comes, at the card's end", Type::Events, Type::Insights, 1, "to", "accountPicker" },
+        { "the account's row goes, at the card's end", Type::Insights, Type::Events, 1, "to", "accountPicker" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+        ReportContext members = context();
+        members.memberCount = c.members;
+        sheet->model()->setContext(members);
+        auto* revealed = sheet->findChild<QWidget*>(QString::fromLatin1(c.revealed))->parentWidget();
+        auto* reveal = qobject_cast<HeightReveal*>(revealed->parentWidget());
+        auto* above = sheet->findChild<QWidget*>(QString::fromLatin1(c.above))->parentWidget();
+        ASSERT_TRUE(reveal);
+        const auto settled = [&] { return reveal->motion()->state() == QAbstractAnimation::Stopped; };
+        sheet->model()->setReportType(c.from);
+        ASSERT_TRUE(QTest::qWaitFor(settled, test::kWaitLimitMs));
+        auto* card = reveal->parentWidget();
+        test::PaintedPlaces places({ above, revealed, card });
+        sheet->model()->setReportType(c.to);
+        ASSERT_FALSE(settled());
+        ASSERT_TRUE(QTest::qWaitFor(settled, test::kWaitLimitMs));
+        const int cardHeight = card->height();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !places.of(card).isEmpty() && places.of(card).last().height() == cardHeight; },
+            test::kWaitLimitMs));
+        EXPECT_GE(places.of(card).size(), 3) << "frames of the motion painted";
+        const QRect aboveWhole(above->mapTo(sheet.get(), QPoint()), above->size());
+        EXPECT_EQ(aboveWhole.height(), above->sizeHint().height());
+        EXPECT_EQ(places.of(above), QList<QRect> { aboveWhole }) << "the row above, whole where it stands";
+        EXPECT_EQ(places.of(revealed).size(), 1) << "the row coming or going, in place";
+    }
 }
 
 TEST_F(ReportSheetTest, RowTitlesStandLevelWithTheirFields)
