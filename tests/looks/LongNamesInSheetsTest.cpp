@@ -33,33 +33,38 @@ using namespace pennafor::testing;
 
 namespace {
 
-const QString kLongName = QStringLiteral("Sharedhouseholdgroceriesandutilities").repeated(2).left(60);
+const QString kLongNameInSheets = QStringLiteral("Sharedhouseholdgroceriesandutilities").repeated(2).left(60);
 
 /// A sheet built over a session whose second account and second tag have the long name.
-struct NameScene {
+struct LongNameScene {
     std::shared_ptr<FeatureEnv> env;
     std::shared_ptr<void> keep; ///< what else the sheet needs, past the sheet
     std::unique_ptr<QWidget> window;
     NamePicker* picker = nullptr;
 };
 
-struct NameCase {
+struct LongNameCase {
     const char* name; ///< also the screenshots' name
     int width; ///< the sheet's width
-    std::function<NameScene()> build;
+    std::function<LongNameScene()> build;
 };
 
-std::shared_ptr<FeatureEnv> longNamesEnv()
+/// Which of the group's names is the long one: its second account's or its second tag's.
+enum class LongName { Account, Tag };
+
+std::shared_ptr<FeatureEnv> longNamesEnv(LongName which)
 {
     auto env = std::make_shared<FeatureEnv>();
+    const QString account = which == LongName::Account ? kLongNameInSheets : QStringLiteral("Savings");
+    const QString tag = which == LongName::Tag ? kLongNameInSheets : QStringLiteral("Home");
     env->service.routes["GET /groups/g1/transactionAccounts"] = json(200,
         QStringLiteral(R"([{"id":"a1","name":"Cash","currencyId":"c1"},{"id":"aL","name":"%1","currencyId":"c1"},)"
                        R"({"id":"a2","name":"Card","currencyId":"c1"}])")
-            .arg(kLongName)
+            .arg(account)
             .toUtf8());
     env->service.routes["GET /groups/g1/tags"] = json(200,
         QStringLiteral(R"([{"id":"t1","name":"Food"},{"id":"tL","name":"%1"},{"id":"t2","name":"Travel"}])")
-            .arg(kLongName)
+            .arg(tag)
             .toUtf8());
     test::awaitVoid(env->session().loadGroupContext());
     EXPECT_EQ(env->session().accounts().size(), 3);
@@ -67,7 +72,7 @@ std::shared_ptr<FeatureEnv> longNamesEnv()
 }
 
 /// Chooses the item whose data is `id`, as a press in the list does.
-void choose(QComboBox* picker, const QString& id)
+void longNameChoose(QComboBox* picker, const QString& id)
 {
     const int index = picker->findData(id);
     ASSERT_GE(index, 0) << id.toStdString();
@@ -75,23 +80,24 @@ void choose(QComboBox* picker, const QString& id)
     Q_EMIT picker->activated(index);
 }
 
-NameScene sheetScene(std::function<QWidget*(FeatureEnv&)> make, std::function<NamePicker*(QWidget*)> picker)
+LongNameScene longNameSheet(std::function<QWidget*(FeatureEnv&)> make, std::function<NamePicker*(QWidget*)> picker,
+    LongName which = LongName::Account)
 {
-    NameScene scene { longNamesEnv(), nullptr, nullptr, nullptr };
+    LongNameScene scene { longNamesEnv(which), nullptr, nullptr, nullptr };
     scene.window.reset(make(*scene.env));
     scene.window->show();
     scene.picker = picker(scene.window.get());
     return scene;
 }
 
-NamePicker* named(QWidget* window, const char* name)
+NamePicker* longNamePicker(QWidget* window, const char* name)
 {
     return window->findChild<NamePicker*>(QString::fromLatin1(name));
 }
 
-NameScene deleteScene(bool account)
+LongNameScene longNameDelete(bool account)
 {
-    return sheetScene(
+    return longNameSheet(
         [account](FeatureEnv& f) -> QWidget* {
             if (account) {
                 f.service.routes["GET /groups/g1/transactionAccounts/a1/deletePreCheck"] = json(200,
@@ -108,15 +114,16 @@ NameScene deleteScene(bool account)
             EXPECT_TRUE(test::waitUntil([sheet] { return sheet->targetPicker()->isVisible(); }));
             auto* picker = qobject_cast<NamePicker*>(sheet->targetPicker());
             if (picker)
-                choose(picker, account ? QStringLiteral("aL") : QStringLiteral("tL"));
+                longNameChoose(picker, account ? QStringLiteral("aL") : QStringLiteral("tL"));
             return picker;
-        });
+        },
+        account ? LongName::Account : LongName::Tag);
 }
 
 /// The receipt's review form at the width its sheet gives it, the long account chosen.
-NameScene receiptScene()
+LongNameScene longNameReceipt()
 {
-    NameScene scene { longNamesEnv(), nullptr, nullptr, nullptr };
+    LongNameScene scene { longNamesEnv(LongName::Account), nullptr, nullptr, nullptr };
     auto draft = std::make_shared<ReceiptDraft>();
     draft->scanId = QStringLiteral("s1");
     draft->groupId = QStringLiteral("g1");
@@ -139,16 +146,16 @@ NameScene receiptScene()
     form->resize(960 - 403, 660);
     form->show();
     scene.window.reset(form);
-    scene.picker = named(form, "receipt-edit-account");
+    scene.picker = longNamePicker(form, "receipt-edit-account");
     return scene;
 }
 
-const std::vector<NameCase>& nameCases()
+const std::vector<LongNameCase>& longNameCases()
 {
-    static const std::vector<NameCase> cases {
+    static const std::vector<LongNameCase> cases {
         { "event-editor-account", 460,
             [] {
-                return sheetScene(
+                return longNameSheet(
                     [](FeatureEnv& f) {
                         return new EventEditorView(
                             f.session(), EventEditorTarget::create("g1", "aL"), [](const EventDTO&) {});
@@ -159,7 +166,7 @@ const std::vector<NameCase>& nameCases()
             } },
         { "transfer-editor-from", 460,
             [] {
-                return sheetScene(
+                return longNameSheet(
                     [](FeatureEnv& f) {
                         return new TransferEditorView(
                             f.session(), TransferEditorTarget::create(QStringLiteral("g1")), std::nullopt, {});
@@ -168,29 +175,29 @@ const std::vector<NameCase>& nameCases()
                         auto* picker
                             = qobject_cast<NamePicker*>(static_cast<TransferEditorView*>(window)->sourcePicker());
                         if (picker)
-                            choose(picker, QStringLiteral("aL"));
+                            longNameChoose(picker, QStringLiteral("aL"));
                         return picker;
                     });
             } },
         { "transfer-editor-to", 460,
             [] {
-                return sheetScene(
+                return longNameSheet(
                     [](FeatureEnv& f) {
                         return new TransferEditorView(
                             f.session(), TransferEditorTarget::create(QStringLiteral("g1")), std::nullopt, {});
                     },
                     [](QWidget* window) {
                         auto* sheet = static_cast<TransferEditorView*>(window);
-                        choose(sheet->sourcePicker(), QStringLiteral("a1"));
+                        longNameChoose(sheet->sourcePicker(), QStringLiteral("a1"));
                         auto* picker = qobject_cast<NamePicker*>(sheet->destinationPicker());
                         if (picker)
-                            choose(picker, QStringLiteral("aL"));
+                            longNameChoose(picker, QStringLiteral("aL"));
                         return picker;
                     });
             } },
         { "report-export-tag", 460,
             [] {
-                return sheetScene(
+                return longNameSheet(
                     [](FeatureEnv& f) {
                         return new ReportExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events),
                             &f.session(), APIClient::shared());
@@ -198,15 +205,17 @@ const std::vector<NameCase>& nameCases()
                     [](QWidget* window) {
                         auto* sheet = static_cast<ReportExportSheet*>(window);
                         sheet->model()->setReportType(ReportExport::ReportType::Tag);
-                        auto* picker = named(window, "tagPicker");
+                        auto* picker = longNamePicker(window, "tagPicker");
                         if (picker)
-                            choose(picker, QStringLiteral("tL"));
+                            longNameChoose(picker, QStringLiteral("tL"));
                         return picker;
-                    });
+                    },
+                    // The tag report's accounts are chips at their whole width, as their own Part has them.
+                    LongName::Tag);
             } },
         { "report-export-account", 460,
             [] {
-                return sheetScene(
+                return longNameSheet(
                     [](FeatureEnv& f) {
                         return new ReportExportSheet(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events),
                             &f.session(), APIClient::shared());
@@ -214,21 +223,21 @@ const std::vector<NameCase>& nameCases()
                     [](QWidget* window) {
                         auto* sheet = static_cast<ReportExportSheet*>(window);
                         sheet->model()->setReportType(ReportExport::ReportType::Insights);
-                        auto* picker = named(window, "accountPicker");
+                        auto* picker = longNamePicker(window, "accountPicker");
                         if (picker)
-                            choose(picker, QStringLiteral("aL"));
+                            longNameChoose(picker, QStringLiteral("aL"));
                         return picker;
                     });
             } },
-        { "account-delete-target", 420, [] { return deleteScene(true); } },
-        { "tag-delete-target", 420, [] { return deleteScene(false); } },
-        { "receipt-review-account", 960 - 403, receiptScene },
+        { "account-delete-target", 420, [] { return longNameDelete(true); } },
+        { "tag-delete-target", 420, [] { return longNameDelete(false); } },
+        { "receipt-review-account", 960 - 403, longNameReceipt },
     };
     return cases;
 }
 
 /// The nearest scroll area holding `widget`.
-QScrollArea* scrollAreaOf(QWidget* widget)
+QScrollArea* longNameScrollArea(QWidget* widget)
 {
     for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(w))
@@ -244,21 +253,22 @@ TEST(LongNamesInSheets, APickerOfNamesKeepsItsSheetsWidthCutsTheChoiceAndListsAn
     Screenshots shots;
     ASSERT_TRUE(shots.prepare());
     Screenshots::use(Appearance::Light);
-    for (const NameCase& c : nameCases()) {
+    for (const LongNameCase& c : longNameCases()) {
         SCOPED_TRACE(c.name);
-        NameScene scene = c.build();
+        LongNameScene scene = c.build();
         QWidget* window = scene.window.get();
         NamePicker* picker = scene.picker;
         ASSERT_TRUE(picker) << "the sheet's picker of names is not the kit's";
-        // Shown once any reveal of its row has run.
-        ASSERT_TRUE(test::waitUntil(
-            [picker] { return picker->isVisible() && picker->height() >= picker->minimumSizeHint().height(); }));
-        ASSERT_TRUE(test::waitUntil([picker] { return picker->currentText().contains(kLongName); }));
+        // Shown whole once any reveal of its row has run.
+        ASSERT_TRUE(test::waitUntil([picker] {
+            return picker->isVisible() && picker->visibleRegion().boundingRect() == picker->rect();
+        }));
+        ASSERT_TRUE(test::waitUntil([picker] { return picker->currentText().contains(kLongNameInSheets); }));
         QApplication::processEvents();
 
         // The sheet keeps its width; its form scrolls no way but down.
         EXPECT_EQ(window->width(), c.width);
-        QScrollArea* area = scrollAreaOf(picker);
+        QScrollArea* area = longNameScrollArea(picker);
         ASSERT_TRUE(area);
         EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
         EXPECT_LE(area->widget()->width(), area->viewport()->width());
@@ -272,10 +282,10 @@ TEST(LongNamesInSheets, APickerOfNamesKeepsItsSheetsWidthCutsTheChoiceAndListsAn
         const QString shown = picker->shownChoice();
         EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
         EXPECT_LT(picker->fontMetrics().horizontalAdvance(shown), picker->width());
-        EXPECT_TRUE(picker->itemText(picker->currentIndex()).contains(kLongName));
+        EXPECT_TRUE(picker->itemText(picker->currentIndex()).contains(kLongNameInSheets));
         QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(picker);
         ASSERT_TRUE(reader);
-        EXPECT_TRUE(reader->text(QAccessible::Name).contains(kLongName))
+        EXPECT_TRUE(reader->text(QAccessible::Name).contains(kLongNameInSheets))
             << reader->text(QAccessible::Name).toStdString();
 
         // The list shows the name whole.
@@ -283,7 +293,7 @@ TEST(LongNamesInSheets, APickerOfNamesKeepsItsSheetsWidthCutsTheChoiceAndListsAn
         QAbstractItemView* list = picker->view();
         ASSERT_TRUE(test::waitUntil([list] { return list->isVisible(); }));
         const QModelIndex item = list->model()->index(picker->currentIndex(), 0);
-        EXPECT_TRUE(item.data(Qt::DisplayRole).toString().contains(kLongName));
+        EXPECT_TRUE(item.data(Qt::DisplayRole).toString().contains(kLongNameInSheets));
         EXPECT_LE(list->sizeHintForIndex(item).width(), list->viewport()->width()) << "the list cuts the name";
         picker->hidePopup();
         ASSERT_TRUE(test::waitUntil([list] { return !list->isVisible(); }));

@@ -2,6 +2,7 @@
 
 #include "core/TextRules.h"
 
+#include <QAbstractItemModel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -19,8 +20,16 @@ constexpr int kLeastLetters = 6;
 NamePicker::NamePicker(QWidget* parent)
     : ShownTextComboBox(parent)
 {
-    // The hint follows the names as they change; the least width does not.
-    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The hint follows the names as they change, worked out here: Qt's own
+    // following would also resize the picker to the longest name for a
+    // moment, past its row.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QAbstractItemModel* names = model();
+    const auto changed = [this] { updateGeometry(); };
+    connect(names, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(names, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(names, &QAbstractItemModel::dataChanged, this, changed);
+    connect(names, &QAbstractItemModel::modelReset, this, changed);
 }
 
 bool NamePicker::showsIcons() const
@@ -32,17 +41,31 @@ bool NamePicker::showsIcons() const
     return false;
 }
 
-QSize NamePicker::minimumSizeHint() const
+QSize NamePicker::contentsHint(int textWidth) const
 {
+    if (showsIcons())
+        textWidth += iconSize().width() + 4;
     QStyleOptionComboBox option;
     initStyleOption(&option);
+    return style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option, QSize(textWidth, fontMetrics().height()), this);
+}
+
+QSize NamePicker::sizeHint() const
+{
     const QFontMetrics metrics = fontMetrics();
-    int text = metrics.averageCharWidth() * kLeastLetters + metrics.horizontalAdvance(QChar(0x2026));
-    if (showsIcons())
-        text += iconSize().width() + 4;
-    const QSize least = style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), this);
-    const QSize whole = ShownTextComboBox::minimumSizeHint();
-    return { std::min(least.width(), whole.width()), whole.height() };
+    int widest = metrics.horizontalAdvance(QStringLiteral("xxxxxxx"));
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(TextRules::onOneLine(shownText(i))));
+    return { contentsHint(widest).width(), ShownTextComboBox::sizeHint().height() };
+}
+
+QSize NamePicker::minimumSizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int least
+        = contentsHint(metrics.averageCharWidth() * kLeastLetters + metrics.horizontalAdvance(QChar(0x2026))).width();
+    return { std::min(least, sizeHint().width()), ShownTextComboBox::minimumSizeHint().height() };
 }
 
 void NamePicker::initStyleOption(QStyleOptionComboBox* option) const

@@ -17,7 +17,9 @@ public:
     /// The choice as the picker draws it at its width.
     QString shownChoice() const;
 
-    /// Wide enough for a few letters and "…"; its hint is wide enough for the longest name.
+    /// Wide enough for the longest name.
+    QSize sizeHint() const override;
+    /// Wide enough for a few letters and "…".
     QSize minimumSizeHint() const override;
 
 protected:
@@ -25,6 +27,8 @@ protected:
 
 private:
     bool showsIcons() const;
+    /// The picker's size around a text `textWidth` wide (and an icon, where the names have them).
+    QSize contentsHint(int textWidth) const;
 };
 
 } // namespace pennafor
