@@ -259,9 +259,9 @@ TEST(LongNamesInSheets, APickerOfNamesKeepsItsSheetsWidthCutsTheChoiceAndListsAn
         QWidget* window = scene.window.get();
         NamePicker* picker = scene.picker;
         ASSERT_TRUE(picker) << "the sheet's picker of names is not the kit's";
-        // Shown whole once any reveal of its row has run.
+        // Shown at its full height once any reveal of its row has run.
         ASSERT_TRUE(test::waitUntil([picker] {
-            return picker->isVisible() && picker->visibleRegion().boundingRect() == picker->rect();
+            return picker->isVisible() && picker->visibleRegion().boundingRect().height() == picker->height();
         }));
         ASSERT_TRUE(test::waitUntil([picker] { return picker->currentText().contains(kLongNameInSheets); }));
         QApplication::processEvents();

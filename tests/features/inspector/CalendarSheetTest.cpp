@@ -118,6 +118,9 @@ TEST(CalendarSheet, TheTotalsDrawTheirDigitsAndMinusAsEveryOtherFigureInTheApp)
         ASSERT_TRUE(total);
         SCOPED_TRACE(total->objectName().toStdString());
         const QFont font = total->font();
+        // Asked as every other figure is: a style hint would let the desktop's
+        // font matching pick a face of another kind (a monospaced one, its minus narrower).
+        EXPECT_EQ(font.styleHint(), figures.styleHint());
         EXPECT_EQ(QFontInfo(font).family(), QFontInfo(figures).family());
         EXPECT_EQ(QFontInfo(font).weight(), QFontInfo(figures).weight());
         EXPECT_EQ(QFontInfo(font).pixelSize(), 14);
