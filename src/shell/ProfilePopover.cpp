@@ -362,6 +362,10 @@ void ProfilePopover::refreshRows()
                 effect->setOpacity(DisabledLook::kOpacity);
                 shown->setGraphicsEffect(effect);
             }
+            // The button's glyph dims with them, drawn in a dimmed ink.
+            dismiss->setTint(ThemeColor([](Appearance appearance, const QPalette& palette) {
+                return DisabledLook::ink(Theme::secondaryLabel().resolve(appearance, palette));
+            }));
         }
         row->setAccessibleName(
             spokenRow({ m_env.notifications->describe(notification), Format::relative(notification.createdOn) }));

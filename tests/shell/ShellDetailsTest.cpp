@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
@@ -188,6 +189,82 @@ TEST(ProfilePopover, AgesAreRelativeAndMarksAreSymbols)
         EXPECT_FALSE(dismiss->icon().isNull());
         EXPECT_TRUE(dismiss->text().isEmpty());
     }
+    popover->close();
+}
+
+TEST(ProfilePopover, ADismissedRowsCrossIsDimmedWithItsTextsAndItsFocusRingStaysWhole)
+{
+    TestEnv t;
+    t.signIn();
+    QList<NotificationDTO> list;
+    for (bool dismissed : { false, true }) {
+        NotificationDTO n;
+        n.id = dismissed ? QStringLiteral("dismissed") : QStringLiteral("open");
+        n.isDismissed = dismissed;
+        n.createdOn = QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs);
+        list << n;
+    }
+    t.notifications.setList(list);
+    RootView root(t.env());
+    root.show();
+    root.accountFooter()->click();
+    ProfilePopover* popover = root.accountFooter()->popover();
+    ASSERT_NE(popover, nullptr);
+    // Rows built before the popover opened are let go later.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [popover] { return popover->findChildren<QWidget*>(QStringLiteral("notificationRow")).size() == 2; }));
+    const QList<QWidget*> rows = popover->findChildren<QWidget*>(QStringLiteral("notificationRow"));
+    QToolButton* open = rows[0]->findChild<QToolButton*>(QStringLiteral("dismissNotification"));
+    QToolButton* dismissed = rows[1]->findChild<QToolButton*>(QStringLiteral("dismissNotification"));
+    ASSERT_TRUE(open && dismissed);
+    ASSERT_EQ(open->size(), dismissed->size());
+    // A button's picture over a white ground, and how far its strongest ink
+    // stands from what it is drawn on (the popover's ground showing through).
+    const auto onWhite = [](QWidget* button) {
+        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.drawPixmap(0, 0, button->grab());
+        painter.end();
+        return image;
+    };
+    const auto strongestInk = [](const QImage& image) {
+        const QColor ground = QColor::fromRgba(test::mostCommon(test::pixelCounts(image, image.rect())));
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink = std::max(ink, test::colourDistance(image.pixelColor(x, y), ground));
+        return ink;
+    };
+    const QImage openAtRest = onWhite(open);
+    const QImage dismissedAtRest = onWhite(dismissed);
+    const double ratio = double(strongestInk(dismissedAtRest)) / strongestInk(openAtRest);
+    EXPECT_NEAR(ratio, 0.45, 0.03) << "the glyph is drawn at the row's opacity";
+    // Not by an effect on the button, which would dim its ring too.
+    EXPECT_EQ(dismissed->graphicsEffect(), nullptr);
+    // Where the glyph is not, each button ringed by the keyboard shows the same ring.
+    QRect glyph;
+    for (int y = 0; y < openAtRest.height(); ++y)
+        for (int x = 0; x < openAtRest.width(); ++x)
+            if (openAtRest.pixel(x, y) != openAtRest.pixel(0, 0))
+                glyph |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(glyph.isEmpty());
+    QList<QImage> ringed;
+    for (QToolButton* button : { open, dismissed }) {
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->hasFocus(); }));
+        button->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        ringed << onWhite(button);
+    }
+    const test::Differences differ = test::differences(ringed[0], ringed[1], glyph.adjusted(-1, -1, 1, 1));
+    EXPECT_TRUE(differ.inside);
+    EXPECT_EQ(differ.outside, 0) << "the ring is drawn whole";
+    const QColor accent = Theme::accent().resolve(dismissed);
+    bool ringDrawn = false;
+    for (int y = 0; y < ringed[1].height(); ++y)
+        for (int x = 0; x < ringed[1].width(); ++x)
+            ringDrawn |= test::colourDistance(ringed[1].pixelColor(x, y), accent) < 12;
+    EXPECT_TRUE(ringDrawn) << "in the accent at full strength";
     popover->close();
 }
 

@@ -2,15 +2,16 @@
 
 #include "core/Format.h"
 #include "design/keyboard/SpokenRow.h"
-#include "design/keyboard/StaticTextAccessible.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/CapsuleShape.h"
 #include "design/kit/FocusRing.h"
 #include "design/kit/TokenLabel.h"
+#include "design/layout/FairShareRowLayout.h"
 #include "design/records/TagChips.h"
 #include "design/symbols/SymbolView.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
+#include "features/Budgets/LimitPill.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,50 +22,6 @@
 namespace pennafor {
 
 namespace {
-
-/// A short text on a filled capsule (a negative radius) or rounded rectangle.
-class Pill : public QWidget {
-public:
-    Pill(const QString& text, QFont font, ThemeColor textColor, qreal radius, QWidget* parent)
-        : QWidget(parent)
-        , m_text(text)
-        , m_font(std::move(font))
-        , m_color(std::move(textColor))
-        , m_radius(radius)
-    {
-        setToolTip({});
-        readAsStaticText(this, text);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(m_font);
-        return { fm.horizontalAdvance(m_text) + 10, fm.height() + 2 };
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        if (m_radius < 0) {
-            CapsuleShape::paint(p, QRectF(rect()), Theme::subtleFill().resolve(this));
-        } else {
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::subtleFill().resolve(this));
-            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-        }
-        p.setPen(m_color.resolve(this));
-        p.setFont(m_font);
-        p.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-private:
-    QString m_text;
-    QFont m_font;
-    ThemeColor m_color;
-    qreal m_radius;
-};
 
 /// The card's padding on every edge.
 constexpr int kCardPadding = 8;
@@ -159,8 +116,11 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     name->setTextFormat(Qt::PlainText);
     name->setElided(true);
     header->addWidget(name, 1);
-    header->addWidget(
-        new Pill(badgeText(), Typography::systemFont(9, QFont::Medium), Theme::secondaryLabel(), -1, this));
+    auto* badge
+        = new LimitPill(badgeText(), Typography::systemFont(9, QFont::Medium), Theme::secondaryLabel(), -1, this);
+    // The badge shows whole; the name gives way.
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    header->addWidget(badge);
     if (limit.scope == QLatin1String("individual")) {
         m_person = new SymbolView(QStringLiteral("person"), Theme::tertiaryLabel(), 9, this);
         m_person->setToolTip(tr("Tracks only your own spending"));
@@ -200,7 +160,9 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     column->addWidget(m_info);
 
     // Accounts and tags counted.
-    m_scope = new QHBoxLayout;
+    // One line: where the pills and chips are wider than the card, the widest
+    // pills are cut with "…" first, and chips join the count.
+    m_scope = new FairShareRowLayout;
     m_scope->setSpacing(4);
     fillScope();
     column->addLayout(m_scope);
@@ -240,12 +202,13 @@ void LimitCard::fillScope()
     m_tags = nullptr;
     if (m_limit.transactionAccountIds.isEmpty()) {
         m_accountPills << tr("All accounts");
-        m_scope->addWidget(new Pill(m_accountPills.last(), Typography::chip(), Theme::tertiaryLabel(), 4, this));
+        m_scope->addWidget(new LimitPill(m_accountPills.last(), Typography::chip(), Theme::tertiaryLabel(), 4, this));
     } else {
         for (const QString& id : m_limit.transactionAccountIds.mid(0, 3)) {
             const std::optional<QString> found = m_context.accountName ? m_context.accountName(id) : std::nullopt;
             m_accountPills << found.value_or(QStringLiteral("—"));
-            m_scope->addWidget(new Pill(m_accountPills.last(), Typography::chip(), Theme::secondaryLabel(), 4, this));
+            m_scope->addWidget(
+                new LimitPill(m_accountPills.last(), Typography::chip(), Theme::secondaryLabel(), 4, this));
         }
         if (m_limit.transactionAccountIds.size() > 3) {
             m_moreAccounts = QStringLiteral("+%1").arg(m_limit.transactionAccountIds.size() - 3);

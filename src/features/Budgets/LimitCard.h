@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class QHBoxLayout;
+class QBoxLayout;
 
 namespace pennafor {
 
@@ -141,7 +141,7 @@ private:
     TokenLabel* m_used = nullptr;
     class InfoLine;
     InfoLine* m_info = nullptr;
-    QHBoxLayout* m_scope = nullptr;
+    QBoxLayout* m_scope = nullptr;
     QStringList m_accountPills;
     QString m_moreAccounts;
     TagChips* m_tags = nullptr;

@@ -196,6 +196,7 @@ void EventEditorModel::moveSubjectToNotes()
     m_subject.clear();
     m_subjectTyped = false;
     m_focus = Field::subject;
+    Q_EMIT focusMoved();
     Q_EMIT changed();
 }
 
@@ -385,6 +386,7 @@ void EventEditorModel::applySuggestion(const SubjectSuggestionDTO& s)
         m_selectedTags = QSet<QString>(s.tagIds.begin(), s.tagIds.end());
     m_suggestionsDismissed = true;
     m_focus = Field::amount;
+    Q_EMIT focusMoved();
     Q_EMIT changed();
 }
 

@@ -168,6 +168,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+    /// An action sent the keyboard to the field `focus()` names. Told before
+    /// `changed()`, so the field has the keyboard before the form redraws
+    /// (a pressed button may hide with its row).
+    void focusMoved();
 
 private:
     void seedFromEvent(const EventDTO& event, bool duplicate);

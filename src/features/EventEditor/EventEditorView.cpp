@@ -13,6 +13,7 @@
 #include "design/kit/GroupedSection.h"
 #include "design/kit/IconSegmentedPicker.h"
 #include "design/kit/InlineFailure.h"
+#include "design/kit/NamePicker.h"
 #include "design/kit/NotesEdit.h"
 #include "design/kit/PickerRow.h"
 #include "design/kit/PopoverPanel.h"
@@ -87,10 +88,23 @@ EventEditorView::EventEditorView(
     connect(m_model, &EventEditorModel::changed, this, &EventEditorView::refresh);
     refresh();
     m_model->loadSuggestions();
-    if (m_model->focus() == EventEditorModel::Field::amount)
+    takeModelFocus();
+    connect(m_model, &EventEditorModel::focusMoved, this, &EventEditorView::takeModelFocus);
+}
+
+void EventEditorView::takeModelFocus()
+{
+    switch (m_model->focus().value_or(EventEditorModel::Field::subject)) {
+    case EventEditorModel::Field::amount:
         m_amount->setFocus();
-    else
-        m_subject->setFocus();
+        return;
+    case EventEditorModel::Field::notes:
+        m_notes->setFocus();
+        return;
+    case EventEditorModel::Field::subject:
+        break;
+    }
+    m_subject->setFocus();
 }
 
 void EventEditorView::build()
@@ -165,7 +179,7 @@ void EventEditorView::build()
     m_date = new DayEdit(host);
     form->addRow(tr("Date"), m_date);
 
-    m_account = new QComboBox(host);
+    m_account = new NamePicker(host);
     for (const auto& a : m_session.selectableAccounts(std::optional<QString>(m_model->accountID())))
         m_account->addItem(a.name, a.id);
     form->addRow(tr("Account"), m_account);
@@ -195,6 +209,14 @@ void EventEditorView::build()
     m_detailsToggle->setText(tr("More details"));
     m_detailsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_detailsToggle->setCheckable(true);
+    // A press acts on what shows: one on a section an error holds open stores
+    // "closed", which takes effect once the error is gone, and the button
+    // stays checked as the section stays open. Connected before the reader's
+    // side hears the toggle, so it tells the state the button is left in.
+    connect(m_detailsToggle, &QToolButton::toggled, this, [this](bool open) {
+        SettingsStore::shared().setValue(QString::fromLatin1(detailsOpenKey), open);
+        refresh();
+    });
     readAsDisclosure(m_detailsToggle);
     detailsRow->addWidget(m_detailsToggle);
     detailsRow->addStretch(1);
@@ -257,10 +279,6 @@ void EventEditorView::build()
             m_model->setNotes(m_notes->toPlainText());
     });
     connect(m_hidden, &HiddenToggle::toggled, m_model, &EventEditorModel::setHidden);
-    connect(m_detailsToggle, &QToolButton::toggled, this, [this](bool open) {
-        SettingsStore::shared().setValue(QString::fromLatin1(detailsOpenKey), open);
-        refresh();
-    });
     connect(m_measures, &EventMeasuresFields::draftEdited, m_model, &EventEditorModel::setMeasuresDraft);
     connect(m_discount, &EventDiscountField::draftEdited, m_model, &EventEditorModel::setDiscountDraft);
     connect(m_save, &QPushButton::clicked, this, &EventEditorView::startSave);
@@ -284,14 +302,15 @@ void EventEditorView::showModel()
     m_account->setCurrentIndex(account);
     m_notes->setPlainText(m.notes());
     m_hidden->setOn(m.isHidden());
-    m_detailsToggle->setChecked(SettingsStore::shared().value(QString::fromLatin1(detailsOpenKey), false).toBool());
+    m_detailsToggle->setChecked(detailsExpanded());
     for (QObject* c : controls)
         c->blockSignals(false);
 }
 
 bool EventEditorView::detailsExpanded() const
 {
-    return m_detailsToggle->isChecked() || m_model->detailsHaveError();
+    return SettingsStore::shared().value(QString::fromLatin1(detailsOpenKey), false).toBool()
+        || m_model->detailsHaveError();
 }
 
 void EventEditorView::refresh()
@@ -330,6 +349,12 @@ void EventEditorView::refresh()
     m_photos->sync();
     const bool expanded = detailsExpanded();
     m_details->setVisible(expanded);
+    // The button reads and toggles as the section shows, also while an error holds it open.
+    // The store keeps the member's own choice only.
+    if (m_detailsToggle->isChecked() != expanded) {
+        const QSignalBlocker quiet(m_detailsToggle);
+        m_detailsToggle->setChecked(expanded);
+    }
     m_detailsToggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     const QString summary = m.detailsSummary();
     m_detailsSummary->setText(summary);
@@ -463,7 +488,6 @@ void EventEditorView::pickSuggestion(int row)
     if (row < 0 || row >= m_shownSuggestions.size())
         return;
     m_model->applySuggestion(m_shownSuggestions.at(row));
-    m_amount->setFocus();
 }
 
 void EventEditorView::addPhoto()

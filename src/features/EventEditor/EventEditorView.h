@@ -79,6 +79,8 @@ private:
     void build();
     void showModel();
     void refresh();
+    /// Gives the keyboard to the field the form's state names.
+    void takeModelFocus();
     void startSave();
     void refreshSuggestions();
     PickerRow* suggestionRow(const SubjectSuggestionDTO& suggestion);

@@ -6,6 +6,7 @@
 #include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/InlineFailure.h"
+#include "design/kit/NamePicker.h"
 #include "design/kit/NotesEdit.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/SheetButtonRow.h"
@@ -95,10 +96,10 @@ void TransferEditorView::build()
     QWidget* host = main->card();
     QFormLayout* form = main->form();
 
-    m_source = new QComboBox(host);
+    m_source = new NamePicker(host);
     m_source->setObjectName(QStringLiteral("transferFrom"));
     form->addRow(tr("From"), m_source);
-    m_destination = new QComboBox(host);
+    m_destination = new NamePicker(host);
     m_destination->setObjectName(QStringLiteral("transferTo"));
     form->addRow(tr("To"), m_destination);
 

@@ -234,8 +234,9 @@ void CalendarSheet::rebuildTotals()
     for (int i = 0; i < 3; ++i) {
         QWidget* cell = m_totals->itemAt(i)->widget();
         auto* pair = static_cast<QVBoxLayout*>(cell->layout());
-        QFont font = Typography::systemFont(14, QFont::DemiBold);
-        font.setStyleHint(QFont::Monospace);
+        // The system font's digits are of one width already; its minus is the
+        // one every other figure in the app draws.
+        const QFont font = Typography::systemFont(14, QFont::DemiBold);
         QWidget* value = nullptr;
         if (!current) {
             value = new TokenLabel(QStringLiteral("—"), Theme::tertiaryLabel(), font, cell);

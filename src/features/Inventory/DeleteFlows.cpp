@@ -7,6 +7,7 @@
 #include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/InlineFailure.h"
+#include "design/kit/NamePicker.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/SheetButtonRow.h"
 #include "design/kit/TokenLabel.h"
@@ -80,7 +81,7 @@ DeleteFlowSheet::DeleteFlowSheet(const QString& section, const QString& moveTitl
     radioColumn->addWidget(m_move);
     radioColumn->addWidget(m_delete);
     choice->addRow(tr("Those events should be"), radios);
-    m_targets = new QComboBox(m_choice);
+    m_targets = new NamePicker(m_choice);
     m_targets->setAccessibleName(targetLabel);
     choice->addRow(targetLabel, m_targets);
     m_targetRow = m_targets;

@@ -10,7 +10,7 @@
 #include "design/kit/CurrencyPickerButton.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/LinkButton.h"
-#include "design/kit/ShownTextComboBox.h"
+#include "design/kit/NamePicker.h"
 #include "design/kit/TokenLabel.h"
 #include "design/records/PurchaseLocationMap.h"
 #include "design/theme/Theme.h"
@@ -139,10 +139,9 @@ void ReceiptReviewForm::buildHeader(QVBoxLayout* column)
     QWidget* card = m_header->card();
     QVBoxLayout* rows = m_header->rows();
 
-    m_account = new ShownTextComboBox;
+    m_account = new NamePicker;
     m_account->setObjectName(QStringLiteral("receipt-edit-account"));
     m_account->setMinimumWidth(220);
-    m_account->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     rows->addWidget(labelledRow(tr("Account"), m_account, card));
     connect(m_account, &QComboBox::activated, this, [this](int index) {
         const QString id = m_accountChoices.value(index);

@@ -8,6 +8,7 @@
 #include "design/kit/GroupedSection.h"
 #include "design/kit/IconSegmentedPicker.h"
 #include "design/kit/InlineFailure.h"
+#include "design/kit/NamePicker.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/TokenLabel.h"
 #include "design/layout/HeightReveal.h"
@@ -85,7 +86,7 @@ ReportExportSheet::ReportExportSheet(
     m_reportPicker->setObjectName(QStringLiteral("reportPicker"));
     column->addWidget(labelled(tr("Report"), m_reportPicker, form, Qt::AlignVCenter, false));
 
-    m_tagPicker = new QComboBox(form);
+    m_tagPicker = new NamePicker(form);
     m_tagPicker->setObjectName(QStringLiteral("tagPicker"));
     m_tagRow = new HeightReveal(labelled(tr("Tag"), m_tagPicker, form), form);
     m_tagRow->addTo(column);
@@ -113,7 +114,7 @@ ReportExportSheet::ReportExportSheet(
     column->addWidget(labelled(tr("From"), m_from, form));
     column->addWidget(labelled(tr("To"), m_to, form));
 
-    m_accountPicker = new QComboBox(form);
+    m_accountPicker = new NamePicker(form);
     m_accountPicker->setObjectName(QStringLiteral("accountPicker"));
     m_accountRow = new HeightReveal(labelled(tr("Account"), m_accountPicker, form), form);
     m_accountRow->addTo(column);

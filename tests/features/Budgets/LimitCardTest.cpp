@@ -1,13 +1,16 @@
 #include "features/Budgets/LimitCard.h"
+#include "core/TextRules.h"
 #include "design/kit/AmountButton.h"
 #include "design/records/TagChips.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
+#include "features/Budgets/LimitPill.h"
 #include "features/Budgets/LimitRules.h"
 #include "support/PixelCounts.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -244,6 +247,95 @@ TEST(LimitCard, AccountPillsTagChipsAndScope)
     EXPECT_EQ(card.tagChips()->moreText(), "+1");
     EXPECT_TRUE(card.showsPersonSymbol());
     EXPECT_EQ(card.badgeText(), "One-off");
+}
+
+TEST(LimitCard, AccountPillsStayOnOneLineInsideTheNarrowestCardCutWithAnEllipsis)
+{
+    const QString longName = QStringLiteral("Sharedhouseholdgroceriesandutilities").repeated(2).left(60);
+    const QHash<QString, QString> names {
+        { "short", "Cash" },
+        { "short2", "Card" },
+        { "long1", longName },
+        { "long2", longName.toUpper() },
+        { "long3", longName.toLower() },
+        { "broken", "Joint\nsavings" },
+        { "emoji", QString::fromUtf8("\xF0\x9F\x8F\xA0 Home \xF0\x9F\x8F\xA6") },
+    };
+    LimitCard::Context c = context();
+    c.accountName = [names](const QString& id) -> std::optional<QString> {
+        if (names.contains(id))
+            return names.value(id);
+        return std::nullopt;
+    };
+    struct Case {
+        const char* what;
+        QStringList accounts;
+        QStringList wholeNames; ///< pills that must show whole
+    };
+    const Case cases[] = {
+        { "short names", { "short", "short2" }, { "Cash", "Card" } },
+        { "three long names", { "long1", "long2", "long3", "short" }, {} },
+        { "short beside long", { "short", "long1", "short2" }, { "Cash", "Card" } },
+        { "a line break", { "broken" }, { "Joint savings" } },
+        { "emoji", { "emoji", "long1" }, {} },
+    };
+    // The card's own least width, and the grid's least column.
+    for (const int width : { 260, 300 }) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::to_string(width) + " " + k.what);
+            LimitDTO l = budget(40);
+            l.transactionAccountIds = k.accounts;
+            l.tagIds = { "t1", "t2", "t3" };
+            LimitCard card(l, c);
+            ASSERT_LE(card.minimumSizeHint().width(), width) << "the card asks more than its cell";
+            card.resize(width, card.heightForWidth(width));
+            card.show();
+            card.layout()->activate();
+            const QRect inside = card.rect().adjusted(8, 8, -8, -8);
+            QList<QRect> taken;
+            QStringList shown;
+            for (LimitPill* pill : card.findChildren<LimitPill*>()) {
+                if (!card.accountPills().contains(pill->text()))
+                    continue; // the window badge
+                const QFontMetrics metrics(Typography::chip());
+                SCOPED_TRACE(pill->text().toStdString());
+                EXPECT_EQ(pill->accessibleName(), pill->text()) << "a reader hears the whole name";
+                EXPECT_LT(pill->height(), 2 * metrics.lineSpacing()) << "one line";
+                const QString line = pill->shownText();
+                EXPECT_FALSE(line.contains(QLatin1Char('\n')));
+                EXPECT_FALSE(line.isEmpty());
+                EXPECT_LE(
+                    QFontMetricsF(Typography::chip()).horizontalAdvance(line) + 2 * LimitPill::kPadding, pill->width());
+                if (line != TextRules::onOneLine(pill->text())) {
+                    EXPECT_TRUE(line.endsWith(QChar(0x2026))) << line.toStdString();
+                }
+                shown << line;
+                taken << pill->geometry();
+            }
+            EXPECT_EQ(taken.size(), std::min<qsizetype>(3, k.accounts.size()));
+            for (const QString& whole : k.wholeNames)
+                EXPECT_TRUE(shown.contains(whole)) << whole.toStdString() << " in " << shown.join('|').toStdString();
+            if (!card.moreAccounts().isEmpty()) {
+                const QLabel* more = nullptr;
+                for (const QLabel* label : card.findChildren<QLabel*>())
+                    if (label->text() == card.moreAccounts())
+                        more = label;
+                ASSERT_TRUE(more);
+                EXPECT_GE(more->width(), more->sizeHint().width()) << "the count shows whole";
+                taken << more->geometry();
+            }
+            ASSERT_NE(card.tagChips(), nullptr);
+            taken << card.tagChips()->geometry();
+            // Pills, count and chips side by side inside the card's padding.
+            for (qsizetype i = 0; i < taken.size(); ++i) {
+                EXPECT_TRUE(inside.contains(taken[i])) << i;
+                for (qsizetype j = i + 1; j < taken.size(); ++j)
+                    EXPECT_FALSE(taken[i].intersects(taken[j])) << i << " " << j;
+            }
+            const QStringList chips = card.tagChips()->shownNames();
+            EXPECT_EQ(chips.size() + card.tagChips()->moreText().mid(1).toInt(), 3);
+        }
+    }
 }
 
 TEST(LimitCard, AmountsInTheBaseCurrencyOrWithoutOne)

@@ -1,5 +1,7 @@
 #include "features/EventEditor/EventEditorView.h"
 #include "core/Format.h"
+#include "core/Measures.h"
+#include "core/SettingsStore.h"
 #include "design/kit/DiscardGuard.h"
 #include "design/kit/PickerRow.h"
 #include "design/kit/PopoverPanel.h"
@@ -19,6 +21,7 @@
 #include "support/SignedInService.h"
 #include "support/SmallControl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -388,4 +391,91 @@ TEST(EventEditorView, SuggestionsOpenUnderTheSubjectAndAPickFillsTheForm)
     EXPECT_EQ(view.accountPicker()->currentData().toString(), "a2");
     EXPECT_EQ(view.tagField()->selected(), QSet<QString> { "t1" });
     EXPECT_TRUE(view.saveButton()->isEnabled());
+}
+
+TEST(EventEditorView, MoveToNotesByClickOrSpaceLeavesTheKeyboardInTheEmptySubject)
+{
+    SignedInService s;
+    const QString items = QStringLiteral("Weekly groceries at the market");
+    for (const bool bySpace : { false, true }) {
+        SCOPED_TRACE(bySpace ? "by Space" : "by click");
+        EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        ASSERT_TRUE(test::waitUntil([&] { return view.subjectField()->hasFocus(); }));
+        QTest::keyClicks(view.subjectField(), items);
+        view.model().dismissSuggestions();
+        auto* move = view.findChild<QPushButton*>(QStringLiteral("moveSubjectToNotes"));
+        ASSERT_TRUE(move);
+        ASSERT_TRUE(test::waitUntil([move] { return move->isVisible(); })) << "the subject's hint shows";
+        if (bySpace) {
+            move->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(move->hasFocus());
+        }
+        // Every control the keyboard comes to from the press on.
+        QList<QWidget*> reached;
+        const QMetaObject::Connection heard = QObject::connect(
+            qApp, &QApplication::focusChanged, [&reached](QWidget*, QWidget* now) { reached << now; });
+        if (bySpace)
+            QTest::keyClick(move, Qt::Key_Space);
+        else
+            QTest::mouseClick(move, Qt::LeftButton);
+        QObject::disconnect(heard);
+        reached.removeAll(move); // a click gives the button the keyboard as it is pressed
+        EXPECT_EQ(view.model().notes(), items);
+        EXPECT_TRUE(view.subjectField()->text().isEmpty());
+        EXPECT_FALSE(move->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), view.subjectField());
+        EXPECT_EQ(reached, (QList<QWidget*> { view.subjectField() })) << "straight to the subject, nowhere between";
+    }
+}
+
+TEST(EventEditorView, MoreDetailsHeldOpenByAnErrorReadsAndTogglesAsItShows)
+{
+    SignedInService s;
+    const auto stored = [] {
+        return SettingsStore::shared().value(QString::fromLatin1(EventEditorView::detailsOpenKey), false).toBool();
+    };
+    SettingsStore::shared().setValue(QString::fromLatin1(EventEditorView::detailsOpenKey), false);
+    EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
+    view.show();
+    QToolButton* toggle = view.detailsToggle();
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(toggle);
+    ASSERT_TRUE(reader);
+    // Shown, read and checked alike; `open` is what the member stored.
+    const auto expectShown = [&](bool shown, bool open) {
+        EXPECT_EQ(view.details()->isVisible(), shown);
+        EXPECT_EQ(toggle->isChecked(), shown);
+        EXPECT_EQ(reader->state().expanded, shown);
+        EXPECT_EQ(reader->state().collapsed, !shown);
+        EXPECT_EQ(toggle->arrowType(), shown ? Qt::DownArrow : Qt::RightArrow);
+        EXPECT_EQ(stored(), open);
+    };
+    expectShown(false, false);
+
+    // A measures error opens the section over the stored "closed".
+    MeasuresDraft wrong;
+    wrong.quantityText = QStringLiteral("a few");
+    view.model().setMeasuresDraft(wrong);
+    ASSERT_TRUE(view.model().detailsHaveError());
+    expectShown(true, false);
+    // A press closes what shows: stored, it waits for the error to go.
+    toggle->click();
+    expectShown(true, false);
+    // So does a second, made as it still shows open.
+    toggle->click();
+    expectShown(true, false);
+    view.model().setMeasuresDraft({});
+    expectShown(false, false);
+
+    // Opened by the member, then an error: a press while the error holds it stores "closed".
+    toggle->click();
+    expectShown(true, true);
+    view.model().setMeasuresDraft(wrong);
+    expectShown(true, true);
+    toggle->click();
+    expectShown(true, false);
+    view.model().setMeasuresDraft({});
+    expectShown(false, false);
 }

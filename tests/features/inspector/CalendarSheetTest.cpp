@@ -5,6 +5,7 @@
 #include "design/keyboard/Announcement.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/SeparatorLine.h"
+#include "design/theme/Typography.h"
 #include "features/Events/CalendarGridView.h"
 #include "support/AwaitTask.h"
 #include "support/FakeClock.h"
@@ -105,6 +106,40 @@ TEST(CalendarSheet, ShowsTheAnswerTotals)
     EXPECT_EQ(
         t.sheet->totalsTexts(), (QStringList { approx + "€2,400.00", approx + "€1,234.50", approx + "€1,165.50" }));
     EXPECT_EQ(t.sheet->title(), "March 2024");
+}
+
+TEST(CalendarSheet, TheTotalsDrawTheirDigitsAndMinusAsEveryOtherFigureInTheApp)
+{
+    // The system font at 14, semibold: its digits of one width, its minus the
+    // one every other figure draws (not a monospaced face's narrower one).
+    const QFont figures = Typography::systemFont(14, QFont::DemiBold);
+    const QChar minus(0x2212);
+    const auto expectFigureFont = [&](const QWidget* total) {
+        ASSERT_TRUE(total);
+        SCOPED_TRACE(total->objectName().toStdString());
+        const QFont font = total->font();
+        // Asked as every other figure is: a style hint would let the desktop's
+        // font matching pick a face of another kind (a monospaced one, its minus narrower).
+        EXPECT_EQ(font.styleHint(), figures.styleHint());
+        EXPECT_EQ(QFontInfo(font).family(), QFontInfo(figures).family());
+        EXPECT_EQ(QFontInfo(font).weight(), QFontInfo(figures).weight());
+        EXPECT_EQ(QFontInfo(font).pixelSize(), 14);
+        const QFontMetricsF metrics(font);
+        EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(minus), QFontMetricsF(figures).horizontalAdvance(minus));
+        for (char digit = '1'; digit <= '9'; ++digit)
+            EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char(digit)), metrics.horizontalAdvance(QLatin1Char('0')))
+                << digit;
+    };
+    SheetEnv t;
+    t.sheet->show();
+    for (int i = 0; i < 3; ++i)
+        expectFigureFont(t.sheet->findChild<QWidget*>(QStringLiteral("calendarTotalAwaited%1").arg(i)));
+    CalendarDTO spent = march();
+    spent.balance = -1165.5;
+    t.replies.answer(0, spent);
+    ASSERT_TRUE(t.sheet->totalsTexts().value(2).contains(minus)) << t.sheet->totalsTexts().value(2).toStdString();
+    for (int i = 0; i < 3; ++i)
+        expectFigureFont(t.sheet->findChild<QWidget*>(QStringLiteral("calendarTotal%1").arg(i)));
 }
 
 TEST(CalendarSheet, TheTotalsRowIsEdgedByItsDividerLinesAndStandsTenFromItsNeighbours)
