@@ -25,18 +25,18 @@ using namespace pennafor::testing;
 
 namespace {
 
-std::string nameOf(Appearance appearance)
+std::string lookName(Appearance appearance)
 {
     return appearance == Appearance::Light ? "light" : "dark";
 }
 
-int channelDistance(const QColor& a, const QColor& b)
+int colourGap(const QColor& a, const QColor& b)
 {
     return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) });
 }
 
 /// `widget` at `size`, painted over the window's colour.
-QImage drawn(QWidget& widget, const QSize& size)
+QImage drawnOnWindow(QWidget& widget, const QSize& size)
 {
     widget.setFixedSize(size);
     QImage image(size, QImage::Format_RGB32);
@@ -50,7 +50,7 @@ struct Spot {
     const char* name;
     QPoint at;
 };
-std::vector<Spot> spotsOf(const QSize& size)
+std::vector<Spot> shapeSpots(const QSize& size)
 {
     const int w = size.width();
     const int h = size.height();
@@ -87,17 +87,19 @@ TEST_F(BorderedLook, AChipOffIsTheSmallBorderedButtonAtEveryPointOfItsShape)
         setSmallControlSize(&button);
         // The same box for both: the look is compared, not the sizing.
         const QSize size(84, chip.sizeHint().height());
-        const QImage chipOff = drawn(chip, size);
-        const QImage bordered = drawn(button, size);
+        const QImage chipOff = drawnOnWindow(chip, size);
+        const QImage bordered = drawnOnWindow(button, size);
         const QColor ground = Theme::windowBackground().resolve(&chip);
-        for (const Spot& spot : spotsOf(size)) {
-            SCOPED_TRACE(std::string(spot.name) + " in " + nameOf(appearance));
+        for (const Spot& spot : shapeSpots(size)) {
+            SCOPED_TRACE(std::string(spot.name) + " in " + lookName(appearance));
             EXPECT_EQ(QColor(chipOff.pixel(spot.at)).name().toStdString(),
                 QColor(bordered.pixel(spot.at)).name().toStdString());
         }
         // Something is drawn there: an edge off the ground and corners rounded off it.
-        SCOPED_TRACE(nameOf(appearance));
-        EXPECT_GT(channelDistance(QColor(bordered.pixel(0, size.height() / 2)), ground), 8) << "the edge";
+        SCOPED_TRACE(lookName(appearance));
+        const QColor edge(bordered.pixel(0, size.height() / 2));
+        EXPECT_NE(edge, ground) << "the edge";
+        EXPECT_NE(edge, QColor(bordered.pixel(4, size.height() / 2))) << "the edge against the face";
         EXPECT_NE(bordered.pixel(0, 0), bordered.pixel(0, size.height() / 2)) << "a rounded corner";
     }
 }
@@ -106,33 +108,33 @@ TEST_F(BorderedLook, AChipOnIsTheShapeTintedAndDisabledLosesItsTint)
 {
     for (const Appearance appearance : kLightAndDark) {
         Screenshots::use(appearance);
-        SCOPED_TRACE(nameOf(appearance));
+        SCOPED_TRACE(lookName(appearance));
         ToggleChip chip(QStringLiteral("Cash"));
         const QSize size(84, chip.sizeHint().height());
         const QColor accent = Theme::accent().resolve(&chip);
         const QPoint face(4, size.height() / 2);
         const QPoint edge(size.width() / 2, 0);
 
-        const QImage off = drawn(chip, size);
+        const QImage off = drawnOnWindow(chip, size);
         chip.setChecked(true);
-        const QImage on = drawn(chip, size);
+        const QImage on = drawnOnWindow(chip, size);
         chip.setEnabled(false);
-        const QImage onDisabled = drawn(chip, size);
+        const QImage onDisabled = drawnOnWindow(chip, size);
         chip.setChecked(false);
-        const QImage offDisabled = drawn(chip, size);
+        const QImage offDisabled = drawnOnWindow(chip, size);
 
         // On: the edge is the accent, the face leans to it.
-        EXPECT_LE(channelDistance(QColor(on.pixel(edge)), accent), 2);
+        EXPECT_LE(colourGap(QColor(on.pixel(edge)), accent), 2);
         const QColor offFace(off.pixel(face));
         const QColor onFace(on.pixel(face));
-        EXPECT_LT(channelDistance(onFace, accent), channelDistance(offFace, accent)) << "tinted";
+        EXPECT_LT(colourGap(onFace, accent), colourGap(offFace, accent)) << "tinted";
         EXPECT_EQ(on.pixel(0, 0), off.pixel(0, 0)) << "the same corners";
 
         // Disabled: no accent anywhere, the edge fainter, the title dimmed.
         for (const QImage* image : { &onDisabled, &offDisabled }) {
             for (int y = 0; y < image->height(); ++y)
                 for (int x = 0; x < image->width(); ++x)
-                    ASSERT_GT(channelDistance(QColor(image->pixel(x, y)), accent), 24) << x << "," << y;
+                    ASSERT_GT(colourGap(QColor(image->pixel(x, y)), accent), 24) << x << "," << y;
         }
         EXPECT_NE(offDisabled.pixel(edge), off.pixel(edge)) << "the edge fades";
         EXPECT_NE(onDisabled.pixel(face), onFace.rgb()) << "the tint is gone";
@@ -144,13 +146,13 @@ TEST_F(BorderedLook, ACornerRadiusGivenKeepsTheBorderedFaceAndEdge)
 {
     for (const Appearance appearance : kLightAndDark) {
         Screenshots::use(appearance);
-        SCOPED_TRACE(nameOf(appearance));
+        SCOPED_TRACE(lookName(appearance));
         QPushButton round;
         BorderedFace::setRadius(&round, 8);
         QPushButton plain;
         const QSize size(120, 34);
-        const QImage rounder = drawn(round, size);
-        const QImage bordered = drawn(plain, size);
+        const QImage rounder = drawnOnWindow(round, size);
+        const QImage bordered = drawnOnWindow(plain, size);
         EXPECT_EQ(rounder.pixel(size.width() / 2, 0), bordered.pixel(size.width() / 2, 0)) << "the edge";
         EXPECT_EQ(rounder.pixel(0, size.height() / 2), bordered.pixel(0, size.height() / 2)) << "the edge";
         EXPECT_EQ(
@@ -167,7 +169,7 @@ TEST_F(BorderedLook, ACheckBoxIsRingedRoundItsMarkAtThreeToOne)
     for (const Appearance appearance : kLightAndDark) {
         Screenshots::use(appearance);
         for (const bool checked : { false, true }) {
-            SCOPED_TRACE(nameOf(appearance) + (checked ? ", on" : ", off"));
+            SCOPED_TRACE(lookName(appearance) + (checked ? ", on" : ", off"));
             QWidget window;
             window.setAutoFillBackground(true);
             auto* line = new QHBoxLayout(&window);

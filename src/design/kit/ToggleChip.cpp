@@ -82,7 +82,6 @@ void ToggleChip::paintEvent(QPaintEvent*)
     // The style's own bordered face: a chip off is a small bordered button, on the same shape tinted.
     QStyleOptionButton face;
     face.initFrom(this);
-    face.state &= ~QStyle::State_HasFocus;
     face.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
     if (isChecked())
         face.state |= QStyle::State_On;
