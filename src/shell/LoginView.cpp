@@ -1,7 +1,7 @@
 #include "shell/LoginView.h"
 
+#include "design/kit/BorderedFace.h"
 #include "design/kit/BusySpinner.h"
-#include "design/kit/FocusRing.h"
 #include "design/kit/LinkButton.h"
 #include "design/kit/PlainButton.h"
 #include "design/kit/ProminentButton.h"
@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -54,35 +53,8 @@ private:
     TokenLabel* m_title = nullptr;
 };
 
-/// The bordered style, corners of 8 like the prominent button beside it: the
-/// platform button's face and outline, darker while pressed, ringed while it
-/// has the keyboard focus. Disabled, the title inside dims as every label does.
-class BorderedProviderButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QColor face = palette().color(QPalette::Button);
-        if (isEnabled() && isDown()) {
-            painter.setBrush(face.darker(110));
-        } else {
-            // A faint fall from top to bottom, as the platform's buttons have.
-            QLinearGradient fall(box.topLeft(), box.bottomLeft());
-            fall.setColorAt(0, face.lighter(112));
-            fall.setColorAt(1, face);
-            painter.setBrush(fall);
-        }
-        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-        painter.drawRoundedRect(box, 8, 8);
-        if (FocusRing::shows(this))
-            FocusRing::paint(painter, QRectF(rect()), 8, this);
-    }
-};
+/// The provider buttons' corners, rounder than the desktop's bordered buttons.
+constexpr qreal kProviderRadius = 8;
 
 /// Lays out a provider button's label: the mark in a 20 × 20 box and the title,
 /// pushed to the leading edge of a fixed 218-wide row so both buttons line up.
@@ -139,7 +111,9 @@ LoginView::LoginView(ShellSession* session, QWidget* parent)
     m_apple = providerButton(apple, appleMark, appleTitle);
     m_apple->setObjectName(QStringLiteral("appleButton"));
     m_apple->setDefault(true);
-    auto* google = new BorderedProviderButton(m_buttons);
+    // The bordered face and edge, corners of 8 like the prominent button above it.
+    auto* google = new QPushButton(m_buttons);
+    BorderedFace::setRadius(google, kProviderRadius);
     m_google = providerButton(google, new GoogleMark(17), new QLabel(tr("Continue with Google"), google));
     m_google->setObjectName(QStringLiteral("googleButton"));
     auto* divider = new SeparatorLine(Qt::Horizontal, m_buttons);

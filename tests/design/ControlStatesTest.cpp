@@ -443,11 +443,13 @@ TEST_F(ControlStates, CheckBoxAndRadioOutlinesAndMarksReadOnEveryCardAndBackdrop
                 button->resize(button->sizeHint());
                 const QColor card = Theme::contentBackground().resolve(palette);
                 const QImage image = drawnOn(*button, card);
-                const int side = button->style()->pixelMetric(qobject_cast<QRadioButton*>(button)
-                        ? QStyle::PM_ExclusiveIndicatorWidth
-                        : QStyle::PM_IndicatorWidth,
-                    nullptr, button);
-                const QImage mark = image.copy(0, (image.height() - side) / 2, side, side);
+                const QStyle::PixelMetric metric = qobject_cast<QRadioButton*>(button)
+                    ? QStyle::PM_ExclusiveIndicatorWidth
+                    : QStyle::PM_IndicatorWidth;
+                // The mark alone, in the middle of the room its control keeps round it for the ring.
+                const int room = button->style()->pixelMetric(metric, nullptr, button);
+                const int side = button->style()->pixelMetric(metric, nullptr, nullptr);
+                const QImage mark = image.copy((room - side) / 2, (image.height() - side) / 2, side, side);
                 const QColor strongest = inkOn(mark, card);
                 EXPECT_GE(ColorContrast::ratio(strongest, card), 3.0) << strongest.name().toStdString();
                 if (checked) {

@@ -1,6 +1,6 @@
 // A row of a list in the inset style: its separator runs from where its text starts to the trailing inset in the
-// separator colour a divider widget shows, a wash lies under it only in a list
-// that has one and only under the pointer, and the ring shows only for the
+// separator colour a divider widget shows, the pointer's wash lies under it, in
+// the ring's shape, only in a list that has one and only under the pointer, and the ring shows only for the
 // keyboard, at full strength on a faded row.
 
 #include "design/kit/InsetListRow.h"
@@ -71,9 +71,12 @@ TEST(InsetListRow, AWashLiesUnderTheRowThePointerIsOnOnlyInAListThatHasOne)
             });
         EXPECT_EQ(row != blankRow(), c.washed);
         if (c.washed) {
-            // The whole row, its insets too.
-            EXPECT_EQ(row.pixel(0, 0), row.pixel(kRow.width() - 1, kRow.height() - 1));
-            EXPECT_NE(QColor(row.pixel(0, 0)), ground());
+            // The ring's shape: the row's middle and both its ends, not its outermost corners.
+            const int middle = kRow.height() / 2;
+            EXPECT_NE(QColor(row.pixel(kRow.width() / 2, middle)), ground());
+            EXPECT_EQ(row.pixel(4, middle), row.pixel(kRow.width() / 2, middle));
+            EXPECT_EQ(row.pixel(kRow.width() - 5, middle), row.pixel(kRow.width() / 2, middle));
+            EXPECT_EQ(QColor(row.pixel(0, 0)), ground());
         }
     }
 }

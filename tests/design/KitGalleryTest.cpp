@@ -1,7 +1,8 @@
 // Every piece of the kit in each of its states, light and dark, on one sheet
 // (tests/screenshots/kit-gallery-*.png) so they can be looked at side by side:
 // the controls enabled, under the pointer, disabled, pressed, under keyboard
-// focus and checked (a picker's row as the chosen one),
+// focus, checked (a picker's row as the chosen one) and checked while it cannot
+// be used; the pieces that only show (a badge, the count pills) at rest;
 // the prominent button in its three sizes, and the surfaces (empty state,
 // inline error, progress bar, popover, alert) as a screen shows them.
 
@@ -11,20 +12,25 @@
 #include "design/kit/DestructiveButton.h"
 #include "design/kit/IconSegmentedPicker.h"
 #include "design/kit/InlineFailure.h"
+#include "design/kit/InsetListRow.h"
 #include "design/kit/LinearProgress.h"
 #include "design/kit/LinkButton.h"
+#include "design/kit/MenuButton.h"
 #include "design/kit/PickerList.h"
 #include "design/kit/PickerRow.h"
 #include "design/kit/Placard.h"
 #include "design/kit/PlainButton.h"
 #include "design/kit/Popover.h"
 #include "design/kit/ProminentButton.h"
+#include "design/kit/RowButton.h"
+#include "design/kit/StatusBadge.h"
 #include "design/kit/ToggleChip.h"
 #include "design/kit/ToggleSwitch.h"
 #include "design/kit/ToolbarButton.h"
 #include "design/kit/WebLink.h"
 #include "design/symbols/Symbols.h"
 #include "design/theme/ControlSize.h"
+#include "design/theme/DisabledLook.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 #include "support/AwaitTask.h"
@@ -34,10 +40,12 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -52,9 +60,9 @@ using namespace pennafor::testing;
 
 namespace {
 
-enum class State { Enabled, Hovered, Disabled, Pressed, Focused, Checked };
-constexpr State kStates[]
-    = { State::Enabled, State::Hovered, State::Disabled, State::Pressed, State::Focused, State::Checked };
+enum class State { Enabled, Hovered, Disabled, Pressed, Focused, Checked, CheckedDisabled };
+constexpr State kStates[] = { State::Enabled, State::Hovered, State::Disabled, State::Pressed, State::Focused,
+    State::Checked, State::CheckedDisabled };
 
 QString titleOf(State state)
 {
@@ -71,6 +79,8 @@ QString titleOf(State state)
         return QStringLiteral("keyboard focus");
     case State::Checked:
         return QStringLiteral("checked");
+    case State::CheckedDisabled:
+        return QStringLiteral("checked, disabled");
     }
     return {};
 }
@@ -82,7 +92,67 @@ struct Piece {
     bool checkable = false;
     /// Whether the pointer over it changes its look.
     bool hoverable = false;
+    /// Whether it takes the keyboard, and dims while it cannot be used: all
+    /// but what only shows.
+    bool interactive = true;
 };
+
+/// A row of a list in the inset style that shows the pointer, as a list's
+/// delegate draws it: the pointer's wash under it, its text, its separator and
+/// the ring while the keyboard is on it.
+class InsetRowSample : public QWidget {
+public:
+    explicit InsetRowSample(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setFixedSize(220, 32);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::contentBackground().resolve(this));
+        QStyleOptionViewItem option;
+        option.initFrom(this);
+        option.widget = this;
+        InsetListRow::paintUnder(painter, option, InsetListRow::Wash::UnderPointer);
+        const QRect content = InsetListRow::content(rect());
+        const QColor ink = Theme::label().resolve(this);
+        painter.setPen(isEnabled() ? ink : DisabledLook::ink(ink));
+        painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Groceries"));
+        InsetListRow::paintOver(painter, option, content.left());
+    }
+};
+
+/// A row of a list that is one button: a name and a figure laid inside it.
+RowButton* listRow(QWidget* parent)
+{
+    auto* row = new RowButton(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(8, 4, 8, 4);
+    line->addWidget(new QLabel(QStringLiteral("Groceries"), row), 1);
+    line->addWidget(new QLabel(QStringLiteral("€ 84.20"), row));
+    // Acted on, it takes the keyboard.
+    QObject::connect(row, &QAbstractButton::clicked, row, [] {});
+    row->setFixedWidth(220);
+    return row;
+}
+
+/// The count pill in each of its tones, side by side.
+QWidget* countPills(QWidget* parent)
+{
+    auto* pills = new QWidget(parent);
+    auto* line = new QHBoxLayout(pills);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    for (const auto tone : { CountPill::Tone::Muted, CountPill::Tone::MutedBare, CountPill::Tone::Accent,
+             CountPill::Tone::SoftAccent, CountPill::Tone::Subtle })
+        line->addWidget(new CountPill(QStringLiteral("12"), tone, pills));
+    return pills;
+}
 
 /// A picker's row standing for a currency, as the currency pickers list them.
 PickerRow* currencyRow(QWidget* parent, bool chosen)
@@ -111,7 +181,8 @@ std::vector<Piece> controls()
         { QStringLiteral("prominent, small"), [](QWidget* p) { return prominent(p, ControlSize::Small); } },
         { QStringLiteral("prominent, regular"), [](QWidget* p) { return prominent(p, ControlSize::Regular); } },
         { QStringLiteral("prominent, large"), [](QWidget* p) { return prominent(p, ControlSize::Large); } },
-        { QStringLiteral("bordered"), [](QWidget* p) { return new QPushButton(QStringLiteral("Cancel"), p); } },
+        { QStringLiteral("bordered"), [](QWidget* p) { return new QPushButton(QStringLiteral("Cancel"), p); }, true,
+            false, true },
         { QStringLiteral("link"), [](QWidget* p) { return new LinkButton(QStringLiteral("Show all"), p); } },
         { QStringLiteral("web link"),
             [](QWidget* p) {
@@ -150,8 +221,30 @@ std::vector<Piece> controls()
                 return button;
             },
             true, false, true },
+        { QStringLiteral("bordered, small"),
+            [](QWidget* p) {
+                auto* button = new QPushButton(QStringLiteral("Add"), p);
+                setSmallControlSize(button);
+                return button;
+            },
+            true, false, true },
         { QStringLiteral("toggle chip"), [](QWidget* p) { return new ToggleChip(QStringLiteral("Cash"), p); }, true,
-            true },
+            true, true },
+        { QStringLiteral("menu"),
+            [](QWidget* p) {
+                auto* menu
+                    = new MenuButton(QStringLiteral("Jump to"), QStringLiteral("list.bullet.below.rectangle"), p);
+                menu->setMenu(new QMenu(menu));
+                return menu;
+            },
+            true, false, true },
+        { QStringLiteral("row of a list (row button)"), [](QWidget* p) { return listRow(p); }, false },
+        { QStringLiteral("inset list row, pointer's wash"), [](QWidget* p) { return new InsetRowSample(p); }, false,
+            false, true },
+        { QStringLiteral("count pill, each tone"), [](QWidget* p) { return countPills(p); }, false, false, false,
+            false },
+        { QStringLiteral("status badge"), [](QWidget* p) { return new StatusBadge(QStringLiteral("Experimental"), p); },
+            false, false, false, false },
         { QStringLiteral("check box"), [](QWidget* p) { return new QCheckBox(QStringLiteral("Archived"), p); }, true,
             true },
         { QStringLiteral("radio button"), [](QWidget* p) { return new QRadioButton(QStringLiteral("Admin"), p); }, true,
@@ -177,8 +270,8 @@ std::vector<Piece> controls()
     };
 }
 
-/// Whether a piece has `state`: every piece rests, dims and takes the
-/// keyboard; only some show the pointer over them, are pressed or checked.
+/// Whether a piece has `state`: every piece rests, all but what only shows dim
+/// and take the keyboard; only some show the pointer over them, are pressed or checked.
 bool applies(const Piece& piece, State state)
 {
     switch (state) {
@@ -187,10 +280,12 @@ bool applies(const Piece& piece, State state)
     case State::Pressed:
         return piece.pressable;
     case State::Checked:
+    case State::CheckedDisabled:
         return piece.checkable;
-    case State::Enabled:
     case State::Disabled:
     case State::Focused:
+        return piece.interactive;
+    case State::Enabled:
         return true;
     }
     return false;
@@ -237,6 +332,11 @@ QImage drawn(const Piece& piece, State state)
     case State::Checked:
         if (button)
             button->setChecked(true);
+        break;
+    case State::CheckedDisabled:
+        if (button)
+            button->setChecked(true);
+        control->setEnabled(false);
         break;
     }
     Screenshots::settle();
@@ -328,7 +428,7 @@ QImage sheetOf(const std::vector<Piece>& pieces, const std::vector<std::vector<Q
     const QFontMetrics metrics(font);
     constexpr int kNameWidth = 200;
     constexpr int kGap = 12;
-    std::vector<int> widths(std::size(kStates), metrics.horizontalAdvance(QStringLiteral("keyboard focus")));
+    std::vector<int> widths(std::size(kStates), metrics.horizontalAdvance(QStringLiteral("checked, disabled")));
     std::vector<int> heights(pieces.size(), metrics.height());
     for (std::size_t row = 0; row < pieces.size(); ++row) {
         for (std::size_t column = 0; column < std::size(kStates); ++column) {

@@ -487,7 +487,8 @@ void shellLooksExpectCorners(const ShellLooksCase& c, const QImage& part, QRgb b
                 const bool isWithin = d < radius - 1.5;
                 beyond += isBeyond;
                 within += isWithin;
-                const bool wrong = (isBeyond && apart > 6) || (isWithin && apart < 8);
+                // Within, the bordered face: at its foot it falls to a few steps off the light window.
+                const bool wrong = (isBeyond && apart > 6) || (isWithin && apart < 4);
                 beyondDrawn += isBeyond && wrong;
                 withinBare += isWithin && wrong;
                 if (wrong && stray.isEmpty())

@@ -4,7 +4,6 @@
 #include "design/kit/FocusRing.h"
 #include "design/symbols/Symbols.h"
 #include "design/theme/DisabledLook.h"
-#include "design/theme/Theme.h"
 
 #include <QPainter>
 #include <QStyleOptionToolButton>
@@ -53,20 +52,12 @@ QColor BorderlessButton::ink() const
 
 qreal BorderlessButton::radius(const QRectF& shape)
 {
-    return std::min<qreal>(6, std::min(shape.width(), shape.height()) / 2);
+    return std::min<qreal>(FocusRing::kRadius, std::min(shape.width(), shape.height()) / 2);
 }
 
 void BorderlessButton::paintFace(QPainter& painter, const QRectF& shape, const State& state, const QPalette& palette)
 {
-    if (!state.enabled || !(state.hovered || state.pressed))
-        return;
-    const QColor wash = (state.pressed ? Theme::separator() : Theme::subtleFill()).resolve(palette);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(wash);
-    painter.drawRoundedRect(shape, radius(shape), radius(shape));
-    painter.restore();
+    PointerWash::paint(painter, shape, state, palette, radius(shape));
 }
 
 void BorderlessButton::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/kit/PointerWash.h"
 #include "design/theme/ThemeColor.h"
 
 #include <QToolButton>
@@ -7,7 +8,7 @@
 namespace pennafor {
 
 /// The borderless button: a symbol, or a symbol beside a title, with no bezel
-/// at rest. The pointer over it lays a faint rounded wash under it, a press a
+/// at rest. The pointer over it lays the pointer's wash under it, a press the
 /// stronger one; it dims while it cannot be used, and keyboard focus rings it. Its symbol and title take one
 /// colour token, resolved when painted (the destructive role's red once it has
 /// that role). It keeps the tool button's ways: a menu, a check state, Space.
@@ -29,15 +30,12 @@ public:
     QColor ink() const;
 
     /// The states the face shows.
-    struct State {
-        bool enabled = true;
-        bool hovered = false;
-        bool pressed = false;
-    };
+    using State = PointerWash::State;
     /// Paints the wash under a borderless button in `state` into `shape`: for a
     /// view that paints such a button itself (a list row's Dismiss).
     static void paintFace(QPainter& painter, const QRectF& shape, const State& state, const QPalette& palette);
-    /// The corner radius of the wash in `shape`.
+    /// The corner radius of the wash and the ring in `shape`: the ring's, or
+    /// less on a shape too low for it.
     static qreal radius(const QRectF& shape);
 
 protected:

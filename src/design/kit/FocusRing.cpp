@@ -1,5 +1,6 @@
 #include "design/kit/FocusRing.h"
 
+#include "core/ColorContrast.h"
 #include "design/theme/Theme.h"
 
 #include <QPainter>
@@ -29,6 +30,25 @@ void FocusRing::paint(QPainter& painter, const QRectF& shape, qreal radius, cons
     const QRectF inside = shape.adjusted(1, 1, -1, -1);
     painter.drawRoundedRect(inside, std::max<qreal>(0, radius - 1), std::max<qreal>(0, radius - 1));
     painter.restore();
+}
+
+QColor FocusRing::inkOver(const QPalette& palette, const QColor& ground, bool outlinedInAccent)
+{
+    // Non-text contrast: the ring must stand 3:1 off what it lies on.
+    constexpr double kLeastContrast = 3.0;
+    const QColor accent = Theme::accent().resolve(palette);
+    if (!ground.isValid())
+        return accent;
+    if (!outlinedInAccent && ColorContrast::ratio(accent, ground) >= kLeastContrast)
+        return accent;
+    return ColorContrast::inkOn(ground, Qt::white, Theme::deepInk().resolve(palette));
+}
+
+ThemeColor FocusRing::over(ThemeColor ground, bool outlinedInAccent)
+{
+    return ThemeColor([ground = std::move(ground), outlinedInAccent](Appearance appearance, const QPalette& palette) {
+        return inkOver(palette, ground.resolve(appearance, palette), outlinedInAccent);
+    });
 }
 
 void FocusRing::paintTint(QPainter& painter, const QRectF& shape, qreal radius, const QWidget* widget)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QPainter;
+class QPalette;
 class QStyleOption;
 class QWidget;
 
@@ -20,6 +21,10 @@ namespace FocusRing {
 /// How wide the ring is.
 inline constexpr qreal kWidth = 2;
 
+/// The corners of the ring round a control or a row of a list, and of the
+/// pointer's wash under it: one shape for both.
+inline constexpr qreal kRadius = 4;
+
 /// The room a control that shows a picture (a photo) keeps round it: the ring
 /// falls there, on the ground, where it reads whatever the picture shows.
 inline constexpr int kPictureRoom = 3;
@@ -32,6 +37,14 @@ bool shows(const QStyleOption& option);
 /// colour unless a control that already outlines in the accent asks for another.
 void paint(QPainter& painter, const QRectF& shape, qreal radius, const QWidget* widget,
     const std::optional<ThemeColor>& colour = std::nullopt);
+
+/// The ring's colour over `ground`, the fill it is drawn on: the accent where it
+/// keeps 3:1 against that fill and the control is not outlined in the accent
+/// already; otherwise the ink that reads on the fill (white or the deep ink),
+/// as a prominent button's title does.
+QColor inkOver(const QPalette& palette, const QColor& ground, bool outlinedInAccent = false);
+/// The same, resolved when painted over the fill `ground` resolves to.
+ThemeColor over(ThemeColor ground, bool outlinedInAccent = false);
 
 /// Fills `shape` with the focus tint, edged top and bottom by the ring's
 /// width in the accent: how a row shows keyboard focus where its texts run

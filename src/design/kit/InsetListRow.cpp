@@ -1,8 +1,8 @@
 #include "design/kit/InsetListRow.h"
 
 #include "design/kit/FocusRing.h"
+#include "design/kit/PointerWash.h"
 #include "design/kit/SeparatorLine.h"
-#include "design/theme/Theme.h"
 
 #include <QPainter>
 #include <QStyleOptionViewItem>
@@ -10,8 +10,7 @@
 namespace pennafor {
 
 namespace {
-/// The ring's corners and its room inside the row.
-constexpr qreal kRowRingRadius = 6;
+/// The room the ring and the pointer's wash keep inside the row.
 constexpr QMarginsF kRowRingInset(2, 1, 2, 1);
 } // namespace
 
@@ -22,8 +21,14 @@ QRect InsetListRow::content(const QRect& row)
 
 void InsetListRow::paintUnder(QPainter& painter, const QStyleOptionViewItem& option, Wash wash)
 {
-    if (wash == Wash::UnderPointer && option.state.testFlag(QStyle::State_MouseOver))
-        painter.fillRect(option.rect, Theme::subtleFill().resolve(option.palette));
+    if (wash == Wash::None)
+        return;
+    // The ring's shape: under the pointer the row is washed where the keyboard would ring it.
+    PointerWash::State state;
+    state.enabled = option.state.testFlag(QStyle::State_Enabled);
+    state.hovered = option.state.testFlag(QStyle::State_MouseOver);
+    state.pressed = option.state.testFlag(QStyle::State_Sunken);
+    PointerWash::paint(painter, QRectF(option.rect).marginsRemoved(kRowRingInset), state, option.palette);
 }
 
 void InsetListRow::paintOver(QPainter& painter, const QStyleOptionViewItem& option, std::optional<int> separatorFrom)
@@ -36,7 +41,7 @@ void InsetListRow::paintOver(QPainter& painter, const QStyleOptionViewItem& opti
         SeparatorLine::paint(painter, QRect(*separatorFrom, row.bottom(), end - *separatorFrom + 1, 1), option.palette);
     }
     if (option.widget && FocusRing::shows(option))
-        FocusRing::paint(painter, QRectF(row).marginsRemoved(kRowRingInset), kRowRingRadius, option.widget);
+        FocusRing::paint(painter, QRectF(row).marginsRemoved(kRowRingInset), FocusRing::kRadius, option.widget);
     painter.restore();
 }
 

@@ -12,7 +12,8 @@ namespace pennafor {
 /// A row of a list in the inset style, as the list's delegate draws it: the
 /// row's content stands `kInset` in from both sides of the list; a separator
 /// may run along the row's foot, from where its text starts to the trailing
-/// inset; a list that has one lays a wash under the row the pointer is on; and
+/// inset; a list that shows the pointer lays the pointer's wash under the row
+/// it is on, in the ring's shape; and
 /// the row the keyboard is on is ringed. The delegate paints the content
 /// between `paintUnder` and `paintOver`.
 namespace InsetListRow {
@@ -26,7 +27,7 @@ QRect content(const QRect& row);
 /// Whether a list shows where the pointer is.
 enum class Wash {
     None, ///< no row changes under the pointer
-    UnderPointer, ///< the row under the pointer lies on the subtle fill
+    UnderPointer, ///< the row under the pointer lies on the pointer's wash
 };
 
 /// Paints what lies under the content of the row `option` describes: its wash

@@ -1,6 +1,7 @@
 #include "design/kit/KitStyle.h"
 
 #include "core/ColorContrast.h"
+#include "design/kit/BorderedFace.h"
 #include "design/kit/DestructiveButton.h"
 #include "design/kit/FocusRing.h"
 #include "design/theme/ControlSize.h"
@@ -20,11 +21,33 @@ namespace pennafor {
 
 namespace {
 
-/// The least contrast of the ring with the fill it is drawn on.
-constexpr double kRingContrast = 3.0;
 /// The ring's corners round a bordered control and round a list's item.
-constexpr qreal kControlRingRadius = 4;
+constexpr qreal kControlRingRadius = FocusRing::kRadius;
 constexpr qreal kItemRingRadius = 2;
+/// The room round a check box's or radio button's mark where its ring falls:
+/// the ring's width and a pixel's gap, clear of the mark's own outline.
+constexpr int kMarkRingRoom = int(FocusRing::kWidth) + 1;
+/// The mark's side the style draws for a menu's checkable item, whatever room it has.
+constexpr int kMarkSide = 14;
+
+/// Whether `widget` is a check box or a radio button, whose mark keeps room for its ring.
+bool ringsItsMark(const QWidget* widget)
+{
+    return qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget);
+}
+
+/// The colour `colour` resolves to, as a colour token.
+ThemeColor fixed(const QColor& colour)
+{
+    return ThemeColor([colour](Appearance, const QPalette&) { return colour; });
+}
+
+/// Whether the button `widget` stands for is a toggle: on, it shows the tinted face, not a pressed one.
+bool isToggle(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return button && button->isCheckable();
+}
 
 /// Draws, through `draw`, a control whose option is an `Option` as it looks
 /// without the keyboard; false, drawing nothing, for an option of another kind.
@@ -61,19 +84,24 @@ KitStyle::MarkFace KitStyle::markFace(const QPalette& palette, bool on)
     return { Theme::tertiaryLabel().resolve(palette), palette.color(QPalette::Active, QPalette::Base), mark };
 }
 
-QColor KitStyle::ringInk(const QPalette& palette, const QColor& ground)
-{
-    const QColor accent = Theme::accent().resolve(palette);
-    if (!ground.isValid() || ColorContrast::ratio(accent, ground) >= kRingContrast)
-        return accent;
-    return ColorContrast::inkOn(ground, Qt::white, Theme::deepInk().resolve(palette));
-}
-
 void KitStyle::ring(QPainter* painter, const QRect& rect, qreal radius, const QStyleOption& option)
 {
-    const QColor ink = ringInk(option.palette, option.palette.color(QPalette::Active, QPalette::Base));
-    FocusRing::paint(
-        *painter, QRectF(rect), radius, nullptr, ThemeColor([ink](Appearance, const QPalette&) { return ink; }));
+    const QColor ink = FocusRing::inkOver(option.palette, option.palette.color(QPalette::Active, QPalette::Base));
+    FocusRing::paint(*painter, QRectF(rect), radius, nullptr, fixed(ink));
+}
+
+int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    const int metricNow = QProxyStyle::pixelMetric(metric, option, widget);
+    switch (metric) {
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight:
+        return ringsItsMark(widget) ? metricNow + 2 * kMarkRingRoom : metricNow;
+    default:
+        return metricNow;
+    }
 }
 
 void KitStyle::drawPrimitive(
@@ -83,9 +111,25 @@ void KitStyle::drawPrimitive(
         drawMark(element, option, painter, widget);
         return;
     }
+    // Every bordered face as the kit draws it; a flat button has none.
+    if (element == PE_PanelButtonCommand) {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        const bool flat = button && button->features.testFlag(QStyleOptionButton::Flat);
+        if (!flat) {
+            const bool toggle = isToggle(widget);
+            BorderedFace::State state;
+            state.enabled = option->state.testFlag(State_Enabled);
+            state.hovered = option->state.testFlag(State_MouseOver);
+            state.on = toggle && option->state.testFlag(State_On);
+            state.pressed = option->state.testFlag(State_Sunken) || (!toggle && option->state.testFlag(State_On));
+            state.isDefault = button && button->features.testFlag(QStyleOptionButton::DefaultButton);
+            BorderedFace::paint(*painter, option->rect, state, option->palette, BorderedFace::radius(widget));
+            return;
+        }
+    }
     if (element == PE_FrameFocusRect) {
         // A check box or radio button rings its mark, not its title as well.
-        if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
+        if (ringsItsMark(widget))
             return;
         if (FocusRing::shows(*option)) {
             const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
@@ -93,9 +137,8 @@ void KitStyle::drawPrimitive(
             const QColor ground = focus && focus->backgroundColor.isValid()
                 ? focus->backgroundColor
                 : option->palette.color(QPalette::Active, QPalette::Base);
-            const QColor ink = ringInk(option->palette, ground);
             FocusRing::paint(*painter, QRectF(option->rect), kItemRingRadius, nullptr,
-                ThemeColor([ink](Appearance, const QPalette&) { return ink; }));
+                fixed(FocusRing::inkOver(option->palette, ground)));
         }
         return;
     }
@@ -148,10 +191,16 @@ void KitStyle::drawMark(
     const bool partial = option->state & State_NoChange;
     const bool on = partial || (option->state & State_On);
     const MarkFace face = markFace(option->palette, on);
-    // A square box: the indicator's rectangle may be wider than it is tall.
-    const int side = std::min(option->rect.width(), option->rect.height());
+    // A square box: the indicator's rectangle may be wider than it is tall. A
+    // check box's or radio button's keeps room round the box for its ring.
+    const int room
+        = std::min(option->rect.width(), option->rect.height()) >= kMarkSide + 2 * kMarkRingRoom && ringsItsMark(widget)
+        ? kMarkRingRoom
+        : 0;
+    const QRect indicator = option->rect.adjusted(room, room, -room, -room);
+    const int side = std::min(indicator.width(), indicator.height());
     const QRectF box
-        = QRectF(QRect(option->rect.topLeft(), QSize(side, side)).translated(0, (option->rect.height() - side) / 2))
+        = QRectF(QRect(indicator.topLeft(), QSize(side, side)).translated(0, (indicator.height() - side) / 2))
               .adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = radio ? box.width() / 2 : 3;
 
@@ -190,12 +239,15 @@ void KitStyle::drawMark(
         }
         painter->drawPath(path);
     }
-    // Keyboard focus only: the ring in the accent, or on the accent in the mark's ink.
+    // Keyboard focus only: a ring round the mark, a pixel clear of it, on what
+    // the mark stands on; where there is no room round it, along its edge, on its fill.
     if (FocusRing::shows(*option)) {
         painter->setOpacity(1);
-        const QColor ink = on ? face.mark : Theme::accent().resolve(option->palette);
-        FocusRing::paint(*painter, box.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5, widget,
-            ThemeColor([ink](Appearance, const QPalette&) { return ink; }));
+        const QRectF edge = box.adjusted(-0.5, -0.5, 0.5, 0.5);
+        const QColor ground = room > 0 ? option->palette.color(QPalette::Active, QPalette::Window) : face.fill;
+        const QRectF around = edge.adjusted(-room, -room, room, room);
+        FocusRing::paint(*painter, around, radio ? around.width() / 2 : radius + 0.5 + room, widget,
+            fixed(FocusRing::inkOver(option->palette, ground)));
     }
     painter->restore();
 }
@@ -215,9 +267,8 @@ void KitStyle::drawControl(
                 = item->state.testFlag(State_Active) ? QPalette::Active : QPalette::Inactive;
             const QColor ground = item->palette.color(
                 group, item->state.testFlag(State_Selected) ? QPalette::Highlight : QPalette::Base);
-            const QColor ink = ringInk(item->palette, ground);
             FocusRing::paint(*painter, QRectF(item->rect), kItemRingRadius, nullptr,
-                ThemeColor([ink](Appearance, const QPalette&) { return ink; }));
+                fixed(FocusRing::inkOver(item->palette, ground)));
         }
         return;
     }
@@ -226,7 +277,8 @@ void KitStyle::drawControl(
     if (element == CE_PushButton && FocusRing::shows(*option)
         && drawWithoutFocus<QStyleOptionButton>(
             option, [&](const QStyleOption* plain) { drawControl(element, plain, painter, widget); })) {
-        ring(painter, option->rect.adjusted(1, 1, -1, -1), kControlRingRadius - 1, *option);
+        const qreal corners = std::max(kControlRingRadius, BorderedFace::radius(widget));
+        ring(painter, option->rect.adjusted(1, 1, -1, -1), corners - 1, *option);
         return;
     }
     if (element == CE_PushButtonLabel && hasDestructiveLook(widget)) {

@@ -5,14 +5,16 @@
 namespace pennafor {
 
 /// The application's style: Fusion, with what the kit draws its own way.
-/// Check boxes and radio buttons get outlines and marks that read on every
+/// Every bordered face (buttons, menus, pop-up pickers) is the kit's bordered
+/// face, its pointer and press the kit's wash. Check boxes and radio buttons get outlines and marks that read on every
 /// card and backdrop in both appearances (Fusion derives its outline from the
 /// window colour, nearly invisible on a dark card); buttons and menu items
 /// given the destructive role draw their titles and symbols in its colour.
 /// A small push button is as wide as its title and symbol, as a small button
 /// is on the desktop, where Fusion widens every titled button to 80 pixels.
 /// Keyboard focus shows as the kit's ring wherever the style draws it: round
-/// bordered buttons, fields, spin boxes and pop-up pickers, round a mark, and
+/// bordered buttons, fields, spin boxes and pop-up pickers, round a mark (with
+/// room kept round it), and
 /// round the current item of a list, in an ink that reads on its fill (Fusion's
 /// own focus look is a faint tint of the outline, too close to tell).
 class KitStyle : public QProxyStyle {
@@ -29,6 +31,7 @@ public:
         ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
         const QWidget* widget) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
     QSize sizeFromContents(
         ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override;
 
@@ -39,10 +42,6 @@ public:
         QColor mark; ///< the check, dash or dot on the accent
     };
     static MarkFace markFace(const QPalette& palette, bool on);
-
-    /// The ring's ink on `ground`: the accent where it reads there, else the
-    /// ink that reads on it (on a row filled with the accent).
-    static QColor ringInk(const QPalette& palette, const QColor& ground);
 
 private:
     /// Strokes the ring round `rect` for a control drawn with `option`.

@@ -21,6 +21,8 @@ LinkButton::LinkButton(const QString& text, QWidget* parent)
     : PlainButton(QIcon(), text, parent)
 {
     setTint(linkColour());
+    // The pointer tells a link from any other plain button.
+    setCursor(Qt::PointingHandCursor);
     // Room for the focus ring around the text.
     setPadding(QMargins(4, 1, 4, 1));
     setIconSpacing(4);

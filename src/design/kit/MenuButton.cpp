@@ -21,8 +21,6 @@ constexpr int kMenuSidePadding = 8;
 /// Between the symbol and the title, and between the title and the chevron.
 constexpr int kMenuSymbolGap = 4;
 constexpr int kMenuChevronGap = 6;
-/// The bezel's corners, for the ring drawn inside it.
-constexpr qreal kBezelRingRadius = 4;
 
 /// A button's title as shown: "&&" stands for "&", a lone "&" marks a shortcut letter.
 QString menuTitleShown(const QString& title)
@@ -47,7 +45,7 @@ MenuButton::MenuButton(const QString& title, const QString& symbol, QWidget* par
     setPopupMode(QToolButton::InstantPopup);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The bezel lightens under the pointer.
+    // The pointer's wash lies over the bezel under the pointer.
     setAttribute(Qt::WA_Hover);
 }
 
@@ -130,7 +128,7 @@ void MenuButton::paintEvent(QPaintEvent*)
         QRectF(placed(content.right() + 1 - chevron, chevron), middle - chevron / 2.0, chevron, chevron), ink);
 
     if (FocusRing::shows(this))
-        FocusRing::paint(painter, QRectF(rect()), kBezelRingRadius, this);
+        FocusRing::paint(painter, QRectF(rect()), FocusRing::kRadius, this);
 }
 
 } // namespace pennafor

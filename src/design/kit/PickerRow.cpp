@@ -18,7 +18,6 @@ PickerRow::PickerRow(QWidget* parent)
     : BorderlessButton(parent)
 {
     PickerRowAccessible::install();
-    setCursor(Qt::PointingHandCursor);
     // As wide as its list, however long what it shows: its texts give way.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_line = new QHBoxLayout(this);

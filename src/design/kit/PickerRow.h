@@ -42,7 +42,7 @@ public:
     bool isChosen() const { return m_chosen; }
 
     /// The corners of the row's wash and ring.
-    static constexpr qreal kRadius = 5;
+    static constexpr qreal kRadius = FocusRing::kRadius;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -24,7 +24,6 @@ PlainButton::PlainButton(QWidget* parent)
     : QPushButton(parent)
 {
     setFlat(true);
-    setCursor(Qt::PointingHandCursor);
 }
 
 PlainButton::PlainButton(const QIcon& icon, const QString& text, QWidget* parent)

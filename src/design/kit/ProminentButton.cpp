@@ -121,9 +121,10 @@ void ProminentButton::paintEvent(QPaintEvent*)
     painter.setBrush(fill);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(shape, spacing.radius, spacing.radius);
-    // On the fill the accent would not show: the ring takes the title's ink, just inside the edge.
+    // Just inside the edge, over the fill: where the accent would not show there, in the ink that reads on it.
     if (FocusRing::shows(this))
-        FocusRing::paint(painter, shape.adjusted(2, 2, -2, -2), spacing.radius - 2, this, ink());
+        FocusRing::paint(painter, shape.adjusted(2, 2, -2, -2), spacing.radius - 2, this,
+            FocusRing::over(ThemeColor([fill](Appearance, const QPalette&) { return fill; })));
     if (layout() && text().isEmpty())
         return;
     painter.setPen(title);

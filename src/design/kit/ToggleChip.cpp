@@ -1,11 +1,15 @@
 #include "design/kit/ToggleChip.h"
 
+#include "design/kit/BorderedFace.h"
 #include "design/kit/FocusRing.h"
 #include "design/theme/ControlSize.h"
 #include "design/theme/DisabledLook.h"
 #include "design/theme/Theme.h"
 
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QStyleOptionButton>
 
 #include <cmath>
 
@@ -15,7 +19,6 @@ namespace {
 
 constexpr int kChipPadX = 8;
 constexpr int kChipPadY = 3;
-constexpr qreal kChipRadius = 5;
 constexpr int kChipTextFlags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
 
 } // namespace
@@ -58,40 +61,45 @@ void ToggleChip::resizeEvent(QResizeEvent*)
     m_label->setGeometry((width() - label.width()) / 2, (height() - label.height()) / 2, label.width(), label.height());
 }
 
+void ToggleChip::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange || !m_label)
+        return;
+    // A label keeps its colours when its chip cannot be used: dimmed here, as the title is.
+    if (isEnabled()) {
+        m_label->setGraphicsEffect(nullptr);
+    } else if (!m_label->graphicsEffect()) {
+        auto* dim = new QGraphicsOpacityEffect(m_label);
+        dim->setOpacity(DisabledLook::kOpacity);
+        m_label->setGraphicsEffect(dim);
+    }
+}
+
 void ToggleChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(DisabledLook::kOpacity);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const bool on = isChecked();
-    QColor fill;
-    QColor border;
-    if (on) {
-        fill = Theme::accent().resolve(this);
-        fill.setAlphaF(isDown() ? 0.32f : 0.2f);
-        border = Theme::accent().resolve(this);
-    } else {
-        fill = (isDown() ? Theme::subtleFill() : Theme::contentBackground()).resolve(this);
-        border = Theme::separator().resolve(this);
-    }
-    if (!on && isDown()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::contentBackground().resolve(this));
-        painter.drawRoundedRect(box, kChipRadius, kChipRadius);
-    }
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(box, kChipRadius, kChipRadius);
+    // The style's own bordered face: a chip off is a small bordered button, on the same shape tinted.
+    QStyleOptionButton face;
+    face.initFrom(this);
+    face.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+    if (isChecked())
+        face.state |= QStyle::State_On;
+    style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &face, &painter, this);
     if (!m_label) {
-        painter.setPen(Theme::label().resolve(this));
+        const QColor ink = Theme::label().resolve(this);
+        painter.setPen(isEnabled() ? ink : DisabledLook::ink(ink));
         painter.drawText(rect(), kChipTextFlags, text());
     }
-    // An accent ring would read as the outline of a chip that is on.
+    // Just inside the edge, as round a bordered button; on a chip that is on, whose edge is the accent, in the ink on
+    // its tint.
     if (FocusRing::shows(this)) {
-        painter.setOpacity(1);
-        FocusRing::paint(painter, QRectF(rect()), kChipRadius, this, on ? Theme::label() : Theme::accent());
+        const QColor base = Theme::contentBackground().resolve(this);
+        const QColor ground
+            = isChecked() ? Theme::receiptMix(Theme::accent().resolve(this), base, BorderedFace::kOnTint) : base;
+        const qreal radius = std::max(FocusRing::kRadius, BorderedFace::radius(this));
+        FocusRing::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), radius - 1, this,
+            FocusRing::over(ThemeColor([ground](Appearance, const QPalette&) { return ground; }), isChecked()));
     }
 }
 

@@ -4,11 +4,12 @@
 
 namespace pennafor {
 
-/// A small bordered toggle: a chip that is on or off, the platform's bordered
-/// button at the small control size. Off, it shows the content colour inside a
-/// hairline; on, the accent's wash inside an accent outline. It darkens while
-/// pressed, dims while it cannot be used and rings for keyboard focus; Space
-/// flips it. Its label is its text, or a view laid inside it (a tag).
+/// A small bordered toggle: a chip that is on or off, the bordered button at
+/// the small control size. Off, it is the small bordered button's face, edge
+/// and corners; on, the same shape tinted with the accent inside an accent
+/// edge. The pointer and a press lay the kit's wash over it; it dims while it
+/// cannot be used, losing its tint when on, and rings for keyboard focus;
+/// Space flips it. Its label is its text, or a view laid inside it (a tag).
 class ToggleChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

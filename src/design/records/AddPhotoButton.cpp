@@ -19,7 +19,6 @@ constexpr qreal kAddPhotoCornerRadius = 6;
 AddPhotoButton::AddPhotoButton(QWidget* parent)
     : QPushButton(parent)
 {
-    setCursor(Qt::PointingHandCursor);
     setFixedSize(StagedThumb::side, StagedThumb::side);
 }
 

@@ -34,7 +34,6 @@ public:
         : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("removePhoto"));
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
         setToolTip(StagedThumb::tr("Remove"));
         setAccessibleName(StagedThumb::tr("Remove"));

@@ -246,7 +246,6 @@ CategoriesSection::CategoriesSection(
             bar->setEnabled(row.tagID.has_value());
             bar->setSelected(row.tagID && row.tagID == in.selectedTagID);
             if (row.tagID) {
-                bar->setCursor(Qt::PointingHandCursor);
                 connect(bar, &HBarRow::clicked, card, [this, id = *row.tagID] { m_select(id); });
             }
             card->content()->addWidget(bar);

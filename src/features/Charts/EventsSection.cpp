@@ -68,7 +68,6 @@ public:
         const EventGroupItemDTO& group = m_look.group;
         setObjectName(QStringLiteral("eventGroup"));
         setFocusLook(FocusLook::Ring); // inside its padding
-        setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 6, m_many ? 8 + 16 : 8, 6); // the chevron is painted in the right margin
         row->setSpacing(8);
@@ -91,7 +90,8 @@ public:
         // and only past its least size is it cut.
         auto* amount = new AmountButton(m_look.signedAmount,
             { m_look.currency, Typography::systemFont(12, QFont::DemiBold),
-                toneColor(ChartMath::measureTone(m_look.measure, m_look.signedAmount)), false, {}, kAmountLeastScale, group.subject },
+                toneColor(ChartMath::measureTone(m_look.measure, m_look.signedAmount)), false, {}, kAmountLeastScale,
+                group.subject },
             this);
         amount->setMinimumWidth(CutText::leastWidth(amount->text(), amount->font()) + 2);
         // The line is one Tab stop reading its amount; the mouse still converts it.
@@ -467,7 +467,6 @@ void EventsSection::showEvents(Shown& shown, const QList<TagTransactionItem>& it
             row->setReplyBaseCurrency(record.base);
             row->setContentsMargins(0, 3, 0, 3);
             row->setToolTip(chartsTr("Show in Events"));
-            row->setCursor(Qt::PointingHandCursor);
             connect(row, &EventRowView::clicked, this, [this, id = item.id, day = item.forDate] {
                 if (m_open)
                     m_open(id, day);

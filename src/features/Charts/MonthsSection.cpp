@@ -61,7 +61,6 @@ MonthsSection::MonthsSection(const std::optional<FlowReportDTO>& flow, bool busy
     m_chart = new BarChart(monthGroups(*flow), BarChart::Orientation::Vertical, card);
     m_chart->setFixedHeight(190);
     m_chart->setAxisTitles(chartsTr("Month"), { chartsTr("Spent") });
-    m_chart->setCursor(Qt::PointingHandCursor);
     // Counted when clicked: the months shown may have changed since.
     connect(m_chart, &BarChart::groupClicked, this, [this, zoom](int index) {
         if (zoom)

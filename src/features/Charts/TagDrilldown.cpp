@@ -55,7 +55,6 @@ QWidget* topTransactionRow(const TopTransactionItem& item, const QString& curren
     auto* row = new RowButton(parent);
     row->setObjectName(QStringLiteral("topTransaction"));
     row->setToolTip(chartsTr("Show in Events"));
-    row->setCursor(Qt::PointingHandCursor);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 3, 0, 3);
     const QString subjectText = item.subject.isEmpty() ? chartsTr("Untitled") : item.subject;

@@ -33,7 +33,6 @@ TopEventGroupRow::TopEventGroupRow(const TopEventGroup& group, const QString& ba
 {
     setObjectName(QStringLiteral("group-") + group.id);
     setFocusLook(FocusLook::Ring); // inside its padding
-    setCursor(Qt::PointingHandCursor);
     setToolTip(chartsTr("Show the individual events"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8 + 16, 6); // the chevron is painted in the right margin

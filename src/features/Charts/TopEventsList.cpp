@@ -127,7 +127,6 @@ void TopEventsList::rebuild()
         // The service's base amounts are in the report's base currency.
         row->setReplyBaseCurrency(m_base);
         row->setToolTip(chartsTr("Show in Events"));
-        row->setCursor(Qt::PointingHandCursor);
         connect(row, &EventRowView::clicked, this, [this, id = e.id, day = e.forDate] {
             if (m_open)
                 m_open(id, day);

@@ -45,7 +45,6 @@ public:
         , m_fill(std::move(fill))
         , m_mark(std::move(mark))
     {
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(tag.name);
         auto* row = new QHBoxLayout(this);

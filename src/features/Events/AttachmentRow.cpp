@@ -39,7 +39,6 @@ public:
         , m_spinner(new BusySpinner(BusySpinner::Size::Small, this))
     {
         setFixedSize(64, 48);
-        setCursor(Qt::PointingHandCursor);
         m_spinner->setObjectName(QStringLiteral("attachmentSpinner"));
         m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     }

@@ -322,11 +322,12 @@ void CalendarGridView::paintCells(QPainter& p, const QRect& dirty, const QList<C
             p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, amount.text);
         }
 
-        // Today is outlined in the accent already: the focused cell in the label
-        // colour, over a line of the ground so that it shows on any shade.
+        // Over the cell's shade, by the ring's one rule: today, outlined in the
+        // accent already, takes the ink that reads on its shade.
         if (index == focused) {
-            FocusRing::paint(p, QRectF(rect), 8, this, Theme::label());
-            FocusRing::paint(p, QRectF(rect).adjusted(2, 2, -2, -2), 6, this, Theme::contentBackground());
+            FocusRing::paint(p, QRectF(rect), 8, this,
+                FocusRing::over(
+                    ThemeColor([background](Appearance, const QPalette&) { return background; }), cell.today));
         }
 
         if (cell.dots > 0) {

@@ -197,7 +197,6 @@ void PredictionsPanel::rebuild()
             const PredictionDTO& p = cards.at(i);
             auto* card = new PredictionCard(host);
             card->setObjectName(QStringLiteral("predictionCard"));
-            card->setCursor(Qt::PointingHandCursor);
             connect(card, &QAbstractButton::clicked, this, [this, i] { pick(i); });
             auto* column = new QVBoxLayout(card);
             column->setContentsMargins(8, 8, 8, 8);

@@ -103,7 +103,6 @@ public:
         } else if (kind == InfoEventList::RowKind::Event) {
             const qsizetype row = index.data(InfoEventList::RowRole).toLongLong();
             if (row >= 0 && row < m_store.events().size()) {
-                InsetListRow::paintUnder(*p, option, InsetListRow::Wash::UnderPointer);
                 EventRowPainter::paint(
                     *p, eventRow(m_store.events()[row], m_session, option.rect).cell, option.rect, w, false, m_photos);
             }

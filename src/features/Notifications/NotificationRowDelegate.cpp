@@ -122,7 +122,6 @@ void NotificationRowDelegate::paint(
         painter->setOpacity(DisabledLook::kOpacity);
     const QPalette& palette = option.palette;
     const QRect row = option.rect;
-    InsetListRow::paintUnder(*painter, option, InsetListRow::Wash::UnderPointer);
 
     const qint64 action = index.data(NotificationsModel::ActionRole).toLongLong();
     const QRectF icon(row.left() + kPadX + 4, row.center().y() - 7, 14, 14);

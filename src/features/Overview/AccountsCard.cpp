@@ -22,7 +22,6 @@ AccountRowButton::AccountRowButton(const DashboardFigures::AccountRow& row, QWid
     setObjectName(QStringLiteral("accountRow"));
     // As narrow as its column makes it: the name elides.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
     setToolTip(overviewTr("Account insights"));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);

@@ -25,7 +25,6 @@ BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, co
     setObjectName(QStringLiteral("budgetRow"));
     // As narrow as its column makes it: the name elides.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);

@@ -22,7 +22,6 @@ RecentCard::RecentCard(const QList<RecentEventDTO>& events, const QString& baseC
         row->setReplyBaseCurrency(baseCurrency);
         row->setObjectName(QStringLiteral("recentRow"));
         row->setToolTip(overviewTr("Show in Events"));
-        row->setCursor(Qt::PointingHandCursor);
         connect(row, &EventRowView::clicked, this, [open, id = event.id, day = event.forDate] {
             if (open)
                 open(id, day);

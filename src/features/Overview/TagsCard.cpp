@@ -34,7 +34,6 @@ TagsCard::TagsCard(
         auto* bar = new HBarRow(data, this);
         bar->setObjectName(QStringLiteral("tagBar"));
         bar->setToolTip(overviewTr("Tag insights"));
-        bar->setCursor(Qt::PointingHandCursor);
         connect(bar, &HBarRow::clicked, this, [open, id = tag.tagId] {
             if (open)
                 open(id);

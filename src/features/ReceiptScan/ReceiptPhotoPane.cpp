@@ -24,7 +24,6 @@ public:
         : QAbstractButton(parent)
         , m_image(std::move(image))
     {
-        setCursor(Qt::PointingHandCursor);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);

@@ -3,6 +3,7 @@
 #include "core/TextRules.h"
 #include "design/keyboard/FocusKeeper.h"
 #include "design/kit/BusySpinner.h"
+#include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/LinkButton.h"
 #include "design/kit/StatusBadge.h"
@@ -35,15 +36,7 @@ ReceiptPhotosStep::ReceiptPhotosStep(QWidget* parent)
     setObjectName(QStringLiteral("receipt-photos-step"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFocusPolicy(Qt::NoFocus); // Tab reaches all it holds
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* page = new QWidget(scroll);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(14);
+    auto* page = new GroupedForm(this);
 
     auto* choose = new GroupedSection(tr("Choose the receipt's photos"), page);
     m_row = new QWidget(choose->card());
@@ -67,7 +60,7 @@ ReceiptPhotosStep::ReceiptPhotosStep(QWidget* parent)
         Theme::tertiaryLabel(), 11, QFont::Normal, true, choose->card());
     hint->setObjectName(QStringLiteral("receipt-photos-hint"));
     choose->rows()->addWidget(hint);
-    column->addWidget(choose);
+    page->add(choose);
 
     auto* group = new GroupedSection(QString(), page);
     auto* groupRow = new QWidget(group->card());
@@ -84,7 +77,7 @@ ReceiptPhotosStep::ReceiptPhotosStep(QWidget* parent)
     m_count->setObjectName(QStringLiteral("receipt-send-group-count"));
     groupLine->addWidget(m_count);
     group->rows()->addWidget(groupRow);
-    column->addWidget(group);
+    page->add(group);
 
     auto* language = new GroupedSection(QString(), page);
     language->rows()->setSpacing(4);
@@ -114,7 +107,7 @@ ReceiptPhotosStep::ReceiptPhotosStep(QWidget* parent)
     change->addWidget(m_after);
     change->addStretch(1);
     language->rows()->addLayout(change);
-    column->addWidget(language);
+    page->add(language);
 
     auto* terms = new GroupedSection(QString(), page);
     auto* termsBox = new QWidget(terms->card());
@@ -128,10 +121,8 @@ ReceiptPhotosStep::ReceiptPhotosStep(QWidget* parent)
                                           "processing."),
         Theme::tertiaryLabel(), 11, QFont::Normal, true, termsBox));
     terms->rows()->addWidget(termsBox);
-    column->addWidget(terms);
-    column->addStretch(1);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
+    page->add(terms);
+    outer->addWidget(page->scrolling(this));
     setPhotos({});
 }
 

@@ -8,6 +8,7 @@
 #include "design/keyboard/Described.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/CurrencyPickerButton.h"
+#include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/LinkButton.h"
 #include "design/kit/NamePicker.h"
@@ -91,17 +92,14 @@ ReceiptReviewForm::ReceiptReviewForm(Session& session, Binding draft, Inputs inp
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_page = new QWidget(this);
-    m_column = new QVBoxLayout(m_page);
-    m_column->setContentsMargins(16, 14, 16, 14);
-    m_column->setSpacing(14);
+    m_page = new GroupedForm(this);
 
     m_blockedSection = new GroupedSection(QString(), m_page);
     m_blocked = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), tr("Fill in the highlighted events."),
         Theme::amountNegative(), Typography::systemFont(12), m_blockedSection->card());
     m_blocked->setName(QStringLiteral("receipt-edit-blocked"));
     m_blockedSection->rows()->addWidget(m_blocked);
-    m_column->addWidget(m_blockedSection);
+    m_page->add(m_blockedSection);
 
     if (m_inputs.batchLocation) {
         auto* section = new GroupedSection(QString(), m_page);
@@ -109,21 +107,20 @@ ReceiptReviewForm::ReceiptReviewForm(Session& session, Binding draft, Inputs inp
             m_inputs.batchLocation->latitude, m_inputs.batchLocation->longitude, std::nullopt, 140, section->card());
         map->setObjectName(QStringLiteral("receipt-batch-location-map"));
         section->rows()->addWidget(map);
-        m_column->addWidget(section);
+        m_page->add(section);
     }
-    buildHeader(m_column);
+    buildHeader();
 
     m_emptySection = new GroupedSection(tr("%1 events").arg(0), m_page);
     m_empty = ReceiptViewParts::text(QString(), Theme::secondaryLabel(), 12, QFont::Normal, true, m_emptySection);
     m_empty->setObjectName(QStringLiteral("receipt-edit-empty"));
     m_emptySection->rows()->addWidget(m_empty);
-    m_column->addWidget(m_emptySection);
+    m_page->add(m_emptySection);
     m_eventsHost = new QWidget(m_page);
     m_eventsColumn = new QVBoxLayout(m_eventsHost);
     m_eventsColumn->setContentsMargins(0, 0, 0, 0);
     m_eventsColumn->setSpacing(14);
-    m_column->addWidget(m_eventsHost);
-    m_column->addStretch(1);
+    m_page->add(m_eventsHost);
     setWidget(m_page);
     m_scrollMotion = new ScrollMotion(verticalScrollBar(), this);
 
@@ -132,7 +129,7 @@ ReceiptReviewForm::ReceiptReviewForm(Session& session, Binding draft, Inputs inp
     refresh();
 }
 
-void ReceiptReviewForm::buildHeader(QVBoxLayout* column)
+void ReceiptReviewForm::buildHeader()
 {
     namespace parts = ReceiptViewParts;
     m_header = new GroupedSection(QString(), m_page);
@@ -286,7 +283,7 @@ void ReceiptReviewForm::buildHeader(QVBoxLayout* column)
     m_tagsAllError->setName(QStringLiteral("receipt-edit-tags-all-error"));
     tagsColumn->addWidget(m_tagsAllError);
     rows->addWidget(m_tagsAll);
-    column->addWidget(m_header);
+    m_page->add(m_header);
 }
 
 void ReceiptReviewForm::showEvent(QShowEvent* event)

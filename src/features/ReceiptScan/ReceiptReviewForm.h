@@ -24,6 +24,7 @@ namespace pennafor {
 
 class CurrencyPickerButton;
 class ShownTextComboBox;
+class GroupedForm;
 class GroupedSection;
 class Session;
 class SymbolLabel;
@@ -114,7 +115,7 @@ protected:
 private:
     /// Scrolls at once, as little as shows `field` whole.
     void bringIntoSight(QWidget* field);
-    void buildHeader(QVBoxLayout* column);
+    void buildHeader();
     void syncHeader(const ReceiptDraft& d);
     void syncEvents(const ReceiptDraft& d);
     void fillAccounts(const ReceiptDraft& d);
@@ -128,9 +129,8 @@ private:
     std::optional<QSet<QString>> m_hiddenAtOpen;
     QHash<QString, QString> m_tagErrors;
 
-    QWidget* m_page = nullptr;
+    GroupedForm* m_page = nullptr;
     ScrollMotion* m_scrollMotion = nullptr;
-    QVBoxLayout* m_column = nullptr;
     GroupedSection* m_blockedSection = nullptr;
     SymbolLabel* m_blocked = nullptr;
     GroupedSection* m_header = nullptr;

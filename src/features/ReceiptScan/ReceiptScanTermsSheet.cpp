@@ -3,6 +3,7 @@
 #include "core/session/Session.h"
 #include "design/keyboard/BusyHolder.h"
 #include "design/kit/FocusRingOverlay.h"
+#include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/SheetButtonRow.h"
@@ -70,13 +71,10 @@ ReceiptScanTermsSheet::ReceiptScanTermsSheet(Session& session, std::function<voi
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* page = new QWidget(scroll);
+    auto* page = new GroupedForm(scroll);
     // While the agreement is sent, with both buttons off, the keyboard waits
     // on the text; the sheet's first control has it back after a failure.
     m_busy = new BusyHolder(page, tr("Saving your agreement…"), this);
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(16, 14, 16, 14);
-    pageColumn->setSpacing(12);
     auto* section = new GroupedSection(QString(), page);
     section->rows()->setSpacing(10);
     section->rows()->addWidget(
@@ -98,15 +96,14 @@ ReceiptScanTermsSheet::ReceiptScanTermsSheet(Session& session, std::function<voi
         row->addWidget(text, 1);
         section->rows()->addWidget(point);
     }
-    pageColumn->addWidget(section);
+    page->add(section);
     auto* failure = new GroupedSection(QString(), page);
     auto* failureLabel = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
         tr("Your agreement couldn't be saved. Try again."), Theme::amountNegative(), Typography::systemFont(11));
     failureLabel->setName(QStringLiteral("receipt-terms-failed"));
     failure->rows()->addWidget(failureLabel);
     m_failure = failure;
-    pageColumn->addWidget(failure);
-    pageColumn->addStretch(1);
+    page->add(failure);
     scroll->setWidget(page);
     column->addWidget(scroll, 1);
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));

@@ -6,6 +6,7 @@
 #include "core/receipts/ReceiptAllocation.h"
 #include "core/receipts/ReceiptReviewFlags.h"
 #include "design/kit/FocusRingOverlay.h"
+#include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/TokenLabel.h"
@@ -52,10 +53,7 @@ ReceiptSummaryView::ReceiptSummaryView(
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The keyboard scrolls what was read: ringed while it does, over the page.
     FocusRingOverlay::attach(this);
-    auto* page = new QWidget(this);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(14);
+    auto* page = new GroupedForm(this);
 
     auto* intro = new GroupedSection(QString(), page);
     intro->rows()->addWidget(
@@ -67,7 +65,7 @@ ReceiptSummaryView::ReceiptSummaryView(
         label->setName(QStringLiteral("receipt-total-warning"));
         intro->rows()->addWidget(label);
     }
-    column->addWidget(intro);
+    page->add(intro);
 
     if (result.receipt) {
         const ReceiptHeaderDTO& header = *result.receipt;
@@ -100,7 +98,7 @@ ReceiptSummaryView::ReceiptSummaryView(
             ok->setName(QStringLiteral("receipt-total-ok"));
             section->rows()->addWidget(ok);
         }
-        column->addWidget(section);
+        page->add(section);
     }
 
     auto* events = new GroupedSection(tr("%1 events").arg(result.events.size()), page);
@@ -115,8 +113,7 @@ ReceiptSummaryView::ReceiptSummaryView(
             events->rows()->addWidget(new SeparatorLine(Qt::Horizontal, events->card()));
         events->rows()->addWidget(candidateRow(events->card(), result.events[i], i + 1));
     }
-    column->addWidget(events);
-    column->addStretch(1);
+    page->add(events);
     setWidget(page);
 }
 

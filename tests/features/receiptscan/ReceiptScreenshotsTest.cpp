@@ -6,6 +6,7 @@
 #include "features/ReceiptScan/ReceiptSaveProgress.h"
 #include "features/ReceiptScan/ReceiptScanFlow.h"
 #include "features/ReceiptScan/ReceiptScanSheet.h"
+#include "features/ReceiptScan/ReceiptScanTermsSheet.h"
 #include "features/ReceiptScan/ReceiptSummaryView.h"
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
@@ -128,6 +129,10 @@ TEST(Screenshots, ReceiptViewsInLightAndDark)
             ReceiptSendingStep step(receiptPhoto());
             step.resize(960, 560);
             save(step, shots, "receipt-sending-" + suffix + ".png");
+        }
+        {
+            ReceiptScanTermsSheet terms(*s.session, [] {});
+            save(terms, shots, "receipt-terms-" + suffix + ".png");
         }
     }
 }
