@@ -47,6 +47,48 @@ using namespace pennafor::testing;
 
 namespace {
 
+/// Hands the app's accessibility handler what Qt hands it while a reader
+/// listens (offscreen, Qt hands it nothing): a widget shown or hidden, the
+/// keyboard coming to one.
+class AsIfAReaderListened : public QObject {
+public:
+    AsIfAReaderListened()
+        : m_standing(QAccessible::installUpdateHandler(nullptr))
+    {
+        QAccessible::installUpdateHandler(m_standing);
+        qApp->installEventFilter(this);
+    }
+    ~AsIfAReaderListened() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType() || event->spontaneous() || !m_standing)
+            return false;
+        const auto told = [this, watched](QAccessible::Event type) {
+            QAccessibleEvent accessible(watched, type);
+            m_standing(&accessible);
+        };
+        switch (event->type()) {
+        case QEvent::Show:
+            told(QAccessible::ObjectShow);
+            break;
+        case QEvent::Hide:
+            told(QAccessible::ObjectHide);
+            break;
+        case QEvent::FocusIn:
+            told(QAccessible::Focus);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QAccessible::UpdateHandler m_standing;
+};
+
 /// What the desktop's bridge is told while one stands: each event the app
 /// lets go on, with what it is about read as it is told.
 class ToldOnTheBus {
@@ -63,13 +105,8 @@ public:
     ToldOnTheBus()
     {
         Announcement::setBridgeListener([this](QAccessibleEvent* event) { record(event); });
-        QAccessible::setActive(true);
     }
-    ~ToldOnTheBus()
-    {
-        QAccessible::setActive(false);
-        Announcement::setBridgeListener(nullptr);
-    }
+    ~ToldOnTheBus() { Announcement::setBridgeListener(nullptr); }
     ToldOnTheBus(const ToldOnTheBus&) = delete;
     ToldOnTheBus& operator=(const ToldOnTheBus&) = delete;
 
@@ -111,6 +148,7 @@ private:
         m_told.append(told);
     }
 
+    AsIfAReaderListened m_qt;
     QList<Told> m_told;
 };
 
@@ -136,6 +174,8 @@ struct GoneScene {
     QWidget* window = nullptr;
     std::function<void()> act;
     std::function<bool()> done;
+    /// Widgets come and go: a reader is told of some (no figure changed in place).
+    bool somethingTold = true;
     ReleasedLastToFirst keep; ///< released last to first, before the members above
 };
 
@@ -227,6 +267,7 @@ const QList<GoneCase>& goneCases()
                     }
                 };
                 scene.done = [panel, changes] { return *changes == 3 && panel->chartShown(); };
+                scene.somethingTold = false;
                 // Shown with figures before the changes come.
                 scene.keep.emplace_back(static_cast<void*>(nullptr), [](void*) {
                     QSettings().remove(QStringLiteral("pennafor2.overviewRange.mode"));
@@ -288,7 +329,8 @@ TEST(NothingToldOfWhatIsGone, NoEventNamesAnObjectDeletedBeforeTheLoopReturns)
         ASSERT_TRUE(settled(scene.window));
         // Deleted as the loop goes on: what was let go of, once the work is done.
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(bus.told().isEmpty()) << "nothing was heard at all";
+        if (scene.somethingTold)
+            EXPECT_FALSE(bus.told().isEmpty()) << "nothing was heard at all";
         const QStringList gone = bus.ofObjectsGone();
         EXPECT_TRUE(gone.isEmpty()) << gone.size() << " told of objects gone: "
                                     << gone.mid(0, 12).join(QStringLiteral("; ")).toStdString();

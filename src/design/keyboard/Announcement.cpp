@@ -101,6 +101,10 @@ bool renames(const QAccessibleEvent* event)
 
 void passOn(QAccessibleEvent* event)
 {
+    if (const Listener& heardBy = bridgeListener()) {
+        heardBy(event);
+        return;
+    }
     if (QAccessible::UpdateHandler next = passedOn()) {
         next(event);
         return;
@@ -350,6 +354,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        // A key or a click in a dialog may close it, over another window or
+        // dialog; the window system may hand the keyboard on as it hides,
+        // before the dialog is told it hides.
+        if ((type == QEvent::KeyPress || type == QEvent::MouseButtonRelease) && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window()->windowType() == Qt::Dialog) {
+            putFirst();
+            return false;
+        }
         // The bridge puts its watch first again each time a reader starts or
         // stops listening for an event. Where the active window is about to
         // change (Qt tells the focused control so first, also as it hides a
@@ -421,6 +433,12 @@ bool holdFocus(QAccessibleEvent* event, QObject* owner)
 void sift(QAccessibleEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(event->object());
+    if (event->type() == QAccessible::DialogEnd) {
+        // A dialog about to close, over another as often as not (a file
+        // dialog over a sheet): the window system may hand the keyboard on
+        // as it hides, before it is told it hides.
+        ClosedWindowActivations::putFirst();
+    }
     if (event->type() == QAccessible::ValueChanged && qobject_cast<QComboBox*>(widget) && event->child() < 0) {
         // What a picker shows as it is set up (a file dialog's folder as a
         // path is typed), told once it has settled.
