@@ -49,7 +49,7 @@ namespace {
 
 /// Hands the app's accessibility handler what Qt hands it while a reader
 /// listens (offscreen, Qt hands it nothing): a widget shown or hidden, the
-/// keyboard coming to one.
+/// keyboard coming to one (once the control has it).
 class AsIfAReaderListened : public QObject {
 public:
     AsIfAReaderListened()
@@ -57,6 +57,13 @@ public:
     {
         QAccessible::installUpdateHandler(m_standing);
         qApp->installEventFilter(this);
+        // Told once the control has taken the keyboard, as Qt tells it.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && m_standing) {
+                QAccessibleEvent focus(now, QAccessible::Focus);
+                m_standing(&focus);
+            }
+        });
     }
     ~AsIfAReaderListened() override { qApp->removeEventFilter(this); }
 
@@ -75,9 +82,6 @@ protected:
             break;
         case QEvent::Hide:
             told(QAccessible::ObjectHide);
-            break;
-        case QEvent::FocusIn:
-            told(QAccessible::Focus);
             break;
         default:
             break;
@@ -100,6 +104,7 @@ public:
         bool windowHidden = false; ///< its window did not show as it was told
         QAccessible::Event type = QAccessible::InvalidEvent;
         bool activates = false; ///< a window becoming active or inactive
+        bool goneByTheLoopsEnd = false; ///< deleted before the pass it was told in had run
     };
 
     ToldOnTheBus()
@@ -113,12 +118,13 @@ public:
     const QList<Told>& told() const { return m_told; }
     void clear() { m_told.clear(); }
 
-    /// The events that named an object gone by now, one line each.
+    /// The events that named an object deleted before the loop returned from
+    /// the work under way as it was told, one line each.
     QStringList ofObjectsGone() const
     {
         QStringList gone;
         for (const Told& t : m_told) {
-            if (t.wasAbout && t.about.isNull())
+            if (t.goneByTheLoopsEnd)
                 gone << t.what;
         }
         return gone;
@@ -145,10 +151,17 @@ private:
                 told.windowHidden = !widget->window()->isVisible();
         }
         told.what += QStringLiteral(" event 0x%1").arg(int(event->type()), 0, 16);
+        const qsizetype at = m_told.size();
         m_told.append(told);
+        // Read once what is under way has run, what it deleted included.
+        Announcement::afterPendingWork(&m_context, [this, at] {
+            Told& t = m_told[at];
+            t.goneByTheLoopsEnd = t.wasAbout && t.about.isNull();
+        });
     }
 
     AsIfAReaderListened m_qt;
+    QObject m_context;
     QList<Told> m_told;
 };
 
@@ -327,8 +340,6 @@ TEST(NothingToldOfWhatIsGone, NoEventNamesAnObjectDeletedBeforeTheLoopReturns)
         scene.act();
         ASSERT_TRUE(test::waitUntil(scene.done));
         ASSERT_TRUE(settled(scene.window));
-        // Deleted as the loop goes on: what was let go of, once the work is done.
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (scene.somethingTold)
             EXPECT_FALSE(bus.told().isEmpty()) << "nothing was heard at all";
         const QStringList gone = bus.ofObjectsGone();
