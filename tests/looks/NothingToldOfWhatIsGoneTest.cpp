@@ -104,7 +104,9 @@ public:
         bool windowHidden = false; ///< its window did not show as it was told
         QAccessible::Event type = QAccessible::InvalidEvent;
         bool activates = false; ///< a window becoming active or inactive
-        bool goneByTheLoopsEnd = false; ///< deleted before the pass it was told in had run
+        /// Deleted, or let go of (a widget out of every window that shows, on
+        /// its way to deletion), before the pass it was told in had run.
+        bool goneByTheLoopsEnd = false;
     };
 
     ToldOnTheBus()
@@ -156,7 +158,9 @@ private:
         // Read once what is under way has run, what it deleted included.
         Announcement::afterPendingWork(&m_context, [this, at] {
             Told& t = m_told[at];
-            t.goneByTheLoopsEnd = t.wasAbout && t.about.isNull();
+            const auto* widget = qobject_cast<const QWidget*>(t.about.data());
+            t.goneByTheLoopsEnd = t.wasAbout
+                && (t.about.isNull() || (widget && !widget->isWindow() && !widget->window()->isVisible()));
         });
     }
 
