@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace pennafor;
@@ -135,6 +137,13 @@ TEST_F(AppearanceTest, CurrentControllerGoesAwayWithIt)
         AppearanceController controller(nullptr, KitStyle::install);
         EXPECT_EQ(AppearanceController::current(), &controller);
     }
+    EXPECT_EQ(AppearanceController::current(), nullptr);
+}
+
+TEST_F(AppearanceTest, RefusesToStartWithoutTheKitsStyle)
+{
+    // Without a style the palette would switch under Qt's own looks.
+    EXPECT_THROW(AppearanceController(nullptr, {}), std::invalid_argument);
     EXPECT_EQ(AppearanceController::current(), nullptr);
 }
 

@@ -1,11 +1,13 @@
 // The kit in src/design owns a handful of Qt primitives: the alert, the popover, the progress bar, the
 // borderless and plain buttons, the grouped form, the keyboard's focus ring, the soft shadow and the wrapping
 // of a label. Everywhere else they are reached through the kit, so one look holds on every screen. This test
-// reads the sources and names each place that builds one of those primitives itself: a window of a frameless
-// or pop-up kind (however the window kind is spelt), a progress bar however it is made, a drop shadow effect,
-// paint code that draws its own focus look or its own hover look (in a class body as well as out of it), and
-// a button painted by hand that leaves out the focus ring: one that neither paints the ring nor leaves its
-// painting to a base of its own that draws one.
+// reads the sources and names each place that builds one of those primitives itself: a message box however
+// it is made, a window of a frameless or pop-up kind (however the window kind is spelt), a progress bar however
+// it is made (a widget, or the style's control drawn), a drop shadow effect or a shadow painted by hand, a
+// capsule painted by hand, paint code that draws its own focus look or its own hover look (in a class body as
+// well as out of it, in a row's paintRow too, the pointer read however it is kept), and a button or another
+// control that takes the keyboard, painted by hand, that leaves out the focus ring: one that neither paints
+// the ring nor leaves its painting to a base of its own that draws one.
 
 #include <QDirIterator>
 #include <QFile>
@@ -48,7 +50,9 @@ struct Hit {
 
 const QString kOwnFocusLook = QStringLiteral("its own focus look");
 const QString kButtonWithoutRing = QStringLiteral("a hand-painted button without the focus ring");
+const QString kControlWithoutRing = QStringLiteral("a hand-painted keyboard control without the focus ring");
 const QString kOwnHoverLook = QStringLiteral("its own hover look");
+const QString kCapsuleByHand = QStringLiteral("a capsule painted by hand");
 
 QString sourceRoot()
 {
@@ -59,7 +63,8 @@ const QList<Primitive>& primitives()
 {
     static const QList<Primitive> list {
         { "a message box",
-            QRegularExpression(QStringLiteral(R"(\bnew\s+QMessageBox\b|\bQMessageBox\s+[A-Za-z_]\w*\s*[({;])")),
+            QRegularExpression(QStringLiteral(R"(\bnew\s+QMessageBox\b|\bQMessageBox\s+[A-Za-z_]\w*\s*[({;]|)"
+                                              R"(\bmake_(unique|shared)\s*<\s*QMessageBox\b)")),
             "design/kit/Alert.cpp" },
         { "a static message box",
             QRegularExpression(QStringLiteral(R"(\bQMessageBox::(information|warning|critical|question|about)\s*\()")),
@@ -76,8 +81,16 @@ const QList<Primitive>& primitives()
         { "a progress bar",
             QRegularExpression(QStringLiteral(R"(^(?!\s*#).*\bQProgress(Bar|Dialog)\b(?!\s*[*&])(?!\s*::))")),
             "design/kit/LinearProgress.cpp" },
+        // Or the style's own bar, drawn for an option of its kind.
+        { "a progress bar", QRegularExpression(QStringLiteral(R"(\b(CE|SE|PE|CC)_ProgressBar\w*)")),
+            "design/kit/LinearProgress.cpp" },
         // The one painter of shadows draws every shadow: a card's, a toast's, a popover's.
         { "a drop shadow effect", QRegularExpression(QStringLiteral(R"(^(?!\s*#).*\bQGraphicsDropShadowEffect\b)")),
+            "design/kit/SoftShadow.cpp" },
+        // A colour, brush or gradient made for a shadow, or a blur: a shadow drawn by hand.
+        { "a shadow painted by hand",
+            QRegularExpression(QStringLiteral(R"(\b(QColor|QBrush|QPen|QRadialGradient|QLinearGradient)\s+\w*[sS]hadow\w*\b|)"
+                                              R"(\b\w*[sS]hadow\w*\s*=\s*(QColor\b|Qt::black\b)|^(?!\s*#).*\bQGraphicsBlurEffect\b)")),
             "design/kit/SoftShadow.cpp" },
         { "a flat button", QRegularExpression(QStringLiteral(R"(\bsetFlat\s*\(\s*true\s*\))")),
             "design/kit/PlainButton.cpp" },
@@ -102,6 +115,9 @@ const QList<Exception>& exceptions()
             "takes the style's own focus look off the option it draws, so that only the ring shows" },
         { "design/kit/KitStyle.cpp", "its own focus look",
             "takes Fusion's own focus look off the options it draws, so that only the ring shows" },
+        { "design/kit/DiscardGuard.cpp", "a hand-painted keyboard control without the focus ring",
+            "the dimmed ground under the discard card: it holds the keyboard for the card while none of the "
+            "card's buttons has it, so that keys reach no field of the editor under it; the buttons show the ring" },
         { "features/MenuBar/MenuBarPanel.cpp", "a frameless or pop-up window",
             "the tray's panel: a window of its own beside the tray icon that stays open over the others while the "
             "user works elsewhere, where a popover would close at the first click outside it" },
@@ -217,23 +233,29 @@ int lineAt(const QString& code, qsizetype position)
     return int(code.left(position).count(u'\n')) + 1;
 }
 
-/// A class or struct defined in a source: its name, the names of its bases, where its body runs and
-/// whether it keeps the keyboard off itself.
+/// A class or struct defined in a source: its name, the names of its bases and where its body runs.
 struct ClassBody {
     QString name;
     QStringList bases;
     qsizetype begin = 0;
     qsizetype end = 0;
-    bool noFocus = false;
 };
 
-/// A paint function defined in a source (`paintEvent`, `paint`, a style's `draw…`), in a class body or
-/// out of it: the class it belongs to, if any, and where its body runs.
+/// A paint function defined in a source (`paintEvent`, `paint`, a style's `draw…`, a row's `paintRow`), in a
+/// class body or out of it: the class it belongs to, if any, and where its body runs. A row's `paintRow` is
+/// painted inside its base's paint, which draws the ring.
 struct PaintBody {
     QString owner;
     int line = 0; ///< where its name stands
     qsizetype begin = 0;
     qsizetype end = 0;
+    bool inBasesPaint = false;
+};
+
+/// What a class says of the keyboard on itself (never on a child's): that it keeps it off, that it takes it.
+struct FocusPolicy {
+    bool noFocus = false;
+    bool takes = false;
 };
 
 QList<ClassBody> classBodies(const QString& code)
@@ -255,8 +277,6 @@ QList<ClassBody> classBodies(const QString& code)
         }
         body.begin = m.capturedEnd(0) - 1;
         body.end = closing(code, body.begin);
-        static const QRegularExpression noFocus(QStringLiteral(R"(\bsetFocusPolicy\s*\(\s*Qt::NoFocus\s*\))"));
-        body.noFocus = noFocus.match(code.mid(body.begin, body.end - body.begin)).hasMatch();
         found.append(body);
     }
     return found;
@@ -265,7 +285,7 @@ QList<ClassBody> classBodies(const QString& code)
 QList<PaintBody> paintBodies(const QString& code, const QList<ClassBody>& classes)
 {
     static const QRegularExpression name(
-        QStringLiteral(R"(\b(?:(\w+)\s*::\s*)?(paintEvent|paint|drawControl|drawPrimitive|drawComplexControl)\s*\()"));
+        QStringLiteral(R"(\b(?:(\w+)\s*::\s*)?(paintEvent|paint|paintRow|drawControl|drawPrimitive|drawComplexControl)\s*\()"));
     static const QRegularExpression afterParameters(
         QStringLiteral(R"(^\s*(?:(?:const|override|final|noexcept)\s*)*\{)"));
     QList<PaintBody> found;
@@ -283,6 +303,7 @@ QList<PaintBody> paintBodies(const QString& code, const QList<ClassBody>& classe
         paint.end = closing(code, paint.begin);
         paint.owner = m.captured(1);
         paint.line = lineAt(code, m.capturedStart(2));
+        paint.inBasesPaint = m.captured(2) == QLatin1String("paintRow");
         if (paint.owner.isEmpty()) {
             // Defined in a class body: the innermost class around it.
             qsizetype innermost = -1;
@@ -297,6 +318,150 @@ QList<PaintBody> paintBodies(const QString& code, const QList<ClassBody>& classe
             found.append(paint);
     }
     return found;
+}
+
+/// The bodies of the functions of `names` defined in `code`, in a class body or out of it.
+QList<std::pair<qsizetype, qsizetype>> functionBodies(const QString& code, const QString& names)
+{
+    const QRegularExpression name(QStringLiteral(R"(\b(?:\w+\s*::\s*)?(%1)\s*\()").arg(names));
+    static const QRegularExpression afterParameters(
+        QStringLiteral(R"(^\s*(?:(?:const|override|final|noexcept)\s*)*\{)"));
+    QList<std::pair<qsizetype, qsizetype>> found;
+    for (auto it = name.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype parameters = closing(code, m.capturedEnd(0) - 1);
+        if (parameters < 0)
+            continue;
+        const QRegularExpressionMatch body = afterParameters.match(code.mid(parameters + 1, 200));
+        if (!body.hasMatch())
+            continue;
+        const qsizetype begin = parameters + body.capturedEnd(0);
+        const qsizetype end = closing(code, begin);
+        if (end > begin)
+            found.append({ begin, end });
+    }
+    return found;
+}
+
+/// The constructors defined out of their class body in `code`: the class's name and where the body runs
+/// (past the list of members it sets up, whose braces it steps over).
+QList<ClassBody> constructorBodies(const QString& code)
+{
+    static const QRegularExpression head(QStringLiteral(R"(\b(\w+)\s*::\s*\1\s*\()"));
+    QList<ClassBody> found;
+    for (auto it = head.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype parameters = closing(code, m.capturedEnd(0) - 1);
+        if (parameters < 0)
+            continue;
+        int depth = 0;
+        for (qsizetype i = parameters + 1; i < code.size(); ++i) {
+            const QChar c = code[i];
+            if (c == u'(') {
+                ++depth;
+            } else if (c == u')') {
+                --depth;
+            } else if (depth == 0 && c == u';') {
+                break; // a declaration or a call
+            } else if (depth == 0 && c == u'{') {
+                qsizetype before = i - 1;
+                while (before > parameters && code[before].isSpace())
+                    --before;
+                if (code[before].isLetterOrNumber() || code[before] == u'_') {
+                    // A member set up with braces.
+                    i = closing(code, i);
+                    if (i < 0)
+                        break;
+                    continue;
+                }
+                ClassBody body;
+                body.name = m.captured(1);
+                body.begin = i;
+                body.end = closing(code, i);
+                if (body.end > body.begin)
+                    found.append(body);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+/// What each class of `code` says of the keyboard on itself, in its class body or its constructor: a call of
+/// `setFocusPolicy` on itself, never on a member or a child.
+QHash<QString, FocusPolicy> focusPolicies(const QString& code, const QList<ClassBody>& classes)
+{
+    static const QRegularExpression own(
+        QStringLiteral(R"((?:(?<![\w.>])|\bthis\s*->\s*)setFocusPolicy\s*\(\s*Qt::(\w+)\s*\))"));
+    const QList<ClassBody> constructors = constructorBodies(code);
+    QHash<QString, FocusPolicy> policies;
+    for (auto it = own.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype at = m.capturedStart(0);
+        QString owner;
+        qsizetype innermost = -1;
+        for (const QList<ClassBody>* bodies : { &classes, &constructors }) {
+            for (const ClassBody& c : *bodies) {
+                if (c.begin < at && at < c.end && c.begin > innermost) {
+                    innermost = c.begin;
+                    owner = c.name;
+                }
+            }
+        }
+        if (owner.isEmpty())
+            continue;
+        if (m.captured(1) == QLatin1String("NoFocus"))
+            policies[owner].noFocus = true;
+        else
+            policies[owner].takes = true;
+    }
+    return policies;
+}
+
+/// The statement that begins at `from`: up to its `;`, or its block, at its own depth; where it ends a
+/// condition begun on an earlier line, up to that. An `if`'s condition takes the statement it governs along.
+QString statementAt(const QString& code, qsizetype from)
+{
+    int depth = 0;
+    for (qsizetype i = from; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth < 0)
+                return code.mid(from, i - from);
+        } else if (depth == 0 && c == u';') {
+            return code.mid(from, i - from + 1);
+        } else if (depth == 0 && c == u'{') {
+            const qsizetype end = closing(code, i);
+            return code.mid(from, (end < 0 ? code.size() : end + 1) - from);
+        }
+    }
+    return code.mid(from);
+}
+
+/// The arguments of the call whose bracket opens at `open`, split at its own commas.
+QStringList argumentsAt(const QString& code, qsizetype open)
+{
+    const qsizetype close = closing(code, open);
+    QStringList arguments;
+    if (close < 0)
+        return arguments;
+    int depth = 0;
+    qsizetype start = open + 1;
+    for (qsizetype i = open + 1; i < close; ++i) {
+        const QChar c = code[i];
+        if (c == u'(' || c == u'{' || c == u'[')
+            ++depth;
+        else if (c == u')' || c == u'}' || c == u']')
+            --depth;
+        else if (c == u',' && depth == 0) {
+            arguments << code.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    arguments << code.mid(start, close - start).trimmed();
+    return arguments;
 }
 
 /// The button classes Qt gives, which every hand-painted button descends from.
@@ -325,13 +490,25 @@ QList<Source> sourcesUnder(const QString& root)
 QList<Hit> scan(const QList<Source>& sources)
 {
     static const QRegularExpression focusRead(QStringLiteral(R"(\bhasFocus\s*\(\s*\)|\bState_HasFocus\b)"));
-    static const QRegularExpression hoverRead(QStringLiteral(R"(\bunderMouse\s*\(\s*\)|\bState_MouseOver\b)"));
+    static const QRegularExpression hoverRead(
+        QStringLiteral(R"(\bunderMouse\s*\(\s*\)|\bState_MouseOver\b|\bWA_UnderMouse\b)"));
     // The ring painted: drawn round the control, or as the tint under a row.
     static const QRegularExpression ringPainted(QStringLiteral(R"(\bFocusRing\s*::\s*paint(Tint)?\s*\()"));
     static const QRegularExpression basePaint(QStringLiteral(R"(\b(\w+)\s*::\s*paintEvent\s*\()"));
-    // The borderless wash, or the hover handed to the style that draws the control.
-    static const QRegularExpression hoverDrawn(
-        QStringLiteral(R"(\bpaintFace\s*\(|\bdraw(Control|ComplexControl|Primitive)\s*\()"));
+    // The hover handed on, in the statement that reads it: to the borderless wash (its face's state), or to
+    // the style that draws the control (its option's state).
+    static const QRegularExpression hoverHandedOn(
+        QStringLiteral(R"(\bpaintFace\s*\(|\bdraw(Control|ComplexControl|Primitive)\s*\(|)"
+                       R"(\.\s*(state|hovered)\s*(\|=|&=|=(?!=))|\.\s*state\s*\.\s*setFlag\s*\()"));
+    // The pointer kept in a member by the widget's own enter and leave.
+    static const QRegularExpression hoverKept(QStringLiteral(R"(\b(m_\w+)\s*=\s*(true|false)\b)"));
+    // Where the ring would show, a look drawn: the statement an `if` on it governs paints the ring.
+    static const QRegularExpression ringAsked(QStringLiteral(R"(\bif\s*\()"));
+    static const QRegularExpression ringShows(QStringLiteral(R"(\bFocusRing\s*::\s*shows\s*\()"));
+    static const QRegularExpression ringShowsNegated(QStringLiteral(R"(!\s*FocusRing\s*::\s*shows\s*\()"));
+    // A rounded rectangle whose corners are each half of something: the ends of a capsule.
+    static const QRegularExpression roundedRect(QStringLiteral(R"(\b(drawRoundedRect|addRoundedRect)\s*\()"));
+    static const QRegularExpression half(QStringLiteral(R"((/\s*2(\.0*)?|\*\s*0?\.50*)\s*$)"));
     // Bases whose painting draws no ring: a plain widget or frame paints nothing of a button.
     static const QSet<QString> ringless { QStringLiteral("QWidget"), QStringLiteral("QFrame") };
 
@@ -344,6 +521,7 @@ QList<Hit> scan(const QList<Source>& sources)
     QList<Read> reads;
     QHash<QString, QList<ClassBody>> classesIn; // by file
     QHash<QString, QList<ClassBody>> classesNamed;
+    QHash<QString, QHash<QString, FocusPolicy>> policiesIn; // by file, then class
     for (const Source& source : sources) {
         Read read { &source, codeOnly(source.text), {}, {} };
         read.classes = classBodies(read.code);
@@ -352,6 +530,7 @@ QList<Hit> scan(const QList<Source>& sources)
             classesIn[source.file].append(c);
             classesNamed[c.name].append(c);
         }
+        policiesIn.insert(source.file, focusPolicies(read.code, read.classes));
         reads.append(read);
     }
     // The class a name stands for in `file`: a file-local class may share its name with another file's,
@@ -404,11 +583,24 @@ QList<Hit> scan(const QList<Source>& sources)
         }
         return false;
     };
+    // What a class says of the keyboard on itself, in its file or the one its header goes with.
+    const auto policyOf = [&](const QString& name, const QString& file) {
+        FocusPolicy policy;
+        QString other = file;
+        other.replace(QRegularExpression(QStringLiteral(R"(\.cpp$)")), QStringLiteral(".h"));
+        if (other == file)
+            other.replace(QRegularExpression(QStringLiteral(R"(\.h$)")), QStringLiteral(".cpp"));
+        for (const QString& place : { file, other }) {
+            const FocusPolicy said = policiesIn.value(place).value(name);
+            policy.noFocus = policy.noFocus || said.noFocus;
+            policy.takes = policy.takes || said.takes;
+        }
+        return policy;
+    };
     // Whether a class keeps the keyboard off itself, so it never shows keyboard focus.
     const auto keyboardFree = [&](const QString& name, const QString& file) {
-        const QList<ClassBody> named = classNamed(name, file);
-        return !named.isEmpty()
-            && std::all_of(named.begin(), named.end(), [](const ClassBody& c) { return c.noFocus; });
+        const FocusPolicy policy = policyOf(name, file);
+        return policy.noFocus && !policy.takes;
     };
 
     QList<Hit> hits;
@@ -416,24 +608,99 @@ QList<Hit> scan(const QList<Source>& sources)
         const QString& file = read.source->file;
         const QStringList lines = read.source->text.split(u'\n');
         const QStringList codeLines = read.code.split(u'\n');
+        QList<qsizetype> lineStarts { 0 };
+        for (qsizetype i = 0; i < read.code.size(); ++i) {
+            if (read.code[i] == u'\n')
+                lineStarts << i + 1;
+        }
         const auto place = [&](int line) {
             return QStringLiteral("src/%1:%2: %3").arg(file).arg(line).arg(lines.value(line - 1).trimmed());
         };
+        // The members the widget's own enter and leave keep the pointer in.
+        QStringList kept;
+        for (const auto& [begin, end] : functionBodies(read.code, QStringLiteral("enterEvent|leaveEvent"))) {
+            for (auto it = hoverKept.globalMatch(read.code.mid(begin, end - begin)); it.hasNext();) {
+                const QString member = it.next().captured(1);
+                if (!kept.contains(member))
+                    kept << member;
+            }
+        }
+        // The member functions defined here out of their class, by class and name: a paint may leave part of
+        // its painting (its cells, the ring round the one with the keyboard) to one of them.
+        QHash<std::pair<QString, QString>, QString> members;
+        static const QRegularExpression memberHead(QStringLiteral(R"(\b(\w+)\s*::\s*(\w+)\s*\()"));
+        static const QRegularExpression afterMemberParameters(
+            QStringLiteral(R"(^\s*(?:(?:const|override|final|noexcept)\s*)*\{)"));
+        for (auto it = memberHead.globalMatch(read.code); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const qsizetype parameters = closing(read.code, m.capturedEnd(0) - 1);
+            if (parameters < 0)
+                continue;
+            const QRegularExpressionMatch body = afterMemberParameters.match(read.code.mid(parameters + 1, 200));
+            if (!body.hasMatch())
+                continue;
+            const qsizetype begin = parameters + body.capturedEnd(0);
+            const qsizetype end = closing(read.code, begin);
+            if (end > begin)
+                members.insert({ m.captured(1), m.captured(2) }, read.code.mid(begin, end - begin));
+        }
+        // Whether a paint of `owner` paints the ring, itself or through a member function it calls.
+        const auto paintsTheRing = [&](const QString& body, const QString& owner) {
+            if (ringPainted.match(body).hasMatch())
+                return true;
+            static const QRegularExpression call(QStringLiteral(R"(\b(\w+)\s*\()"));
+            for (auto it = call.globalMatch(body); it.hasNext();) {
+                const auto found = members.constFind({ owner, it.next().captured(1) });
+                if (found != members.cend() && ringPainted.match(*found).hasMatch())
+                    return true;
+            }
+            return false;
+        };
+        const QRegularExpression keptRead(
+            kept.isEmpty() ? QStringLiteral("(?!)") : QStringLiteral(R"(\b(%1)\b)").arg(kept.join(u'|')));
         QSet<int> paintLines;
-        QSet<int> ownHoverLines; // in paints that draw the pointer's look themselves
         for (const PaintBody& paint : read.paints) {
             const QString body = read.code.mid(paint.begin, paint.end - paint.begin);
-            const bool ownHover = !hoverDrawn.match(body).hasMatch();
-            for (int line = lineAt(read.code, paint.begin); line <= lineAt(read.code, paint.end); ++line) {
+            for (int line = lineAt(read.code, paint.begin); line <= lineAt(read.code, paint.end); ++line)
                 paintLines.insert(line);
-                if (ownHover)
-                    ownHoverLines.insert(line);
+            // Where the ring would show, the statement an `if` on it governs paints the ring, not a look of its own.
+            for (auto it = ringAsked.globalMatch(body); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const qsizetype condition = paint.begin + m.capturedEnd(0) - 1;
+                const qsizetype conditionEnd = closing(read.code, condition);
+                if (conditionEnd < 0)
+                    continue;
+                const QString asked = read.code.mid(condition, conditionEnd - condition);
+                if (!ringShows.match(asked).hasMatch() || ringShowsNegated.match(asked).hasMatch())
+                    continue;
+                if (!ringPainted.match(statementAt(read.code, conditionEnd + 1)).hasMatch()) {
+                    const int line = lineAt(read.code, paint.begin + m.capturedStart(0));
+                    hits.append({ file, line, place(line), kOwnFocusLook });
+                }
             }
+            if (paint.inBasesPaint || paintsTheRing(body, paint.owner)
+                || leavesPaintingToItsBase(body, paint.owner, file) || keyboardFree(paint.owner, file))
+                continue;
             // A button painted by hand paints the ring, or leaves the painting, focus and all, to the class it
-            // extends: one of its own bases that draws a button.
-            if (isButton(paint.owner, file, 0) && !keyboardFree(paint.owner, file)
-                && !ringPainted.match(body).hasMatch() && !leavesPaintingToItsBase(body, paint.owner, file))
+            // extends: one of its own bases that draws a button. So does any other control that takes the keyboard.
+            if (isButton(paint.owner, file, 0))
                 hits.append({ file, paint.line, place(paint.line), kButtonWithoutRing });
+            else if (policyOf(paint.owner, file).takes)
+                hits.append({ file, paint.line, place(paint.line), kControlWithoutRing });
+        }
+        // A capsule: both corners half of something, the shape's height as a rule.
+        if (file != QLatin1String("design/kit/CapsuleShape.cpp")) {
+            for (auto it = roundedRect.globalMatch(read.code); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                QStringList arguments = argumentsAt(read.code, m.capturedEnd(0) - 1);
+                if (!arguments.isEmpty() && arguments.last().startsWith(QLatin1String("Qt::")))
+                    arguments.removeLast();
+                if (arguments.size() >= 3 && half.match(arguments.last()).hasMatch()
+                    && half.match(arguments[arguments.size() - 2]).hasMatch()) {
+                    const int line = lineAt(read.code, m.capturedStart(0));
+                    hits.append({ file, line, place(line), kCapsuleByHand });
+                }
+            }
         }
         for (int i = 0; i < codeLines.size(); ++i) {
             const QString& code = codeLines[i];
@@ -448,8 +715,10 @@ QList<Hit> scan(const QList<Source>& sources)
             if (paintLines.contains(line) && focusRead.match(code).hasMatch()
                 && !code.contains(QLatin1String("FocusRing")) && file != QLatin1String("design/kit/FocusRing.cpp"))
                 hits.append({ file, line, place(line), kOwnFocusLook });
-            // The pointer's look is the borderless button's wash, or the style's.
-            if (ownHoverLines.contains(line) && hoverRead.match(code).hasMatch())
+            // The pointer's look is the borderless button's wash, or the style's: read where it is handed on,
+            // statement by statement, however the pointer is read.
+            if (paintLines.contains(line) && (hoverRead.match(code).hasMatch() || keptRead.match(code).hasMatch())
+                && !hoverHandedOn.match(statementAt(read.code, lineStarts.value(i))).hasMatch())
                 hits.append({ file, line, place(line), kOwnHoverLook });
         }
     }
@@ -486,34 +755,48 @@ TEST(KitPrimitives, EveryOwnerAndExceptionStillNamesAPlaceThatHoldsItsPrimitive)
 
 TEST(KitPrimitives, APlantedCopyOfAScreenFailsTheCheckAtEachPlantedPrimitive)
 {
-    // A screen's source with primitives planted where a check that reads line by line cannot see them, each
-    // marked by a comment "planted: <what>" on its line.
-    QFile planted(QStringLiteral(PENNAFOR_TEST_DATA_DIR "/PlantedPrimitives.cpp.txt"));
-    ASSERT_TRUE(planted.open(QIODevice::ReadOnly | QIODevice::Text));
-    const Source copy { QStringLiteral("features/Converter/ConverterView.cpp"), QString::fromUtf8(planted.readAll()) };
-    QStringList wanted;
-    const QStringList lines = copy.text.split(u'\n');
-    static const QRegularExpression mark(QStringLiteral(R"(// planted: (.+)$)"));
-    for (int i = 0; i < lines.size(); ++i) {
-        if (const QRegularExpressionMatch m = mark.match(lines[i]); m.hasMatch())
-            wanted << QStringLiteral("%1: %2").arg(i + 1).arg(m.captured(1).trimmed());
-    }
-    ASSERT_GE(wanted.size(), 3);
-
+    // A screen's source with primitives planted where a check that reads line by line cannot see them, and
+    // one of looks drawn past the kit in every way the check knows of, each marked by a comment
+    // "planted: <what>" on its line.
+    struct Planted {
+        const char* fixture;
+        const char* poses; ///< the source it stands in for, relative to src/
+        int cases;
+    };
+    const Planted planted[] {
+        { "PlantedPrimitives.cpp.txt", "features/Converter/ConverterView.cpp", 13 },
+        { "PlantedKitLooks.cpp.txt", "features/Budgets/BudgetTiles.cpp", 11 },
+    };
     // Read beside the real sources, which tell which classes are buttons.
-    QList<Source> sources = sourcesUnder(sourceRoot());
-    sources.erase(
-        std::remove_if(sources.begin(), sources.end(), [&copy](const Source& s) { return s.file == copy.file; }),
-        sources.end());
-    sources.append(copy);
-    QStringList found;
-    for (const Hit& hit : scan(sources)) {
-        if (hit.file == copy.file)
-            found << QStringLiteral("%1: %2").arg(hit.line).arg(hit.what);
+    const QList<Source> real = sourcesUnder(sourceRoot());
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.fixture);
+        QFile file(QStringLiteral(PENNAFOR_TEST_DATA_DIR "/") + QLatin1String(p.fixture));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const Source copy { QString::fromLatin1(p.poses), QString::fromUtf8(file.readAll()) };
+        QStringList wanted;
+        const QStringList lines = copy.text.split(u'\n');
+        static const QRegularExpression mark(QStringLiteral(R"(// planted: (.+)$)"));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (const QRegularExpressionMatch m = mark.match(lines[i]); m.hasMatch())
+                wanted << QStringLiteral("%1: %2").arg(i + 1).arg(m.captured(1).trimmed());
+        }
+        ASSERT_EQ(wanted.size(), p.cases);
+
+        QList<Source> sources = real;
+        sources.erase(
+            std::remove_if(sources.begin(), sources.end(), [&copy](const Source& s) { return s.file == copy.file; }),
+            sources.end());
+        sources.append(copy);
+        QStringList found;
+        for (const Hit& hit : scan(sources)) {
+            if (hit.file == copy.file)
+                found << QStringLiteral("%1: %2").arg(hit.line).arg(hit.what);
+        }
+        wanted.sort();
+        found.sort();
+        EXPECT_EQ(found.join(u'\n').toStdString(), wanted.join(u'\n').toStdString());
     }
-    wanted.sort();
-    found.sort();
-    EXPECT_EQ(found.join(u'\n').toStdString(), wanted.join(u'\n').toStdString());
 }
 
 TEST(KitPrimitives, CommentsAndTextsAreNotReadAsCode)

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace pennafor;
@@ -189,4 +190,72 @@ TEST(PickerList, ASearchFieldOverAListOfItsOwnSizeThatTheRowsReplaceInOrder)
     EXPECT_FALSE(replaced->isVisible());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(replaced.isNull());
+}
+
+TEST(PickerList, TheKeyboardOnARowMovesOnceToTheNewRowOfItsRecordAsTheRowsAreReplaced)
+{
+    // A popover's rows built anew (its currencies reloaded, its choice set
+    // from elsewhere): the keyboard on a row goes straight to the new row of
+    // the same currency, never down the old rows on their way out.
+    const QStringList codes { QStringLiteral("CAD"), QStringLiteral("CHF"), QStringLiteral("EUR"),
+        QStringLiteral("GBP"), QStringLiteral("JPY"), QStringLiteral("USD") };
+    QStringList reversed = codes;
+    std::reverse(reversed.begin(), reversed.end());
+    const auto rowsOf = [](const QStringList& shown) {
+        QList<PickerRow*> rows;
+        for (const QString& code : shown)
+            rows << PickerList::currencyRow(code, code + QStringLiteral(" currency"));
+        return rows;
+    };
+    struct Case {
+        const char* what;
+        QString on;
+        QStringList next;
+        QString lands; ///< empty: the record left, the keyboard lands on a row standing
+    };
+    const Case cases[] {
+        { "on the first row, the same codes", QStringLiteral("CAD"), codes, QStringLiteral("CAD") },
+        { "on a middle row, the same codes", QStringLiteral("EUR"), codes, QStringLiteral("EUR") },
+        { "on the last row, the same codes", QStringLiteral("USD"), codes, QStringLiteral("USD") },
+        { "on a middle row, the codes in another order", QStringLiteral("CHF"), reversed, QStringLiteral("CHF") },
+        { "on a row whose record leaves", QStringLiteral("EUR"), codes.mid(3), QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget anchor;
+        anchor.resize(300, 60);
+        anchor.show();
+        anchor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&anchor));
+        auto* popover = new Popover(&anchor);
+        auto* list = new PickerList(QStringLiteral("Search currencies…"), QSize(240, 200), popover);
+        list->setRows(rowsOf(codes));
+        popover->open(&anchor, Popover::Edge::Bottom, list->searchField());
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->searchField()->hasFocus(); }));
+        PickerRow* on = list->findChild<PickerRow*>(QStringLiteral("pick-") + c.on);
+        ASSERT_TRUE(on);
+        on->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(on->hasFocus());
+
+        QList<QPointer<QWidget>> moves; // every move, also to nowhere
+        QObject context;
+        QObject::connect(
+            qApp, &QApplication::focusChanged, &context, [&moves](QWidget*, QWidget* now) { moves << now; });
+        list->setRows(rowsOf(c.next));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+
+        QList<QPointer<QWidget>> toSomewhere = moves;
+        toSomewhere.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
+        ASSERT_EQ(toSomewhere.size(), 1) << "the keyboard stepped through rows on their way out";
+        auto* landed = qobject_cast<PickerRow*>(toSomewhere.first().data());
+        ASSERT_TRUE(landed);
+        EXPECT_TRUE(list->rows().contains(landed)) << "the keyboard landed on a row on its way out";
+        EXPECT_EQ(QApplication::focusWidget(), landed);
+        if (!c.lands.isEmpty()) {
+            EXPECT_EQ(moves.size(), 1) << "the keyboard was lifted before it moved";
+            EXPECT_EQ(landed->property(PickerList::kCodeProperty).toString(), c.lands);
+        }
+        popover->hide();
+    }
 }

@@ -1,4 +1,5 @@
 #include "design/keyboard/Announcement.h"
+#include "design/keyboard/HeardByTheBridge.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -30,6 +31,12 @@ int& hushes()
 {
     static int standing = 0;
     return standing;
+}
+
+Listener& bridgeListener()
+{
+    static Listener heardBy;
+    return heardBy;
 }
 
 /// The handler that was in place when `install` ran, which passes events on.
@@ -94,6 +101,10 @@ bool renames(const QAccessibleEvent* event)
 
 void passOn(QAccessibleEvent* event)
 {
+    if (const Listener& heardBy = bridgeListener()) {
+        heardBy(event);
+        return;
+    }
     if (QAccessible::UpdateHandler next = passedOn()) {
         next(event);
         return;
@@ -229,6 +240,58 @@ private:
     bool m_due = false;
 };
 
+/// Widgets shown or hidden, told once what is under way has run, and only of
+/// those still there in a window that shows: a widget is hidden a moment
+/// before it is deleted (a row let go of, a chart drawn anew), and a reader
+/// reading the word later would look for an object already gone. One shown
+/// and hidden again meanwhile tells nothing; windows tell of themselves at once.
+class SettlingVisibility : public QObject {
+public:
+    static SettlingVisibility& instance()
+    {
+        static auto* settling = new SettlingVisibility;
+        return *settling;
+    }
+    void note(QWidget* widget, QAccessible::Event type)
+    {
+        const auto found = m_at.constFind(widget);
+        if (found != m_at.cend() && m_changed[*found].widget == widget) {
+            m_changed[*found].last = type;
+            return;
+        }
+        m_at.insert(widget, m_changed.size());
+        m_changed.append({ widget, type, type });
+        if (!std::exchange(m_due, true))
+            afterPendingWork(this, [this] { tell(); });
+    }
+
+private:
+    struct Changed {
+        QPointer<QWidget> widget;
+        QAccessible::Event first;
+        QAccessible::Event last;
+    };
+    void tell()
+    {
+        m_due = false;
+        m_at.clear();
+        const QList<Changed> changed = std::exchange(m_changed, {});
+        if (hushes() > 0)
+            return;
+        for (const Changed& c : changed) {
+            // Gone, let go of (out of every window), or back as it was.
+            if (!c.widget || !c.widget->window()->isVisible() || c.first != c.last)
+                continue;
+            QAccessibleEvent event(c.widget.data(), c.last);
+            passOn(&event);
+        }
+    }
+
+    QList<Changed> m_changed;
+    QHash<const QObject*, qsizetype> m_at; ///< where in `m_changed` each widget stands
+    bool m_due = false;
+};
+
 } // namespace
 
 struct Unheard::Held {
@@ -291,6 +354,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        // A key or a click in a dialog may close it, over another window or
+        // dialog; the window system may hand the keyboard on as it hides,
+        // before the dialog is told it hides.
+        if ((type == QEvent::KeyPress || type == QEvent::MouseButtonRelease) && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window()->windowType() == Qt::Dialog) {
+            putFirst();
+            return false;
+        }
         // The bridge puts its watch first again each time a reader starts or
         // stops listening for an event. Where the active window is about to
         // change (Qt tells the focused control so first, also as it hides a
@@ -362,6 +433,12 @@ bool holdFocus(QAccessibleEvent* event, QObject* owner)
 void sift(QAccessibleEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(event->object());
+    if (event->type() == QAccessible::DialogEnd) {
+        // A dialog about to close, over another as often as not (a file
+        // dialog over a sheet): the window system may hand the keyboard on
+        // as it hides, before it is told it hides.
+        ClosedWindowActivations::putFirst();
+    }
     if (event->type() == QAccessible::ValueChanged && qobject_cast<QComboBox*>(widget) && event->child() < 0) {
         // What a picker shows as it is set up (a file dialog's folder as a
         // path is typed), told once it has settled.
@@ -373,6 +450,11 @@ void sift(QAccessibleEvent* event)
         // Never on screen yet: read as it is when a reader comes to it.
         if (widget->testAttribute(Qt::WA_WState_Created))
             SettlingRenames::instance().note(widget, event->type());
+        return;
+    }
+    if ((event->type() == QAccessible::ObjectShow || event->type() == QAccessible::ObjectHide) && widget
+        && !widget->isWindow() && event->child() < 0) {
+        SettlingVisibility::instance().note(widget, event->type());
         return;
     }
     if (activates(event) && (!tells(event) || windowHoldOf(ownerOf(event))))
@@ -487,6 +569,10 @@ void toBridge(QAccessibleEvent* event)
     // tells nothing of such a change.
     if (event->type() == QAccessible::TableModelChanged)
         return;
+    if (const Listener& heardBy = bridgeListener()) {
+        heardBy(event);
+        return;
+    }
     // Only the absence of a handler reaches the bridge; whichever handler
     // stands (this one, or another held over it a moment) stands again after.
     const QAccessible::UpdateHandler standing = QAccessible::installUpdateHandler(nullptr);
@@ -497,6 +583,11 @@ void toBridge(QAccessibleEvent* event)
 void setListener(Listener heardBy)
 {
     listener() = std::move(heardBy);
+}
+
+void setBridgeListener(Listener heardBy)
+{
+    bridgeListener() = std::move(heardBy);
 }
 
 Unheard::Unheard(QObject* control, bool cameAlready)

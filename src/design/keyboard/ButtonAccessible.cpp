@@ -13,6 +13,11 @@ QAbstractButton* ButtonAccessible::button() const
     return static_cast<QAbstractButton*>(widget());
 }
 
+bool ButtonAccessible::pressable() const
+{
+    return button()->isEnabled();
+}
+
 QAccessible::State ButtonAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
@@ -23,14 +28,14 @@ QAccessible::State ButtonAccessible::state() const
 QStringList ButtonAccessible::actionNames() const
 {
     QStringList names = QAccessibleWidget::actionNames();
-    if (button()->isEnabled())
+    if (pressable())
         names.prepend(pressAction());
     return names;
 }
 
 void ButtonAccessible::doAction(const QString& name)
 {
-    if (name == pressAction() && button()->isEnabled())
+    if (name == pressAction() && pressable())
         button()->click();
     else
         QAccessibleWidget::doAction(name);

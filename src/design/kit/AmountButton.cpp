@@ -3,6 +3,7 @@
 #include "core/ConverterHandoff.h"
 #include "core/Format.h"
 #include "design/keyboard/ButtonAccessible.h"
+#include "design/keyboard/PaintedPartsAccessible.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/keyboard/StaticTextAccessible.h"
 #include "design/kit/CapsuleShape.h"
@@ -37,14 +38,6 @@ public:
     }
 };
 
-QAccessibleInterface* amountButtonAccessible(const QString& className, QObject* object)
-{
-    if (className != QLatin1String(AmountButton::staticMetaObject.className()))
-        return nullptr;
-    auto* button = qobject_cast<AmountButton*>(object);
-    return button ? new AmountButtonAccessible(button) : nullptr;
-}
-
 } // namespace
 
 AmountButton::AmountButton(double amount, Options options, QWidget* parent)
@@ -53,8 +46,7 @@ AmountButton::AmountButton(double amount, Options options, QWidget* parent)
     , m_options(std::move(options))
     , m_fit(m_options.leastScale)
 {
-    static const bool read = (QAccessible::installFactory(amountButtonAccessible), true);
-    Q_UNUSED(read);
+    installAccessibleFactory<AmountButton, AmountButtonAccessible>();
     setFont(m_options.font);
     setCursor(Qt::PointingHandCursor);
     setToolTip(tr("Convert"));

@@ -1,5 +1,6 @@
 #include "design/kit/PickerList.h"
 
+#include "design/keyboard/FocusKeeper.h"
 #include "design/kit/PickerRow.h"
 #include "design/kit/Popover.h"
 #include "design/kit/TokenLabel.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pennafor {
 
@@ -58,10 +61,16 @@ QList<PickerRow*> PickerList::rows() const
 
 void PickerList::setRows(const QList<PickerRow*>& rows)
 {
-    for (PickerRow* old : this->rows()) {
-        m_rows->removeWidget(old);
-        old->hide();
-        old->deleteLater();
+    // The keyboard on a row moves once, straight to the new row of the same
+    // record, before the old rows go: hidden one by one, they would hand it
+    // down through each other first, and a reader would hear every step.
+    FocusKeeper keepKeyboard(this);
+    const QList<PickerRow*> old = this->rows();
+    QWidget* focused = window()->focusWidget();
+    PickerRow* leaving = nullptr;
+    for (PickerRow* row : old) {
+        if (row == focused || row->isAncestorOf(focused))
+            leaving = row;
     }
     int at = 0;
     for (PickerRow* row : rows) {
@@ -69,6 +78,20 @@ void PickerList::setRows(const QList<PickerRow*>& rows)
         m_rows->insertWidget(at++, row);
         // A list already shown shows its new rows too.
         row->show();
+    }
+    if (leaving) {
+        const auto sameRecord = std::find_if(rows.begin(), rows.end(), [leaving](const PickerRow* row) {
+            return !leaving->objectName().isEmpty() && row->objectName() == leaving->objectName();
+        });
+        if (sameRecord != rows.end())
+            keepKeyboard.handOver(leaving, *sameRecord);
+    }
+    // Where its record left the list, the keeper places the keyboard once, on
+    // the row standing nearest to where it was.
+    for (PickerRow* row : old) {
+        m_rows->removeWidget(row);
+        row->hide();
+        row->deleteLater();
     }
 }
 

@@ -29,6 +29,8 @@ public:
     QList<PickerRow*> rows() const;
     /// Shows `rows`, in order, in place of those shown. The rows it replaces
     /// go once the click that replaced them (a pick, a search) has returned.
+    /// The keyboard on a row moves once: to the new row of the same record
+    /// (the row of the same object name), else to the row standing nearest.
     void setRows(const QList<PickerRow*>& rows);
 
     /// A row standing for a currency: its code in a column of its own, so

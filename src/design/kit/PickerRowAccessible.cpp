@@ -6,7 +6,7 @@
 namespace pennafor {
 
 PickerRowAccessible::PickerRowAccessible(PickerRow* row)
-    : PressableAccessible(row, QAccessible::Button)
+    : ButtonAccessible(row, QAccessible::Button)
 { }
 
 void PickerRowAccessible::install()
@@ -34,10 +34,9 @@ QAccessible::Role PickerRowAccessible::role() const
 
 QAccessible::State PickerRowAccessible::state() const
 {
-    QAccessible::State state = QAccessibleWidget::state();
+    QAccessible::State state = ButtonAccessible::state();
     state.checkable = row()->isChoice();
     state.checked = row()->isChosen();
-    state.pressed = row()->isDown();
     return state;
 }
 

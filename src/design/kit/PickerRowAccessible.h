@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/kit/PressableAccessible.h"
+#include "design/keyboard/ButtonAccessible.h"
 
 namespace pennafor {
 
@@ -10,7 +10,7 @@ class PickerRow;
 /// the row shows, pressed as a click does; a row that stands for a choice
 /// reads as a radio button, checked while it is the chosen one (the row with
 /// the checkmark).
-class PickerRowAccessible : public PressableAccessible {
+class PickerRowAccessible : public ButtonAccessible {
 public:
     explicit PickerRowAccessible(PickerRow* row);
 

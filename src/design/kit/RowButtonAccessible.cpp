@@ -8,7 +8,7 @@
 namespace pennafor {
 
 RowButtonAccessible::RowButtonAccessible(RowButton* row)
-    : PressableAccessible(row, QAccessible::Client)
+    : ButtonAccessible(row, QAccessible::Client)
 { }
 
 void RowButtonAccessible::install()
@@ -38,8 +38,7 @@ QAccessible::Role RowButtonAccessible::role() const
 
 QAccessible::State RowButtonAccessible::state() const
 {
-    QAccessible::State state = QAccessibleWidget::state();
-    state.pressed = row()->isDown();
+    QAccessible::State state = ButtonAccessible::state();
     state.selectable = row()->isSelectable();
     state.selected = row()->isSelected();
     // A row that opens rows under it reads whether they show.

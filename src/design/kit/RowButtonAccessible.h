@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/kit/PressableAccessible.h"
+#include "design/keyboard/ButtonAccessible.h"
 
 namespace pennafor {
 
@@ -9,7 +9,7 @@ class RowButton;
 /// What assistive technology reads of a list row: a button with a press
 /// action while the row acts as one, static text while it only shows; one
 /// that opens rows under it (`setDisclosed`) reads as expanded or collapsed.
-class RowButtonAccessible : public PressableAccessible {
+class RowButtonAccessible : public ButtonAccessible {
 public:
     explicit RowButtonAccessible(RowButton* row);
 

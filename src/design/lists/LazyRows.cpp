@@ -1,6 +1,7 @@
 #include "design/lists/LazyRows.h"
 
 #include "design/keyboard/FocusKeeper.h"
+#include "design/kit/CapsuleShape.h"
 #include "design/lists/LazyViewport.h"
 #include "design/lists/LetGo.h"
 #include "design/lists/PassBudget.h"
@@ -455,16 +456,15 @@ void LazyRows::paintEvent(QPaintEvent* event)
         exposed.top(), exposed.bottom());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Theme::subtleFill().resolve(this));
+    const QColor fill = Theme::subtleFill().resolve(this);
     for (qsizetype i = first; i < end; ++i) {
         if (m_rows[i])
             continue;
         const int height = m_bottoms[i] - m_tops[i];
         const qreal bar = std::min(10, height / 2);
         const qreal y = m_tops[i] + (height - bar) / 2;
-        p.drawRoundedRect(QRectF(8, y, width() * 0.45, bar), bar / 2, bar / 2);
-        p.drawRoundedRect(QRectF(width() * 0.78, y, width() * 0.22 - 8, bar), bar / 2, bar / 2);
+        CapsuleShape::paint(p, QRectF(8, y, width() * 0.45, bar), fill);
+        CapsuleShape::paint(p, QRectF(width() * 0.78, y, width() * 0.22 - 8, bar), fill);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/DetachedTask.h"
 #include "core/maps/MapTiles.h"
+#include "design/kit/SoftShadow.h"
 #include "design/kit/TokenLabel.h"
 #include "design/symbols/SymbolView.h"
 #include "design/symbols/Symbols.h"
@@ -89,11 +90,9 @@ protected:
 
         // The marker: a pin whose tip stands on the place.
         const QPointF tip(place.x(), place.y());
-        QColor shadow = Qt::black;
-        shadow.setAlphaF(0.3);
-        p.setPen(Qt::NoPen);
-        p.setBrush(shadow);
-        p.drawEllipse(QRectF(tip.x() - 4, tip.y() - 1.5, 8, 3));
+        // Its shadow on the ground: black at 0.3, softened over a point.
+        constexpr SoftShadow kGround { 0.3, 1, { 0, 0 } };
+        kGround.paint(p, QRectF(tip.x() - 4, tip.y() - 1.5, 8, 3), 1.5);
         Symbols::paint(p, QStringLiteral("mappin.fill"), QRectF(tip.x() - 13, tip.y() - 26, 26, 26),
             Theme::accent().resolve(this));
 

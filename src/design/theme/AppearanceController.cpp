@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <stdexcept>
+
 namespace pennafor {
 
 namespace {
@@ -30,9 +32,12 @@ AppearanceController::AppearanceController(
     , m_portal(portal)
     , m_desktopPalette(QApplication::palette())
 {
+    // Every control is drawn by the kit's style: without one the appearance
+    // would switch the palette under Qt's own looks.
+    if (!installStyle)
+        throw std::invalid_argument("AppearanceController: no style to install");
     // The desktop's palette is read first: a new style brings a palette of its own.
-    if (installStyle)
-        installStyle();
+    installStyle();
     if (m_portal) {
         connect(m_portal, &AppearancePortal::schemeChanged, this, &AppearanceController::refresh);
         connect(m_portal, &AppearancePortal::reduceMotionChanged, this, &AppearanceController::reduceMotionChanged);

@@ -21,7 +21,8 @@ class AppearanceController : public QObject {
 public:
     /// Takes over the application's style and palette: `installStyle` makes the
     /// application's style, after the desktop's palette has been read and before
-    /// the palette of the appearance is applied over the style's own. `portal` may be null.
+    /// the palette of the appearance is applied over the style's own; without it the
+    /// controller refuses to start (`std::invalid_argument`). `portal` may be null.
     AppearanceController(AppearancePortal* portal, std::function<void()> installStyle, QObject* parent = nullptr);
     ~AppearanceController() override;
 

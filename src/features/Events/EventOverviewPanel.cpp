@@ -94,9 +94,61 @@ protected:
         p.strokePath(line, QPen(color, 1.5));
     }
 
+public:
+    void setPoints(QList<EventOverviewModel::Point> points, bool negative)
+    {
+        m_points = std::move(points);
+        m_negative = negative;
+        update();
+    }
+
 private:
     QList<EventOverviewModel::Point> m_points;
     bool m_negative;
+};
+
+/// The chart under its caption, the first and last days under it. New figures
+/// change it in place: a reader is told nothing of parts gone a moment later.
+class CumulativeBlock : public QWidget {
+public:
+    explicit CumulativeBlock(QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        m_caption = new TokenLabel(QString(), Theme::quaternaryLabel(), Typography::systemFont(9, QFont::DemiBold), this);
+        column->addWidget(m_caption);
+        m_chart = new CumulativeChart({}, false, this);
+        column->addWidget(m_chart);
+        auto* days = new QHBoxLayout;
+        m_first = new TokenLabel(QString(), Theme::quaternaryLabel(), Typography::systemFont(9), this);
+        m_last = new TokenLabel(QString(), Theme::quaternaryLabel(), Typography::systemFont(9), this);
+        days->addWidget(m_first);
+        days->addStretch(1);
+        days->addWidget(m_last);
+        column->addLayout(days);
+    }
+
+    CumulativeChart* chart() const { return m_chart; }
+
+    /// Shows `points` (two or more) under `caption`.
+    void setFigures(const QList<EventOverviewModel::Point>& points, bool negative, const QString& caption)
+    {
+        if (m_caption->text() != caption)
+            m_caption->setText(caption);
+        if (m_first->text() != points.first().date)
+            m_first->setText(points.first().date);
+        if (m_last->text() != points.last().date)
+            m_last->setText(points.last().date);
+        m_chart->setPoints(points, negative);
+    }
+
+private:
+    TokenLabel* m_caption;
+    CumulativeChart* m_chart;
+    TokenLabel* m_first;
+    TokenLabel* m_last;
 };
 
 /// A metric cell on a soft rounded box.
@@ -308,34 +360,23 @@ void EventOverviewPanel::showFigures(const EventOverviewModel::Metrics& metrics,
             button->setTone(shown[i].second);
     }
 
-    // The chart holds no control: drawn anew for the new points.
-    if (m_chartBlock) {
-        m_body->removeWidget(m_chartBlock);
-        m_chartBlock->hide();
-        m_chartBlock->deleteLater();
-        m_chartBlock = nullptr;
-        m_chart = nullptr;
-    }
-    if (metrics.points.size() < 2)
+    // The chart holds no control; it changes in place like the figures, and
+    // stands aside while there are fewer than two points to draw.
+    auto* block = static_cast<CumulativeBlock*>(m_chartBlock);
+    if (metrics.points.size() < 2) {
+        if (block)
+            block->hide();
         return;
-    auto* block = new QWidget(this);
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    const QString caption = tr("Cumulative (%1)").arg(base.value_or(QString())).toUpper();
-    column->addWidget(
-        new TokenLabel(caption, Theme::quaternaryLabel(), Typography::systemFont(9, QFont::DemiBold), block));
-    m_chart = new CumulativeChart(metrics.points, metrics.net < 0, block);
-    column->addWidget(m_chart);
-    auto* days = new QHBoxLayout;
-    days->addWidget(
-        new TokenLabel(metrics.points.first().date, Theme::quaternaryLabel(), Typography::systemFont(9), block));
-    days->addStretch(1);
-    days->addWidget(
-        new TokenLabel(metrics.points.last().date, Theme::quaternaryLabel(), Typography::systemFont(9), block));
-    column->addLayout(days);
-    m_body->addWidget(block);
-    m_chartBlock = block;
+    }
+    if (!block) {
+        block = new CumulativeBlock(this);
+        m_body->addWidget(block);
+        m_chartBlock = block;
+        m_chart = block->chart();
+    }
+    block->setFigures(
+        metrics.points, metrics.net < 0, tr("Cumulative (%1)").arg(base.value_or(QString())).toUpper());
+    block->show();
 }
 
 QStringList EventOverviewPanel::metricTexts() const
@@ -363,7 +404,7 @@ QStringList EventOverviewPanel::metricTexts() const
 
 bool EventOverviewPanel::chartShown() const
 {
-    return m_chart != nullptr;
+    return m_chartBlock && !m_chartBlock->isHidden();
 }
 
 } // namespace pennafor
