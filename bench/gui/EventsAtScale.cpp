@@ -4,7 +4,7 @@
 // window opened through its scenes), its window 1120×700, on the events
 // screen, against a canned service on a thread of its own.
 //
-// Five things the user does, each in a fresh process:
+// Seven things the user does, each in a fresh process:
 // - pages in 9,000 rows, clicks the first event, selects all (Ctrl+A), then
 //   goes to the end of the table (Ctrl+End), which loads one older page;
 // - pages in 9,000 rows (about 14 events a day, as the demo group has), then
