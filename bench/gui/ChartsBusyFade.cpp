@@ -19,6 +19,13 @@
 //   through the shared realtime dispatcher, every report counts it as the
 //   stand-in would (its day's square, its week, the running balance, the
 //   totals) and the charts reload ("change").
+// In another fresh process the member belongs to two groups as large (the
+// second lists six tags, groups of events and top events where the first
+// lists more, so that cards take another height at a switch); after "Year"
+// the user opens the two largest groups of "By events" (5,000 and 4,000
+// events), then switches to the second group and back, twice ("to_second",
+// "back", "to_second_again", "back_again"; the most CPU of any one of them
+// without rest is "switch_worst_unrested_cpu_ms").
 // Each step is timed from the action until the GUI is idle again (the reports
 // shown, no request for 300 ms, then no stretch over 20 ms for 300 ms) and
 // reports the GUI thread's longest busy stretch ("<step>_ms"), the most CPU
@@ -45,10 +52,13 @@
 #include "features/Charts/ChartsChoices.h"
 #include "features/Charts/ChartsCommandBar.h"
 #include "features/Charts/ChartsView.h"
+#include "features/Charts/EventsSection.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QMutex>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -68,12 +78,18 @@ namespace {
 
 constexpr qint64 kGroupEvents = 100'000;
 constexpr qint64 kLimitMs = 120'000;
+/// The two largest groups of events, opened in "By events" before the group
+/// switches, and how many events each lists.
+const QString kOpenedSubjects[] = { QStringLiteral("Subject 0"), QStringLiteral("Subject 1") };
+constexpr int kOpenedEvents[] = { 5000, 4000 };
 /// How long the stand-in takes to answer a report over 100,000 events.
 constexpr unsigned long kStandInReportMs = 1000;
 
 /// What the canned service has been asked, and what another member has added.
 struct ServiceState {
     std::atomic<bool> slowReports { false };
+    /// The member belongs to a second group, "g2", as large as the first.
+    std::atomic<bool> twoGroups { false };
     std::atomic<int> reportReads { 0 };
     /// Events of 3.50 another member has added on `addedDay`.
     std::atomic<int> added { 0 };
@@ -94,6 +110,27 @@ private:
     QDate m_addedDay;
 };
 
+/// The second group's report: as large a group, but fewer tags, groups of
+/// events, top events and income sources listed (six at most of each), so
+/// that the cards listing them take another height at a switch.
+void asTheSecondGroup(Json& report)
+{
+    if (report.is_array()) {
+        for (Json& item : report)
+            asTheSecondGroup(item);
+        return;
+    }
+    if (!report.is_object())
+        return;
+    for (auto& [key, value] : report.items()) {
+        const bool listed = key == "tagBreakdown" || key == "items" || key == "topTransactions" || key == "topEvents"
+            || key == "sources" || key == "partners";
+        if (listed && value.is_array() && value.size() > 6)
+            value.erase(value.begin() + 6, value.end());
+        asTheSecondGroup(value);
+    }
+}
+
 /// The service's answers: the reports of any period, counting the other
 /// member's events; that member's event; the group's 20 tags; the rest as a
 /// signed-in member's.
@@ -103,7 +140,20 @@ bench::CannedService::Answer answers(ServiceState& state)
     routes["GET /groups/g1/tags"]
         = bench::CannedService::json('[' + bench::CannedService::tagItems(0, bench::kYearReportTags) + ']');
     return [routes, &state](const testing::RecordedRequest& request) {
-        const QByteArray key = bench::CannedService::key(request);
+        QByteArray key = bench::CannedService::key(request);
+        if (state.twoGroups && key == "GET /groups/my")
+            return bench::CannedService::json(R"([{"id":"g1","name":"Household","createdOn":"2026-01-05T10:00:00Z"},)"
+                                              R"({"id":"g2","name":"Holiday","createdOn":"2026-01-06T10:00:00Z"}])");
+        // The second group: reports of its own, the rest as the first group's.
+        const bool second = key.startsWith("GET /groups/g2/");
+        if (second) {
+            key.replace("/groups/g2/", "/groups/g1/");
+            if (!key.contains("/reporting/")) {
+                testing::RecordedRequest asked = request;
+                asked.target.replace("/groups/g2/", "/groups/g1/");
+                return bench::CannedService::route(routes, asked, false);
+            }
+        }
         if (key == "GET /transactions/x1") {
             const QString day = state.addedDay().toString(Qt::ISODate);
             return bench::CannedService::json(
@@ -120,14 +170,21 @@ bench::CannedService::Answer answers(ServiceState& state)
         if (state.slowReports)
             QThread::msleep(kStandInReportMs);
         const QString name = QString::fromUtf8(key.mid(prefix.size()));
-        if (name == QStringLiteral("events/grouped/items"))
-            return bench::CannedService::json("[]");
         const QUrlQuery query(QUrl(QString::fromUtf8(request.target)));
+        if (name == QStringLiteral("events/grouped/items")) {
+            const QString subject = query.queryItemValue(QStringLiteral("subject"));
+            const int events = subject == kOpenedSubjects[0] ? kOpenedEvents[0]
+                : subject == kOpenedSubjects[1]              ? kOpenedEvents[1]
+                                                             : 0;
+            return bench::CannedService::json(events ? bench::CannedService::subjectEvents(subject, events) : "[]");
+        }
         QList<bench::AddedSpending> spending;
         if (state.added > 0)
             spending.append({ state.addedDay(), 3.5 * state.added, state.added });
-        return bench::CannedService::json(
-            QByteArray::fromStdString(bench::yearReport(name, query, 1, spending).dump()));
+        Json report = bench::yearReport(name, query, second ? 0.8 : 1, spending);
+        if (second)
+            asTheSecondGroup(report);
+        return bench::CannedService::json(QByteArray::fromStdString(report.dump()));
     };
 }
 
@@ -204,11 +261,13 @@ QToolButton* earlierButton(const ChartsCommandBar* bar)
     return nullptr;
 }
 
-/// The steps in a window `width` wide: 1120×700, or 1580×940.
-int run(int width)
+/// The steps in a window `width` wide: 1120×700, or 1580×940; with two
+/// groups (`switching`), "Year" then the group switches.
+int run(int width, bool switching = false)
 {
     bench::startChildAsTheApp();
     ServiceState state;
+    state.twoGroups = switching;
     bench::CannedService service(answers(state));
     bench::AppUnderBench app(service.startServing(), { .section = AppSection::Charts, .scenes = true });
     app.window().resize(width, width > 1120 ? 940 : 700);
@@ -229,6 +288,7 @@ int run(int width)
     state.slowReports = true;
 
     // Prints a step's figures; false when it did not settle.
+    double worstUnrestedCpuMs = 0;
     const auto step = [&](const char* name, const std::function<void()>& start, const std::function<bool()>& done) {
         const bench::SectionCount sections(charts);
         const FadeMeter fade(charts);
@@ -243,6 +303,7 @@ int run(int width)
             double(bench::threadCpuNs() - cpuAtStart) / 1e6);
         sections.print(name);
         fade.print(name);
+        worstUnrestedCpuMs = std::max(worstUnrestedCpuMs, stretch.unrestedCpuMs);
         return true;
     };
 
@@ -253,6 +314,50 @@ int run(int width)
     if (!step(
             "year", [&] { charts->choices().setPeriod(year); }, shows(year.range().from)))
         return 1;
+
+    if (switching) {
+        // The user scrolls down to "By events" and opens its two largest groups.
+        auto* section = charts->findChild<EventsSection*>();
+        if (!section || !store.eventGroups()) {
+            std::fprintf(stderr, "no event groups\n");
+            return 1;
+        }
+        QScrollBar* bar = charts->scrollArea()->verticalScrollBar();
+        bar->setValue(section->mapTo(charts->scrollArea()->widget(), QPoint(0, 0)).y());
+        for (const QString& subject : kOpenedSubjects) {
+            const auto& groups = store.eventGroups()->items;
+            const auto group = std::find_if(
+                groups.cbegin(), groups.cend(), [&](const EventGroupItemDTO& g) { return g.subject == subject; });
+            if (group == groups.cend()) {
+                std::fprintf(stderr, "no group %s\n", qPrintable(subject));
+                return 1;
+            }
+            section->toggle(*group);
+            if (!bench::waitUntil([&] { return section->items().contains(subject) && quiet(); }, kLimitMs)) {
+                std::fprintf(stderr, "the group %s did not open\n", qPrintable(subject));
+                return 1;
+            }
+        }
+        const auto showsGroup = [&](const QString& group) {
+            return [&, group] {
+                return store.params() && store.params()->groupID == group && !store.refreshing()
+                    && app.session().activeGroupID() == group && quiet();
+            };
+        };
+        const QString first = QStringLiteral("g1");
+        const QString second = QStringLiteral("g2");
+        worstUnrestedCpuMs = 0;
+        for (const auto& [name, group] : { std::pair { "to_second", second }, std::pair { "back", first },
+                 std::pair { "to_second_again", second }, std::pair { "back_again", first } }) {
+            if (!step(
+                    name, [&, group] { app.session().setActiveGroupID(group); }, showsGroup(group)))
+                return 1;
+        }
+        const auto [rss, peak] = bench::residentMB();
+        std::printf("switch_worst_unrested_cpu_ms %.3f\nrss_mb %.1f\npeak_mb %.1f\n", worstUnrestedCpuMs, rss, peak);
+        std::fflush(stdout);
+        return 0;
+    }
 
     ChartsPeriod lastYear = year;
     lastYear.step(-1);
@@ -291,6 +396,13 @@ int runWide()
 }
 const bool fadeChild = pennafor::bench::registerChild("charts-busy-fade", &runNarrow);
 const bool fadeWideChild = pennafor::bench::registerChild("charts-busy-fade-1580", &runWide);
+template <int Width>
+int switchGroups()
+{
+    return run(Width, true);
+}
+const bool switchChild = pennafor::bench::registerChild("charts-group-switch", &switchGroups<1120>);
+const bool switchWideChild = pennafor::bench::registerChild("charts-group-switch-1580", &switchGroups<1580>);
 
 /// "Year" from the month shown, "Earlier" on that year's charts, then
 /// another member's event inside the period, the cards dimmed while the
@@ -301,6 +413,22 @@ void BM_ChartsPeriodAndChangeWithFade(benchmark::State& state)
         state, state.range(0) == 1580 ? "charts-busy-fade-1580" : "charts-busy-fade", "change_cpu_ms");
 }
 BENCHMARK(BM_ChartsPeriodAndChangeWithFade)
+    ->ArgName("width")
+    ->Arg(1120)
+    ->Arg(1580)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+/// "Year" over the first of two groups of 100,000 events, then a switch to the
+/// other and back, twice, the cards dimmed while the reports load and faded
+/// back after; in a window as wide as the argument.
+void BM_ChartsGroupSwitchWithFade(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state,
+        state.range(0) == 1580 ? "charts-group-switch-1580" : "charts-group-switch", "switch_worst_unrested_cpu_ms");
+}
+BENCHMARK(BM_ChartsGroupSwitchWithFade)
     ->ArgName("width")
     ->Arg(1120)
     ->Arg(1580)

@@ -4,7 +4,7 @@
 // window opened through its scenes), its window 1120×700, on the events
 // screen, against a canned service on a thread of its own.
 //
-// Five things the user does, each in a fresh process:
+// Seven things the user does, each in a fresh process:
 // - pages in 9,000 rows, clicks the first event, selects all (Ctrl+A), then
 //   goes to the end of the table (Ctrl+End), which loads one older page;
 // - pages in 9,000 rows (about 14 events a day, as the demo group has), then
@@ -16,8 +16,14 @@
 // - the same receipt while older pages show too, about 2,100 rows (about
 //   fourteen events a day), the table scrolled to their end: each resync the
 //   burst brings fetches all those pages again;
-// - two such receipts at once, from two shops, their notices interleaved.
-// The receipts beside the long window are walked at 1120×700 and at 1580×940.
+// - two such receipts at once, from two shops, their notices interleaved;
+// - the one receipt while about 4,000 rows show, scrolled to their end;
+// - the newest day holds four receipts of 500 events each when the screen
+//   opens, then another member adds 30 single events to it within 5 s, each
+//   its change notice and its notification notice.
+// The receipts beside the long window and the day of receipts are walked at
+// 1120×700 and at 1580×940; the last two cases list the currencies and
+// accounts as the stand-in does (twelve currencies, five accounts).
 // Each step is timed from the key or the first notice until the GUI is idle
 // again (its rows or notifications in, no request for 300 ms, or for 5 s after
 // the notices so that the dispatcher's closing resync is in, then no stretch
@@ -41,6 +47,7 @@
 #include <QDate>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -77,39 +84,78 @@ void press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers)
 
 /// The rows paged in beside the receipt.
 constexpr int kReceiptWindowRows = 2'100;
+/// The receipts the day of receipts holds, and the single events added to it.
+constexpr int kDayReceipts = 4;
+constexpr int kSingleEvents = 30;
+/// The single events come within 5 s.
+constexpr int kSingleEveryMs = 5000 / kSingleEvents;
 
-QString receiptEventID(int k, bool second)
+/// Event `k` of receipt `receipt` (0 the first).
+QString receiptEventID(int k, int receipt)
 {
-    return (second ? QStringLiteral("s%1") : QStringLiteral("r%1")).arg(k);
+    return receipt == 0 ? QStringLiteral("r%1").arg(k) : QStringLiteral("r%1-%2").arg(receipt).arg(k);
 }
 
-QString receiptScan(bool second)
+QString receiptScan(int receipt)
 {
-    return second ? QStringLiteral("scan-receipt-2") : QStringLiteral("scan-receipt");
+    return receipt == 0 ? QStringLiteral("scan-receipt") : QStringLiteral("scan-receipt-%1").arg(receipt + 1);
 }
 
 /// The receipt's events, on the day after the newest of `days`, lines of one
-/// shop; the second receipt of two (`second`) comes from another shop.
-QList<EventDTO> receiptEvents(int days, bool second = false)
+/// shop; each receipt (`receipt`, 0 the first) its own scan.
+QList<EventDTO> receiptEvents(int days, int receipt = 0)
 {
+    // The first two at noon and at three, as the two-receipt case has them.
+    constexpr int kHours[kDayReceipts] = { 12, 15, 17, 19 };
     const QStringList lines { "Milk", "Wholemeal bread", "Apples", "Cheese", "Coffee beans", "Tomatoes", "Pasta",
         "Olive oil" };
     QList<EventDTO> events;
     for (int k = 0; k < kReceiptEvents; ++k) {
         EventDTO e;
-        e.id = receiptEventID(k, second);
+        e.id = receiptEventID(k, receipt);
         e.userId = QStringLiteral("u-2");
         e.groupId = QStringLiteral("g1");
         e.transactionAccountId = QStringLiteral("acc-1");
         e.forDate = QDate(2024, 1, 1).addDays(days).toString(Qt::ISODate);
-        e.createdOn = e.forDate + (second ? QStringLiteral("T15:00:00Z") : QStringLiteral("T12:00:00Z"));
+        e.createdOn = e.forDate + QStringLiteral("T%1:00:00Z").arg(kHours[receipt]);
         e.subject = lines[k % lines.size()];
         e.amount = -(1.2 + k % 17);
         e.tags = { QStringLiteral("tag-a") };
-        e.receiptScanId = receiptScan(second);
+        e.receiptScanId = receiptScan(receipt);
         events.append(e);
     }
     return events;
+}
+
+/// The currencies and accounts as the stand-in lists them: its twelve
+/// currencies, and five accounts with descriptions (the feed's two first).
+void standInLists(bench::CannedService::Routes& routes)
+{
+    const QList<std::pair<const char*, const char*>> currencies { { "EUR", "Euro" }, { "USD", "US Dollar" },
+        { "GBP", "British Pound" }, { "CHF", "Swiss Franc" }, { "JPY", "Japanese Yen" }, { "PLN", "Polish Zloty" },
+        { "CZK", "Czech Koruna" }, { "SEK", "Swedish Krona" }, { "NOK", "Norwegian Krone" }, { "DKK", "Danish Krone" },
+        { "CAD", "Canadian Dollar" }, { "HUF", "Hungarian Forint" } };
+    QStringList listed;
+    for (qsizetype i = 0; i < currencies.size(); ++i)
+        listed << QStringLiteral(R"({"id":"c%1","code":"%2","description":"%3","decimalDigits":%4})")
+                      .arg(i + 1)
+                      .arg(QLatin1String(currencies[i].first), QLatin1String(currencies[i].second))
+                      .arg(i == 4 ? 0 : 2);
+    routes["GET /currencies"] = bench::CannedService::json('[' + listed.join(QLatin1Char(',')).toUtf8() + ']');
+    const QList<std::pair<const char*, const char*>> accounts { { "Cash", "Wallet money" },
+        { "Card", "Everyday debit card" }, { "Joint checking", "Shared household account" },
+        { "Savings", "Rainy-day fund" }, { "Travel", "Holiday spending" } };
+    listed.clear();
+    for (qsizetype i = 0; i < accounts.size(); ++i)
+        listed << QStringLiteral(R"({"id":"acc-%1","groupId":"g1","currencyId":"c%2","name":"%3","description":"%4",)"
+                                 R"("createdOn":"2024-01-01T09:20:00Z","createdByUserId":"u1","rating":%5,)"
+                                 R"("archived":false})")
+                      .arg(i + 1)
+                      .arg(i < 2 ? 1 : i)
+                      .arg(QLatin1String(accounts[i].first), QLatin1String(accounts[i].second))
+                      .arg(i % 4);
+    routes["GET /groups/g1/transactionAccounts"]
+        = bench::CannedService::json('[' + listed.join(QLatin1Char(',')).toUtf8() + ']');
 }
 
 /// Whether the canned service has had no request for `ms`.
@@ -148,7 +194,7 @@ int receiptArrives(bench::AppUnderBench& app, EventsView& screen, bench::CannedF
     // Two receipts at once: their notices interleaved, each ten every 10 ms.
     bench::NoticeStream stream(kReceiptEvents, [&](int n) {
         for (int r = 0; r < receipts; ++r) {
-            const Json notice { { "action", 100 }, { "subjectEntityId", receiptEventID(n, r == 1).toStdString() },
+            const Json notice { { "action", 100 }, { "subjectEntityId", receiptEventID(n, r).toStdString() },
                 { "groupId", "g1" }, { "actorUserId", r == 1 ? "u3" : "u2" } };
             dispatcher.dispatch(QStringLiteral("change"), notice);
             dispatcher.dispatch(QStringLiteral("notification"), notice);
@@ -159,7 +205,7 @@ int receiptArrives(bench::AppUnderBench& app, EventsView& screen, bench::CannedF
         [&] {
             QList<EventDTO> events = receiptEvents(days);
             if (receipts > 1)
-                events += receiptEvents(days, true);
+                events += receiptEvents(days, 1);
             feed.add(events);
             notified = kReceiptEvents * receipts;
             stream.start();
@@ -175,12 +221,64 @@ int receiptArrives(bench::AppUnderBench& app, EventsView& screen, bench::CannedF
     }
     int shown = 0;
     for (const EventDTO& event : screen.store().loadedEvents())
-        shown += event.receiptScanId == receiptScan(false) || event.receiptScanId == receiptScan(true) ? 1 : 0;
+        shown += event.receiptScanId == receiptScan(0) || event.receiptScanId == receiptScan(1) ? 1 : 0;
     const auto [rss, peak] = bench::residentMB();
     std::printf("longest_ms %.3f\ncpu_ms %.3f\nunrested_ms %.3f\nunrested_cpu_ms %.3f\nshown %d\nrows %d\n"
                 "resyncs %d\nlast_resync_paints %d\nrss_mb %.1f\npeak_mb %.1f\n",
         arrival.wallMs, arrival.cpuMs, arrival.unrestedMs, arrival.unrestedCpuMs, shown, screen.store().rowCount(),
         resyncs, paints.paints - paintsBeforeLastResync, rss, peak);
+    std::fflush(stdout);
+    return 0;
+}
+
+/// Another member adds single events, one every `kSingleEveryMs`, to the day
+/// of receipts shown; prints the figures.
+int singlesIntoReceiptDay(bench::AppUnderBench& app, EventsView& screen, bench::CannedFeed& feed,
+    std::atomic<int>& notified, const Quiet& quiet, int days)
+{
+    RealtimeDispatcher& dispatcher = RealtimeDispatcher::shared();
+    const QString day = QDate(2024, 1, 1).addDays(days).toString(Qt::ISODate);
+    int sent = 0;
+    QTimer singles;
+    singles.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&singles, &QTimer::timeout, &singles, [&] {
+        EventDTO e;
+        e.id = QStringLiteral("single-%1").arg(sent);
+        e.userId = QStringLiteral("u-2");
+        e.groupId = QStringLiteral("g1");
+        e.transactionAccountId = sent % 2 == 0 ? QStringLiteral("acc-1") : QStringLiteral("acc-2");
+        e.forDate = day;
+        e.createdOn = day + QStringLiteral("T20:%1:00Z").arg(sent, 2, 10, QLatin1Char('0'));
+        e.subject = QStringLiteral("Lunch %1").arg(sent + 1);
+        e.amount = -(4.5 + sent);
+        e.tags = { QStringLiteral("tag-b") };
+        feed.add({ e });
+        notified = ++sent;
+        const Json notice { { "action", 100 }, { "subjectEntityId", e.id.toStdString() }, { "groupId", "g1" },
+            { "actorUserId", "u2" } };
+        dispatcher.dispatch(QStringLiteral("change"), notice);
+        dispatcher.dispatch(QStringLiteral("notification"), notice);
+        if (sent == kSingleEvents)
+            singles.stop();
+    });
+    bench::resetPeakMemory();
+    const bench::Stretch arrival = bench::stretchUntilIdle([&] { singles.start(kSingleEveryMs); },
+        [&] {
+            return sent == kSingleEvents && app.notifications().unseenCount() == kSingleEvents && quiet(kStormQuietMs);
+        },
+        kLimitMs);
+    if (!arrival.met()) {
+        std::fprintf(stderr, "the single events did not settle\n");
+        return 1;
+    }
+    int onTheDay = 0;
+    for (const EventDTO& event : screen.store().loadedEvents())
+        onTheDay += event.forDate == day ? 1 : 0;
+    const auto [rss, peak] = bench::residentMB();
+    std::printf("longest_ms %.3f\ncpu_ms %.3f\nunrested_ms %.3f\nunrested_cpu_ms %.3f\nshown %d\nrows %d\n"
+                "rss_mb %.1f\npeak_mb %.1f\n",
+        arrival.wallMs, arrival.cpuMs, arrival.unrestedMs, arrival.unrestedCpuMs, onTheDay, screen.store().rowCount(),
+        rss, peak);
     std::fflush(stdout);
     return 0;
 }
@@ -268,16 +366,16 @@ int jumpFromLongList(EventsView& screen, const Quiet& quiet)
     return 0;
 }
 
-enum class Path { SelectAllThenPage, ReceiptArrives, JumpFromLongList, ReceiptBesideLongWindow };
+enum class Path { SelectAllThenPage, ReceiptArrives, JumpFromLongList, ReceiptBesideLongWindow, SinglesIntoReceiptDay };
 
-/// Pages in about 2,100 rows, clicks the first event, then goes to the end of
+/// Pages in about `rows` rows, clicks the first event, then goes to the end of
 /// the table with Ctrl+End (which pages in one more); false when that did
 /// not settle.
-bool pageInAndGoToTheEnd(EventsView& screen, const Quiet& quiet)
+bool pageInAndGoToTheEnd(EventsView& screen, const Quiet& quiet, int rows)
 {
     EventsStore& store = screen.store();
     EventsTable& table = *screen.table();
-    if (!pageIn(store, quiet, kReceiptWindowRows))
+    if (!pageIn(store, quiet, rows))
         return false;
     int firstEvent = 0;
     while (firstEvent < store.rowCount() && store.tableRow(firstEvent).kind != EventsStore::TableRow::Kind::Event)
@@ -287,19 +385,28 @@ bool pageInAndGoToTheEnd(EventsView& screen, const Quiet& quiet)
     table.setFocus();
     table.setCurrentIndex(table.model()->index(firstEvent, EventsFeedModel::Subject));
     bench::waitUntil([] { return false; }, 300);
-    const int rows = store.rowCount();
+    const int paged = store.rowCount();
     press(&table, Qt::Key_End, Qt::ControlModifier);
-    return bench::waitUntil([&] { return store.rowCount() > rows && !store.isLoadingMore() && quiet(300); }, kLimitMs);
+    return bench::waitUntil([&] { return store.rowCount() > paged && !store.isLoadingMore() && quiet(300); }, kLimitMs);
 }
 
 /// One path in a fresh process, on the events screen of the app signed in,
-/// its window `width` wide (1120×700, or 1580×940); `receipts` at once.
-int run(Path path, int width = 1120, int receipts = 1)
+/// its window `width` wide (1120×700, or 1580×940); `receipts` at once beside
+/// `rows` rows.
+int run(Path path, int width = 1120, int receipts = 1, int rows = kReceiptWindowRows)
 {
     bench::startChildAsTheApp();
-    const int days = path == Path::JumpFromLongList || path == Path::ReceiptBesideLongWindow ? kSparseDays : kDays;
+    const int days = path == Path::SelectAllThenPage || path == Path::ReceiptArrives ? kDays : kSparseDays;
     bench::CannedFeed feed(kEvents, days);
-    const auto routes = feed.routes();
+    // The day of receipts is the newest when the screen opens.
+    if (path == Path::SinglesIntoReceiptDay) {
+        for (int r = 0; r < kDayReceipts; ++r)
+            feed.add(receiptEvents(days, r));
+    }
+    auto routes = feed.routes();
+    // The cases taken from a walk over the stand-in list what it lists.
+    if (path == Path::SinglesIntoReceiptDay || rows != kReceiptWindowRows)
+        standInLists(routes);
     std::atomic<int> notified { 0 };
     bench::CannedService service([&](const testing::RecordedRequest& request) {
         if (auto answer = feed.answer(request))
@@ -330,11 +437,13 @@ int run(Path path, int width = 1120, int receipts = 1)
     case Path::ReceiptArrives:
         return receiptArrives(app, *screen, feed, notified, quiet, days);
     case Path::ReceiptBesideLongWindow:
-        if (!pageInAndGoToTheEnd(*screen, quiet)) {
+        if (!pageInAndGoToTheEnd(*screen, quiet, rows)) {
             std::fprintf(stderr, "the pages did not load\n");
             return 1;
         }
         return receiptArrives(app, *screen, feed, notified, quiet, days, receipts);
+    case Path::SinglesIntoReceiptDay:
+        return singlesIntoReceiptDay(app, *screen, feed, notified, quiet, days);
     case Path::JumpFromLongList:
         return jumpFromLongList(*screen, quiet);
     case Path::SelectAllThenPage:
@@ -360,11 +469,17 @@ const bool jumpChild = pennafor::bench::registerChild("events-jump-from-long-lis
 const bool receiptChild = pennafor::bench::registerChild("events-receipt-arrives", &receiptArrives);
 
 /// The children of the receipts beside a long window: one receipt or two at
-/// once, in a window 1120 or 1580 wide.
-template <int Receipts, int Width>
+/// once, beside about 2,100 or 4,000 rows, in a window 1120 or 1580 wide.
+template <int Receipts, int Width, int Rows = kReceiptWindowRows>
 int receiptsBesideLongWindow()
 {
-    return run(Path::ReceiptBesideLongWindow, Width, Receipts);
+    return run(Path::ReceiptBesideLongWindow, Width, Receipts, Rows);
+}
+/// The children of the single events into the day of receipts.
+template <int Width>
+int singlesIntoReceiptDay()
+{
+    return run(Path::SinglesIntoReceiptDay, Width);
 }
 const bool receiptLongChild
     = pennafor::bench::registerChild("events-receipt-beside-long-window", &receiptsBesideLongWindow<1, 1120>);
@@ -374,6 +489,14 @@ const bool receiptsLongChild
     = pennafor::bench::registerChild("events-two-receipts-beside-long-window", &receiptsBesideLongWindow<2, 1120>);
 const bool receiptsLongLargeChild
     = pennafor::bench::registerChild("events-two-receipts-beside-long-window-1580", &receiptsBesideLongWindow<2, 1580>);
+const bool receiptLongerChild
+    = pennafor::bench::registerChild("events-receipt-beside-4000-rows", &receiptsBesideLongWindow<1, 1120, 4000>);
+const bool receiptLongerLargeChild
+    = pennafor::bench::registerChild("events-receipt-beside-4000-rows-1580", &receiptsBesideLongWindow<1, 1580, 4000>);
+const bool singlesChild
+    = pennafor::bench::registerChild("events-singles-into-receipt-day", &singlesIntoReceiptDay<1120>);
+const bool singlesLargeChild
+    = pennafor::bench::registerChild("events-singles-into-receipt-day-1580", &singlesIntoReceiptDay<1580>);
 
 /// 9,000 rows paged in, all selected, then one older page loaded.
 void BM_EventsSelectAllThenPage(benchmark::State& state)
@@ -396,21 +519,42 @@ void BM_EventsReceiptArrives(benchmark::State& state)
 }
 BENCHMARK(BM_EventsReceiptArrives)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// The same receipt while about 2,100 rows show, scrolled to their end, or
-/// two at once (the first argument), in a window 1120×700 or 1580×940 (the
-/// second): timed by the most CPU the GUI thread used without rest.
+/// The same receipt while about 2,100 rows show (or 4,000, the third
+/// argument), scrolled to their end, or two at once (the first argument), in a
+/// window 1120×700 or 1580×940 (the second): timed by the most CPU the GUI
+/// thread used without rest.
 void BM_EventsReceiptBesideLongWindow(benchmark::State& state)
 {
     const bool two = state.range(0) == 2;
     const bool large = state.range(1) == 1580;
-    const char* child = two
-        ? (large ? "events-two-receipts-beside-long-window-1580" : "events-two-receipts-beside-long-window")
-        : (large ? "events-receipt-beside-long-window-1580" : "events-receipt-beside-long-window");
+    const bool longer = state.range(2) == 4000;
+    const char* child = longer ? (large ? "events-receipt-beside-4000-rows-1580" : "events-receipt-beside-4000-rows")
+        : two ? (large ? "events-two-receipts-beside-long-window-1580" : "events-two-receipts-beside-long-window")
+              : (large ? "events-receipt-beside-long-window-1580" : "events-receipt-beside-long-window");
     pennafor::bench::reportChildFigures(state, child, "unrested_cpu_ms");
 }
 BENCHMARK(BM_EventsReceiptBesideLongWindow)
-    ->ArgNames({ "receipts", "width" })
-    ->ArgsProduct({ { 1, 2 }, { 1120, 1580 } })
+    ->ArgNames({ "receipts", "width", "rows" })
+    ->ArgsProduct({ { 1, 2 }, { 1120, 1580 }, { kReceiptWindowRows } })
+    ->Args({ 1, 1120, 4000 })
+    ->Args({ 1, 1580, 4000 })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+/// A day that holds four receipts of 500 events, then 30 single events added
+/// to it within 5 s, in a window 1120×700 or 1580×940: timed by the most CPU
+/// the GUI thread used without rest.
+void BM_EventsSinglesIntoReceiptDay(benchmark::State& state)
+{
+    pennafor::bench::reportChildFigures(state,
+        state.range(0) == 1580 ? "events-singles-into-receipt-day-1580" : "events-singles-into-receipt-day",
+        "unrested_cpu_ms");
+}
+BENCHMARK(BM_EventsSinglesIntoReceiptDay)
+    ->ArgNames({ "width" })
+    ->Arg(1120)
+    ->Arg(1580)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -361,5 +362,49 @@ TEST(FadeVeil, NewFiguresAsTheFadeGoesArePaintedOnce)
         EXPECT_EQ(chart->paints, 2);
         for (const int paints : paintsByStep)
             EXPECT_LE(paints, 1) << "a step paints the chart at most once";
+    }
+}
+
+// A dimmed card that takes another size (new figures that need more room, a
+// window made wider) is painted anew under the veil, its chart once: the fade
+// back draws a copy of those pixels and paints the chart no second time,
+// whether all of the card shows or a window cuts it. Every step shows the
+// card at its new size.
+TEST(FadeVeil, AResizedCardFadesBackFromWhatItsResizePainted)
+{
+    for (const bool cut : { false, true }) {
+        SCOPED_TRACE(cut ? "cut by its window" : "all of it shown");
+        Screenshots::use(Appearance::Light);
+        QWidget window;
+        CountedPaint* chart = nullptr;
+        TokenLabel* caption = nullptr;
+        auto card = countedCard(&chart, &caption, cut ? &window : nullptr);
+        QWidget& shown = cut ? window : *card;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        card->setBusy(true);
+        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 0.45; }));
+        QApplication::processEvents();
+        auto* fade = bodyOf(*card)->findChild<FadeVeil*>()->findChild<QPropertyAnimation*>();
+        ASSERT_TRUE(fade);
+
+        chart->paints = 0;
+        card->resize(380, 190);
+        ASSERT_TRUE(test::waitUntil([&] { return chart->paints > 0; }));
+        QApplication::processEvents();
+        EXPECT_EQ(chart->paints, 1) << "painted under the veil at its new size";
+        card->setBusy(false);
+        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() > 0.6; }));
+        if (card->contentOpacity() < 1) {
+            fade->pause();
+            QApplication::processEvents();
+            const int paints = chart->paints;
+            EXPECT_EQ(onScreen(shown), grabbed(shown));
+            chart->paints = paints; // the grab's own paint
+            fade->resume();
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 1; }));
+        QApplication::processEvents();
+        // Once under the veil, once shown itself at the end.
+        EXPECT_EQ(chart->paints, 2);
     }
 }

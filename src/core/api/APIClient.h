@@ -125,6 +125,15 @@ public:
     {
         return send<R, EmptyBody>(std::move(path), QByteArrayLiteral("GET"), std::nullopt);
     }
+    /// A GET whose reply is read on a worker thread whatever its size: for
+    /// small replies that come many in a row (the pages of a long window
+    /// fetched again), whose reads would otherwise hold the GUI thread one
+    /// after another.
+    template <class R>
+    QCoro::Task<R> getOnWorker(QString path)
+    {
+        return send<R, EmptyBody>(std::move(path), QByteArrayLiteral("GET"), std::nullopt, 0);
+    }
     template <class R, class B>
     QCoro::Task<R> post(QString path, B body)
     {
@@ -298,8 +307,10 @@ private:
     };
     using BodyWriter = std::function<QByteArray()>;
 
+    /// `workerReadBytes`: a reply body larger than this is read on a worker.
     template <class R, class B>
-    QCoro::Task<R> send(QString path, QByteArray method, std::optional<B> body)
+    QCoro::Task<R> send(
+        QString path, QByteArray method, std::optional<B> body, qsizetype workerReadBytes = kWorkerReadBytes)
     {
         BodyWriter writer;
         if (body) {
@@ -316,7 +327,7 @@ private:
             co_return Empty {};
         } else {
             try {
-                auto reading = readReply<R>(m_session, reply.data);
+                auto reading = readReply<R>(m_session, reply.data, workerReadBytes);
                 co_return co_await reading;
             } catch (const DecodeError& error) {
                 throw decodeFailure(ResponseName<R>::name(), path, error, reply.status);
@@ -338,27 +349,31 @@ private:
     }
 
     /// Reads a reply body as R: at once, or on a worker thread when larger
-    /// than `kWorkerReadBytes`. The reader's failure is thrown here, on the
+    /// than `workerReadBytes`. The reader's failure is thrown here, on the
     /// awaiting thread. A read still running when the client goes ends as a
     /// cancel (through `session`, like a request still out); the worker then
     /// runs on to its end and its value is dropped.
     template <class R>
-    QCoro::Task<R> readReply(QNetworkAccessManager& session, QByteArray data)
+    QCoro::Task<R> readReply(
+        QNetworkAccessManager& session, QByteArray data, qsizetype workerReadBytes = kWorkerReadBytes)
     {
-        if (data.size() <= kWorkerReadBytes)
+        if (data.size() <= workerReadBytes)
             co_return readNow<R>(data);
+        // A small read frees little: the heap is trimmed after large ones only.
+        const bool large = data.size() > kWorkerReadBytes;
         struct Read {
             std::optional<R> value;
             std::exception_ptr failure;
         };
         const auto outcome = std::make_shared<Read>();
-        const QFuture<void> reading = QtConcurrent::run([outcome, data = std::move(data)] {
+        const QFuture<void> reading = QtConcurrent::run([outcome, data = std::move(data), large] {
             try {
                 outcome->value = readNow<R>(data);
             } catch (...) {
                 outcome->failure = std::current_exception();
             }
-            returnFreedMemory();
+            if (large)
+                returnFreedMemory();
         });
         try {
             auto waiting = waitForWork(session, reading);

@@ -117,7 +117,8 @@ EventRowModel EventRowModel::make(
     auto accountByName = [&](const QString& name) -> std::optional<QString> {
         if (!session)
             return std::nullopt;
-        for (const auto& a : session->accounts()) {
+        const QList<TransactionAccountDTO> accounts = session->accounts();
+        for (const auto& a : accounts) {
             if (a.name == name)
                 return a.id;
         }

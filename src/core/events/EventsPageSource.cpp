@@ -11,7 +11,8 @@ QCoro::Task<qint64> APIPageSource::number(QString path)
 
 QCoro::Task<QList<EventDTO>> APIPageSource::page(QString path)
 {
-    auto page = co_await m_api.get<PageDTO<EventDTO>>(std::move(path));
+    // Read on a worker: a long window fetched again is dozens of pages in a row.
+    auto page = co_await m_api.getOnWorker<PageDTO<EventDTO>>(std::move(path));
     co_return std::move(page.items);
 }
 

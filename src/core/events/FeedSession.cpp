@@ -11,7 +11,8 @@ FeedSession::FeedSession(QObject* parent)
     // with it the balances and ratings: rows show neither, so they stay as built.
     connect(this, &FeedSession::accountsChanged, this, [this] {
         QList<RowAccount> shown;
-        for (const TransactionAccountDTO& a : accounts())
+        const QList<TransactionAccountDTO> list = accounts();
+        for (const TransactionAccountDTO& a : list)
             shown.append({ a.id, a.name, a.currencyId });
         if (shown == m_rowAccounts)
             return;
@@ -52,7 +53,9 @@ QList<TransactionAccountDTO> FeedSession::activeAccounts() const
 QList<TransactionAccountDTO> FeedSession::selectableAccounts(const QStringList& keeping) const
 {
     QList<TransactionAccountDTO> offered;
-    for (const auto& a : accounts()) {
+    // Walked as a const list: the session's own, not a copy of it.
+    const QList<TransactionAccountDTO> list = accounts();
+    for (const auto& a : list) {
         if (!a.archived || keeping.contains(a.id))
             offered.append(a);
     }
@@ -63,51 +66,33 @@ std::optional<TransactionAccountDTO> FeedSession::account(const std::optional<QS
 {
     if (!id)
         return std::nullopt;
-    for (const auto& a : accounts()) {
-        if (a.id == *id)
-            return a;
-    }
+    if (const TransactionAccountDTO* found = m_accountIndex.find(accounts(), *id))
+        return *found;
     return std::nullopt;
 }
 
 std::optional<TagDTO> FeedSession::tag(const QString& id) const
 {
-    const QList<TagDTO> list = tags();
-    // The session hands out its one list until the tags change: indexed once
-    // per change rather than walked once per id.
-    if (!list.isSharedWith(m_indexedTags) || list.size() != m_indexedTags.size()) {
-        m_indexedTags = list;
-        m_tagIndex.clear();
-        m_tagIndex.reserve(list.size());
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            if (!m_tagIndex.contains(list[i].id)) // the first of a repeated id, as a walk finds it
-                m_tagIndex.insert(list[i].id, i);
-        }
-    }
-    const auto at = m_tagIndex.constFind(id);
-    if (at == m_tagIndex.cend())
-        return std::nullopt;
-    return list.at(*at);
+    if (const TagDTO* found = m_tagIndex.find(tags(), id))
+        return *found;
+    return std::nullopt;
 }
 
 QString FeedSession::memberName(const QString& userID) const
 {
-    for (const auto& m : members()) {
-        if (m.userId == userID)
-            return m.user.name.isEmpty() ? m.user.email : m.user.name;
-    }
+    if (const GroupUserDTO* m = m_memberIndex.find(members(), userID))
+        return m->user.name.isEmpty() ? m->user.email : m->user.name;
     return QStringLiteral("—");
 }
 
 std::optional<QString> FeedSession::currencyCode(const std::optional<QString>& accountID) const
 {
-    const auto a = account(accountID);
+    // Asked once per event of a day or a receipt: read in place, no record copied.
+    const TransactionAccountDTO* a = accountID ? m_accountIndex.find(accounts(), *accountID) : nullptr;
     if (!a || !a->currencyId)
         return std::nullopt;
-    for (const auto& c : currencies()) {
-        if (c.id == *a->currencyId)
-            return c.code;
-    }
+    if (const CurrencyDTO* c = m_currencyIndex.find(currencies(), *a->currencyId))
+        return c->code;
     return std::nullopt;
 }
 

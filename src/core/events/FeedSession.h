@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/events/ListIndex.h"
 #include "core/models/CurrencyDTO.h"
 #include "core/models/CurrencyRateDTOs.h"
 #include "core/models/GroupDTO.h"
@@ -9,7 +10,6 @@
 #include "core/models/UserPreferencesDTO.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -95,11 +95,12 @@ private:
     void rowDataMoved();
 
     quint64 m_rowGeneration = 0;
-    /// Where each tag id first stands in the list last indexed: every event
-    /// row looks its tags up by id.
-    mutable QHash<QString, qsizetype> m_tagIndex;
-    /// The list the index was made of; a list that is not it is indexed anew.
-    mutable QList<TagDTO> m_indexedTags;
+    // Every event row looks its tags, account, currency and member up by id,
+    // and a day's or a receipt's totals once per event.
+    mutable ListIndex<TagDTO> m_tagIndex { &TagDTO::id };
+    mutable ListIndex<TransactionAccountDTO> m_accountIndex { &TransactionAccountDTO::id };
+    mutable ListIndex<CurrencyDTO> m_currencyIndex { &CurrencyDTO::id };
+    mutable ListIndex<GroupUserDTO> m_memberIndex { &GroupUserDTO::userId };
     /// The accounts as the last change of them told.
     QList<RowAccount> m_rowAccounts;
 };

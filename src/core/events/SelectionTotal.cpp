@@ -22,12 +22,15 @@ SelectionTotal SelectionTotal::computeOver(const QList<const EventDTO*>& events,
     total.count = int(events.size());
 
     // One pass over the session's lists, then a look-up per event.
+    // Walked as const lists: the session's own, not copies of them.
+    const QList<CurrencyDTO> currencies = session.currencies();
     QHash<QString, QString> codeOfCurrency;
-    for (const auto& c : session.currencies())
+    for (const auto& c : currencies)
         codeOfCurrency.insert(c.id, c.code);
     QHash<QString, std::optional<QString>> codeOfAccount;
     QList<std::pair<QString, std::optional<QString>>> accounts;
-    for (const auto& a : session.accounts()) {
+    const QList<TransactionAccountDTO> sessionAccounts = session.accounts();
+    for (const auto& a : sessionAccounts) {
         if (codeOfAccount.contains(a.id))
             continue;
         std::optional<QString> code;

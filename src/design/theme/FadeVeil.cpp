@@ -136,12 +136,17 @@ bool FadeVeil::copyPicture(const QRect& area, const QColor& fill)
     if (!device || device->devType() != QInternal::Image || nativeParentWidget() != window()
         || ratio != std::round(ratio) || coveredByOthers(area))
         return false;
-    const auto* store = static_cast<const QImage*>(device);
+    return copyFromStore(*static_cast<const QImage*>(device), area, fill);
+}
+
+bool FadeVeil::copyFromStore(const QImage& store, const QRect& area, const QColor& fill)
+{
+    const qreal ratio = devicePixelRatioF();
     const auto scale = int(ratio);
     const QRect source((area.topLeft() + mapTo(window(), QPoint())) * scale, area.size() * scale);
-    if (!store->rect().contains(source))
+    if (!store.rect().contains(source))
         return false;
-    QPixmap picture = QPixmap::fromImage(store->copy(source));
+    QPixmap picture = QPixmap::fromImage(store.copy(source));
     picture.setDevicePixelRatio(ratio);
     m_picture = picture;
     m_pictureArea = area;
@@ -168,21 +173,29 @@ bool FadeVeil::coveredByOthers(const QRect& area) const
 
 void FadeVeil::patchPicture(const QRegion& painted, const QColor& fill)
 {
-    if (m_picture.isNull())
-        return;
     // The pixels under the veil are in the window's backing store now, the
     // veil not yet over them: the picture takes them where they changed,
     // rather than a paint of the whole target at the next step. Where they
-    // cannot be read as they are (not a plain image, another fill or pixel
-    // ratio, a native window between), the next step takes a picture anew.
+    // cannot be read as they are (not a plain image, another pixel ratio, a
+    // native window between), the next step takes a picture anew.
     const QPaintDevice* device = backingStore()->paintDevice();
     const qreal ratio = devicePixelRatioF();
-    if (!device || device->devType() != QInternal::Image || nativeParentWidget() != window() || fill != m_pictureFill
-        || m_picture.devicePixelRatio() != ratio || ratio != std::round(ratio)) {
+    if (!device || device->devType() != QInternal::Image || nativeParentWidget() != window()
+        || ratio != std::round(ratio)) {
         m_picture = QPixmap();
         return;
     }
     const auto* store = static_cast<const QImage*>(device);
+    const QRegion shown = visibleRegion();
+    if (m_picture.isNull() || fill != m_pictureFill || m_picture.devicePixelRatio() != ratio
+        || !m_pictureArea.contains(shown.boundingRect())) {
+        // No picture of what shows now (the target resized, scrolled, took
+        // another appearance): where this paint covers all that shows, as
+        // the paint after such a change does, the pixels are the picture.
+        if (shown.isEmpty() || !(shown - painted).isEmpty() || !copyFromStore(*store, shown.boundingRect(), fill))
+            m_picture = QPixmap();
+        return;
+    }
     const QPoint inWindow = mapTo(window(), QPoint());
     const auto scale = int(ratio);
     QPainter p(&m_picture);

@@ -24,8 +24,10 @@ namespace pennafor {
 /// painted anew under the veil (a change of the widget's content, a scroll)
 /// goes into the picture from the window's pixels as it is painted, so new
 /// figures arriving as the fade starts are painted once, not once more for
-/// the picture. The picture is taken again when the widget resizes, its
-/// appearance changes or its pixels cannot be read back.
+/// the picture. When the widget resizes, scrolls or its appearance changes,
+/// the paint that follows under the veil covers all that shows and the
+/// picture is copied from it anew; the widget is painted for the picture only
+/// where its pixels cannot be read back.
 class FadeVeil : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal opacity READ opacity WRITE setOpacity)
@@ -59,6 +61,9 @@ private:
     /// The same, copied from the window's pixels, which show the target as it
     /// is; false when they cannot serve.
     bool copyPicture(const QRect& area, const QColor& fill);
+    /// The picture of `area` copied from the window's pixels `store`; false
+    /// when they do not hold it all.
+    bool copyFromStore(const QImage& store, const QRect& area, const QColor& fill);
     /// Whether another widget lies over part of the target's `area`.
     bool coveredByOthers(const QRect& area) const;
     /// Takes into the picture what was just painted under the veil in

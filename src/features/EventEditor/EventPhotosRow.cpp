@@ -56,7 +56,8 @@ void EventPhotosRow::sync()
     QList<AttachmentDTO> kept;
     QStringList ids;
     const QSet<QString> removed = m_model.removedAttachmentIDs();
-    for (const AttachmentDTO& a : m_model.existingAttachments()) {
+    const QList<AttachmentDTO> existing = m_model.existingAttachments();
+    for (const AttachmentDTO& a : existing) {
         if (!removed.contains(a.id)) {
             kept << a;
             ids << a.id;

@@ -172,7 +172,8 @@ SessionCurrencies ReceiptScanFlow::lookup() const
 
 QString ReceiptScanFlow::groupName() const
 {
-    for (const GroupDTO& group : m_service->groups()) {
+    const QList<GroupDTO> groups = m_service->groups();
+    for (const GroupDTO& group : groups) {
         if (group.id == m_mode.groupID)
             return group.name;
     }
@@ -188,7 +189,8 @@ std::optional<QString> ReceiptScanFlow::receiptCurrencyID() const
         code = m_draft->proposalCurrency;
     if (!code || code->isEmpty())
         return std::nullopt;
-    for (const CurrencyDTO& currency : m_service->currencies()) {
+    const QList<CurrencyDTO> currencies = m_service->currencies();
+    for (const CurrencyDTO& currency : currencies) {
         if (currency.code == *code)
             return currency.id;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace pennafor;
 using pennafor::testing::FakeFeedSession;
@@ -135,4 +136,91 @@ TEST(FeedSession, TagsAreFoundByIdAsTheListStandsNow)
     EXPECT_EQ(session.tag(QStringLiteral("tag-f"))->name, "Fig");
     session.tagList.clear();
     EXPECT_FALSE(session.tag(QStringLiteral("tag-f")));
+}
+
+namespace {
+
+struct LookUpCase {
+    const char* change;
+    std::function<void(FakeFeedSession&)> make;
+    std::optional<QString> accountName; // of "acc-2"
+    std::optional<QString> currencyCode; // of "acc-2"
+    QString memberName; // of "u-2"
+};
+
+} // namespace
+
+// A day's totals and a receipt's footer look an account, its currency and a
+// member up once per event: each look-up answers from an index of the list it
+// reads, made again when the list is another or has changed since.
+TEST(FeedSession, AccountsCurrenciesAndMembersAreFoundAsTheListsStandNow)
+{
+    const QString eur = QStringLiteral("cur-eur");
+    const QList<LookUpCase> cases {
+        { "nothing", [](FakeFeedSession&) {}, QStringLiteral("Card"), QStringLiteral("USD"), QStringLiteral("Ben") },
+        { "the account renamed in place",
+            [](FakeFeedSession& s) { s.accountList[1].name = QStringLiteral("Travel card"); },
+            QStringLiteral("Travel card"), QStringLiteral("USD"), QStringLiteral("Ben") },
+        { "the account's currency changed in place", [eur](FakeFeedSession& s) { s.accountList[1].currencyId = eur; },
+            QStringLiteral("Card"), QStringLiteral("EUR"), QStringLiteral("Ben") },
+        { "the account without a currency", [](FakeFeedSession& s) { s.accountList[1].currencyId.reset(); },
+            QStringLiteral("Card"), std::nullopt, QStringLiteral("Ben") },
+        { "the currency's code changed in place",
+            [](FakeFeedSession& s) { s.currencyList[1].code = QStringLiteral("GBP"); }, QStringLiteral("Card"),
+            QStringLiteral("GBP"), QStringLiteral("Ben") },
+        { "the currency gone", [](FakeFeedSession& s) { s.currencyList.removeLast(); }, QStringLiteral("Card"),
+            std::nullopt, QStringLiteral("Ben") },
+        { "the member renamed in place",
+            [](FakeFeedSession& s) { s.memberList[1].user.name = QStringLiteral("Benjamin"); }, QStringLiteral("Card"),
+            QStringLiteral("USD"), QStringLiteral("Benjamin") },
+        { "the member without a name", [](FakeFeedSession& s) { s.memberList[1].user.name.clear(); },
+            QStringLiteral("Card"), QStringLiteral("USD"), QStringLiteral("ben@example.org") },
+        { "another list of as many accounts",
+            [eur](FakeFeedSession& s) {
+                s.accountList = { FakeFeedSession::account(QStringLiteral("acc-3"), QStringLiteral("Savings"), eur),
+                    FakeFeedSession::account(QStringLiteral("acc-2"), QStringLiteral("Shared"), eur) };
+            },
+            QStringLiteral("Shared"), QStringLiteral("EUR"), QStringLiteral("Ben") },
+        // The first of a repeated id, as a walk finds it.
+        { "a repeated id added",
+            [eur](FakeFeedSession& s) {
+                s.accountList.append(
+                    FakeFeedSession::account(QStringLiteral("acc-2"), QStringLiteral("Second card"), eur));
+                s.memberList.append(FakeFeedSession::member(QStringLiteral("u-2"), QStringLiteral("Other Ben")));
+            },
+            QStringLiteral("Card"), QStringLiteral("USD"), QStringLiteral("Ben") },
+        { "the account and the member gone",
+            [](FakeFeedSession& s) {
+                s.accountList.removeLast();
+                s.memberList.removeLast();
+            },
+            std::nullopt, std::nullopt, QStringLiteral("—") },
+        { "every list emptied",
+            [](FakeFeedSession& s) {
+                s.accountList.clear();
+                s.currencyList.clear();
+                s.memberList.clear();
+            },
+            std::nullopt, std::nullopt, QStringLiteral("—") },
+    };
+    const std::optional<QString> card = QStringLiteral("acc-2");
+    for (const LookUpCase& c : cases) {
+        SCOPED_TRACE(c.change);
+        FakeFeedSession session;
+        session.fillDemo();
+        // Indexed as the lists stood before the change.
+        ASSERT_EQ(session.currencyCode(card), QStringLiteral("USD"));
+        ASSERT_EQ(session.memberName(QStringLiteral("u-2")), QStringLiteral("Ben"));
+        c.make(session);
+        // The fake's own `account` makes one; the session's finds one.
+        const FeedSession& feed = session;
+        const auto account = feed.account(card);
+        EXPECT_EQ(account ? std::optional(account->name) : std::nullopt, c.accountName);
+        EXPECT_EQ(session.currencyCode(card), c.currencyCode);
+        EXPECT_EQ(session.memberName(QStringLiteral("u-2")), c.memberName);
+        // An id the lists never held, and none.
+        EXPECT_FALSE(feed.account(QStringLiteral("acc-9")));
+        EXPECT_FALSE(session.currencyCode(std::nullopt));
+        EXPECT_EQ(session.memberName(QStringLiteral("u-9")), QStringLiteral("—"));
+    }
 }
