@@ -3,6 +3,7 @@
 #include "design/theme/Theme.h"
 #include "features/Budgets/LimitEditor.h"
 #include "features/Budgets/LimitsView.h"
+#include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
 
 #include <QApplication>
@@ -43,6 +44,12 @@ TEST(Screenshots, BudgetsGridAndEditorInLightAndDark)
         const QString suffix = Screenshots::use(appearance);
         FeatureEnv f;
         f.service.routes["GET /groups/g1/limits"] = json(200, kBudgets);
+        // Account pills of a long name and of one with a line break, cut to one line.
+        f.service.routes["GET /groups/g1/transactionAccounts"] = json(200,
+            R"([{"id":"a1","name":"Joint\nsavings","currencyId":"c1"},)"
+            R"({"id":"a2","name":"SharedhouseholdgroceriesandutilitiesSharedhouseholdgroceries","currencyId":"c1"},)"
+            R"({"id":"a3","name":"Old","currencyId":"c1","archived":true}])");
+        test::awaitVoid(f.session().loadGroupContext());
         LimitsView view(f.env());
         view.resize(980, 560);
         view.show();
