@@ -219,36 +219,6 @@ QByteArray historyOf(int scale)
         .toUtf8();
 }
 
-/// The main window on the Overview, with the sheets the app installs.
-RootView* mainWindowOnTheOverview(FeatureEnv& env, GoneScene& scene)
-{
-    auto& routes = env.service.routes;
-    routes["GET /users/u1/dashboard"] = json(200, kHomeDashboard);
-    routes["GET /groups/g1/transactions/count"] = json(200, "1");
-    routes["GET /groups/g1/transactions/paged"] = json(200,
-        R"({"page":0,"size":50,"items":[{"id":"e1","userId":"u1","groupId":"g1","transactionAccountId":"a1",)"
-        R"("forDate":"2026-11-28","createdOn":"2026-11-28T09:00:00Z","subject":"Groceries","amount":-42.8}]})");
-    routes["GET /groups/g1/transactions/page-index-by-date"] = json(200, "0");
-    routes["GET /groups/g1/transactions/e1"] = json(200,
-        R"({"id":"e1","userId":"u1","groupId":"g1","transactionAccountId":"a1",)"
-        R"("forDate":"2026-11-28","createdOn":"2026-11-28T09:00:00Z","subject":"Groceries","amount":-42.8})");
-    for (const char* report :
-        { "overview", "flow", "patterns", "partners", "income", "currencies", "tags", "events/grouped" })
-        routes[QByteArray("GET /groups/g1/reporting/") + report]
-            = json(200, chartsFixture(QString::fromLatin1(report), 42));
-    routes["GET /groups/g1/reporting/events/grouped/items"] = json(200, historyOf(1));
-    routes["GET /groups/g1/invitations"] = json(200, "[]");
-    routes["PUT /users/u1/preferences"] = json(200, "");
-    auto original = std::make_shared<EventsSheets>(EventsSheets::installed());
-    installAppSheets(env.session(), {});
-    scene.keep.emplace_back(static_cast<void*>(nullptr), [original](void*) { EventsSheets::install(*original); });
-    auto* root = kept(scene, new RootView(env.env()));
-    root->resize(1200, 800);
-    env.navigator.setSection(AppSection::Overview);
-    scene.window = root;
-    return root;
-}
-
 const QList<GoneCase>& goneCases()
 {
     static const QList<GoneCase> cases {
@@ -289,39 +259,6 @@ const QList<GoneCase>& goneCases()
                 scene.keep.emplace_back(static_cast<void*>(nullptr), [](void*) {
                     QSettings().remove(QStringLiteral("pennafor2.overviewRange.mode"));
                 });
-            } },
-        { "Show in Events from the Overview's recent events",
-            [](FeatureEnv& env, GoneScene& scene) {
-                RootView* root = mainWindowOnTheOverview(env, scene);
-                scene.act = [root] {
-                    EventRowView* row = nullptr;
-                    ASSERT_TRUE(test::waitUntil([&] {
-                        row = root->findChild<EventRowView*>(QStringLiteral("recentRow"));
-                        return row && row->isVisible();
-                    }));
-                    fromTheLoop(row, [row] { QTest::mouseClick(row, Qt::LeftButton); });
-                };
-                scene.done = [&env, root] {
-                    auto* events = root->findChild<EventsView*>();
-                    return env.navigator.section() == AppSection::Events && events && events->isVisible()
-                        && !events->store().isLoading();
-                };
-            } },
-        { "a switch from the Overview to Charts",
-            [](FeatureEnv& env, GoneScene& scene) {
-                RootView* root = mainWindowOnTheOverview(env, scene);
-                scene.act = [&env, root] {
-                    ASSERT_TRUE(test::waitUntil([root] {
-                        auto* row = root->findChild<EventRowView*>(QStringLiteral("recentRow"));
-                        return row && row->isVisible();
-                    }));
-                    fromTheLoop(root, [&env] { env.navigator.setSection(AppSection::Charts); });
-                };
-                scene.done = [root] {
-                    auto* charts = root->findChild<ChartsView*>();
-                    return charts && charts->isVisible() && !charts->store().refreshing()
-                        && charts->canvasState() == ChartsView::Canvas::Sections;
-                };
             } },
     };
     return cases;

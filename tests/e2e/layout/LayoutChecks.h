@@ -154,6 +154,36 @@ private:
         return false;
     }
 
+    /// The colour most of `area` shows, pixels a few steps apart counted as
+    /// one: a face that falls faintly from top to bottom is one ground, not a
+    /// colour a row that the text's own pixels outnumber.
+    static QColor groundOf(const QImage& shot, const QRect& area)
+    {
+        struct Bucket {
+            int count = 0;
+            qint64 red = 0, green = 0, blue = 0;
+        };
+        QHash<QRgb, Bucket> buckets;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb pixel = shot.pixel(x, y);
+                Bucket& b = buckets[qRgb(qRed(pixel) & 0xF8, qGreen(pixel) & 0xF8, qBlue(pixel) & 0xF8)];
+                ++b.count;
+                b.red += qRed(pixel);
+                b.green += qGreen(pixel);
+                b.blue += qBlue(pixel);
+            }
+        }
+        Bucket most;
+        for (const Bucket& b : std::as_const(buckets)) {
+            if (b.count > most.count)
+                most = b;
+        }
+        if (most.count == 0)
+            return {};
+        return QColor(int(most.red / most.count), int(most.green / most.count), int(most.blue / most.count));
+    }
+
     void checkLabel(QLabel* label, QWidget* top, const QImage& shot, QStringList& found) const
     {
         const QString text = label->text();
@@ -178,8 +208,7 @@ private:
         const QRect area = QRect(label->mapTo(top, QPoint(0, 0)), label->size()) & shot.rect();
         if (area.isEmpty())
             return;
-        const QRgb background = test::mostCommon(test::pixelCounts(shot, area));
-        const QColor under = QColor::fromRgb(background);
+        const QColor under = groundOf(shot, area);
         const QColor ink = blended(label->palette().color(label->foregroundRole()), under);
         const double ratio = contrastRatio(ink, under);
         if (ratio < minimumContrast)
