@@ -1,9 +1,9 @@
 #include "core/AmountExpression.h"
 
 #include "core/DecimalText.h"
+#include "core/TextRules.h"
 
 #include <QList>
-#include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
 
@@ -57,11 +57,7 @@ Normalized normalizeChars(const QString& input)
     Normalized out;
     out.text.reserve(input.size());
     out.chars.reserve(std::size_t(input.size()));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, input);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        const QStringView cluster = QStringView(input).mid(start, end - start);
-        start = end;
+    for (const QStringView cluster : TextRules::characters(input)) {
         const char32_t first = cluster.size() > 1 && cluster[0].isHighSurrogate() && cluster[1].isLowSurrogate()
             ? QChar::surrogateToUcs4(cluster[0], cluster[1])
             : cluster[0].unicode();

@@ -1,10 +1,10 @@
 #include "core/FuzzySearch.h"
 
 #include "core/TextFolding.h"
+#include "core/TextRules.h"
 
 #include <QHash>
 #include <QMutex>
-#include <QTextBoundaryFinder>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -132,13 +132,8 @@ std::u32string characters(const QString& text)
             chars.push_back(c.unicode());
         return chars;
     }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        if (end > start)
-            chars.push_back(clusterKey(QStringView(text).mid(start, end - start)));
-        start = end;
-    }
+    for (const QStringView character : TextRules::characters(text))
+        chars.push_back(clusterKey(character));
     return chars;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QStringView>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -33,36 +32,95 @@ QString trimHorizontal(const QString& text)
     return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
-qsizetype characterCount(const QString& text)
+Characters characters(QStringView text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    return Characters(text);
+}
+
+qsizetype characterCount(QStringView text)
+{
     qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
+    for (CharacterBreaks breaks(text); breaks.next() != -1;)
         ++count;
     return count;
 }
 
+qsizetype characterWeight(QStringView character)
+{
+    return std::max<qsizetype>(1, (character.size() + kLongestCharacterUnits - 1) / kLongestCharacterUnits);
+}
+
+namespace {
+
+/// Where `text`'s first characters end that `max` holds, each counted by its
+/// weight; -1 when the whole text fits.
+qsizetype endWithin(QStringView text, qsizetype max)
+{
+    // A character weighs no more than its UTF-16 units: a text no longer than
+    // `max` units holds no more.
+    if (text.size() <= max)
+        return -1;
+    qsizetype weight = 0;
+    for (const QStringView character : characters(text)) {
+        weight += characterWeight(character);
+        if (weight > max)
+            return character.data() - text.data();
+    }
+    return -1;
+}
+
+} // namespace
+
+bool withinCharacters(QStringView text, qsizetype max)
+{
+    return endWithin(text, max) == -1;
+}
+
+bool isCharacterBoundary(QStringView text, qsizetype position)
+{
+    if (position <= 0 || position >= text.size())
+        return position == 0 || position == text.size();
+    CharacterBreaks breaks(text);
+    qsizetype end = 0;
+    while (end < position)
+        end = breaks.next();
+    return end == position;
+}
+
 QString firstCharacter(const QString& text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    const qsizetype end = finder.toNextBoundary();
+    const qsizetype end = CharacterBreaks(text).next();
     return end > 0 ? text.left(end) : QString();
 }
 
-QString firstCharacters(const QString& text, qsizetype count)
+QString firstCharacters(const QString& text, qsizetype max)
 {
-    // A character takes one UTF-16 unit at least: a text no longer than
-    // `count` units cannot hold more characters.
-    if (text.size() <= count)
+    const qsizetype end = endWithin(text, max);
+    return end == -1 ? text : text.left(end);
+}
+
+QString shownCharacters(const QString& text)
+{
+    if (text.size() <= kLongestCharacterUnits)
         return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype kept = 0; kept < count; ++kept) {
-        end = finder.toNextBoundary();
-        if (end == -1)
-            return text;
+    QString shown;
+    qsizetype copied = 0; // what of `text` is in `shown`, once one character is cut
+    for (const QStringView character : characters(text)) {
+        if (character.size() <= kLongestCharacterUnits)
+            continue;
+        const qsizetype start = character.data() - text.constData();
+        qsizetype kept = kLongestCharacterUnits;
+        if (character[kept - 1].isHighSurrogate() && character[kept].isLowSurrogate())
+            --kept;
+        if (shown.isNull())
+            shown.reserve(text.size());
+        shown.append(QStringView(text).sliced(copied, start + kept - copied));
+        copied = start + character.size();
     }
-    return end >= text.size() ? text : text.left(end);
+    if (shown.isNull())
+        return text;
+    shown.append(QStringView(text).sliced(copied));
+    return shown;
 }
 
 QString withCapitalFirst(const QString& text)

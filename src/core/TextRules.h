@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CharacterBreaks.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -15,17 +17,45 @@ bool isHorizontalSpace(char32_t codePoint);
 QString trimHorizontal(const QString& text);
 QStringView trimHorizontal(QStringView text);
 
-/// The number of user-perceived characters (extended grapheme clusters).
-qsizetype characterCount(const QString& text);
+/// The longest character, in UTF-16 units, that a bound of characters counts
+/// as one. Real characters stay within it (the longest, a kiss of two people
+/// with skin tones, takes 15); a letter with any number of marks does not.
+inline constexpr qsizetype kLongestCharacterUnits = 16;
+
+/// The user-perceived characters (extended grapheme clusters) of `text`, each
+/// a view into it, for a range-based for: cut as the service cuts them.
+Characters characters(QStringView text);
+
+/// The number of user-perceived characters: what a minimum counts, and what
+/// a member reads.
+qsizetype characterCount(QStringView text);
+
+/// What `character` counts against a maximum number of characters: one, or,
+/// for a character longer than kLongestCharacterUnits UTF-16 units, one for
+/// each such length begun, so that a bound of characters bounds a size too.
+qsizetype characterWeight(QStringView character);
+
+/// Whether `text` holds at most `max` characters, each counted by its weight.
+bool withinCharacters(QStringView text, qsizetype max);
+
+/// Whether a character ends at `position` of `text` (or it is its start or end).
+bool isCharacterBoundary(QStringView text, qsizetype position);
 
 /// The first user-perceived character of `text`, whole: a letter with its
 /// marks, a flag, an emoji with its skin tone. Empty for empty text.
 QString firstCharacter(const QString& text);
 
-/// `text` cut after its first `count` user-perceived characters, never inside
-/// one (half a surrogate pair, a letter without its mark); `text` itself when
-/// it holds no more. Counts only a text longer than `count` UTF-16 units.
-QString firstCharacters(const QString& text, qsizetype count);
+/// `text` cut after as many of its first characters as `max` holds, each
+/// counted by its weight, never inside one (half a surrogate pair, a letter
+/// without its mark): a character that does not fit whole is left out. `text`
+/// itself when it is within `max`.
+QString firstCharacters(const QString& text, qsizetype max);
+
+/// `text` as the app shows it: each character kept to its first
+/// kLongestCharacterUnits UTF-16 units, cut between code points, so that no
+/// label or painter is handed a character of thousands of marks (laying one
+/// out takes seconds). `text` itself when none is longer.
+QString shownCharacters(const QString& text);
 
 /// `text` with its first character in capitals when that character is a
 /// lowercase letter that has an uppercase form, a letter above U+FFFF and a

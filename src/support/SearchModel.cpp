@@ -7,7 +7,6 @@
 #include "support/ShellSession.h"
 
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 namespace pennafor {
 
@@ -291,13 +290,8 @@ QString SearchModel::trimmed(const QString& text)
 
 bool SearchModel::isSearchable(const QString& trimmedText)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmedText);
-    int characters = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++characters >= 2)
-            return true;
-    }
-    return false;
+    CharacterBreaks breaks(trimmedText);
+    return breaks.next() != -1 && breaks.next() != -1;
 }
 
 QString SearchModel::searchPath(const QString& groupID, const QString& query, int pageIndex)

@@ -1,8 +1,8 @@
 #include "core/events/CalendarScale.h"
 #include "core/ColorContrast.h"
+#include "core/TextRules.h"
 
 #include <QHash>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -114,12 +114,8 @@ quint32 mix(quint32 base, quint32 target, double alpha)
 double estimateWidth(const QString& text, double fontSize, double digitEm)
 {
     double sum = 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        const QString cluster = text.mid(start, end - start);
-        start = end;
+    for (const QStringView character : TextRules::characters(text)) {
+        const QString cluster = character.toString();
         const auto known = emWidths().constFind(cluster);
         if (known != emWidths().constEnd())
             sum += *known;

@@ -3,7 +3,6 @@
 #include "core/TextRules.h"
 
 #include <QFontMetricsF>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +14,10 @@ int leastWidth(const QString& text, const QFont& font)
     const QString line = TextRules::onOneLine(text);
     const QFontMetricsF metrics(font);
     const int whole = int(std::ceil(metrics.horizontalAdvance(line)));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+    CharacterBreaks breaks(line);
     qsizetype end = 0;
     for (int kept = 0; kept < kKeptCharacters && end != -1; ++kept)
-        end = finder.toNextBoundary();
+        end = breaks.next();
     if (end == -1 || end >= line.size())
         return whole;
     const QString cut = line.left(end) + QChar(0x2026);

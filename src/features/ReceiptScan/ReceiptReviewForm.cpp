@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -38,16 +37,6 @@
 namespace pennafor {
 
 namespace {
-
-/// User-perceived characters.
-int graphemes(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 QString plainNumber(double value)
 {
@@ -448,7 +437,7 @@ QList<TagDTO> ReceiptReviewForm::tagItems() const
 std::optional<QString> ReceiptReviewForm::quickAddTag(const QString& name, TagKind kind, const QString& scope)
 {
     const QString trimmed = TextRules::trimHorizontal(name);
-    if (graphemes(trimmed) > kTagNameLimit) {
+    if (!TextRules::withinCharacters(trimmed, kTagNameLimit)) {
         m_tagErrors.insert(scope, tr("Tag name must not exceed 80 characters."));
         refresh();
         return std::nullopt;

@@ -1,15 +1,27 @@
 #include "features/Reports/DataExport.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
 #include "core/session/Session.h"
 
 #include <QPointer>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
 namespace pennafor {
+
+namespace {
+
+constexpr QStringView kPackagePrefix = u"pennafor2-";
+constexpr QStringView kPackageExtension = u".kvpk";
+/// The most UTF-8 bytes a file name may take on the common file systems.
+constexpr qsizetype kFileNameBytes = 255;
+/// What the slug leaves of them: the prefix, "-", a yyyy-MM-dd day and the extension are ASCII.
+constexpr qsizetype kSlugBytes = kFileNameBytes - kPackagePrefix.size() - 1 - 10 - kPackageExtension.size();
+constexpr qsizetype kSlugCharacters = 40;
+
+} // namespace
 
 DataExport::DataExport(APIClient& api, QObject* parent)
     : ExportRendering(parent)
@@ -98,7 +110,7 @@ void DataExport::setPasswordRevealed(bool revealed)
 bool DataExport::canExport() const
 {
     if (isPackage())
-        return m_selected.size() == 1 && graphemes(m_password) >= 8;
+        return m_selected.size() == 1 && TextRules::characterCount(m_password) >= 8;
     return !m_selected.isEmpty();
 }
 
@@ -128,8 +140,7 @@ QString DataExport::packageFileName(QDate today) const
             break;
         }
     }
-    return QStringLiteral("pennafor2-") + slug(source) + QLatin1Char('-') + Format::wireDay().format(today)
-        + QStringLiteral(".kvpk");
+    return kPackagePrefix + slug(source) + QLatin1Char('-') + Format::wireDay().format(today) + kPackageExtension;
 }
 
 QString DataExport::archiveFileName(QDate today)
@@ -138,21 +149,6 @@ QString DataExport::archiveFileName(QDate today)
 }
 
 namespace {
-
-/// The grapheme clusters of a text.
-QStringList clusters(const QString& text)
-{
-    QStringList parts;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        if (end > start)
-            parts.append(text.mid(start, end - start));
-        start = end;
-    }
-    return parts;
-}
 
 bool isLetterOrNumber(char32_t c)
 {
@@ -166,9 +162,8 @@ bool isWholeLetterOrNumber(const QList<uint>& codePoints)
 {
     if (codePoints.isEmpty() || !isLetterOrNumber(codePoints.first()))
         return false;
-    return std::all_of(codePoints.begin(), codePoints.end(), [](uint c) {
-        return isLetterOrNumber(c) || QChar::isMark(c) || c == 0x200C || c == 0x200D;
-    });
+    return std::all_of(codePoints.begin(), codePoints.end(),
+        [](uint c) { return isLetterOrNumber(c) || QChar::isMark(c) || c == 0x200C || c == 0x200D; });
 }
 
 QString trimDashes(QString text)
@@ -191,7 +186,7 @@ QString DataExport::slug(const QString& name)
             return;
         text.append(piece);
     };
-    for (const QString& cluster : clusters(name)) {
+    for (const QStringView cluster : TextRules::characters(name)) {
         const QList<uint> codePoints = cluster.toUcs4();
         if (isWholeLetterOrNumber(codePoints)) {
             append(cluster);
@@ -202,15 +197,21 @@ QString DataExport::slug(const QString& name)
             append(isLetterOrNumber(c) ? QStringView(QChar::fromUcs4(c)) : QStringView(u"-"));
     }
     text = trimDashes(text);
-    const QStringList kept = clusters(text);
-    if (kept.size() > 40)
-        text = trimDashes(kept.mid(0, 40).join(QString()));
+    // The first 40 characters, as far as they fit whole in what a file name
+    // leaves for them: forty letters of some scripts take hundreds of bytes.
+    qsizetype kept = 0;
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    for (const QStringView cluster : TextRules::characters(text)) {
+        bytes += cluster.toUtf8().size();
+        if (kept == kSlugCharacters || bytes > kSlugBytes)
+            break;
+        ++kept;
+        end += cluster.size();
+    }
+    if (end < text.size())
+        text = trimDashes(text.left(end));
     return text.isEmpty() ? QStringLiteral("package") : text;
-}
-
-qsizetype DataExport::graphemes(const QString& text)
-{
-    return clusters(text).size();
 }
 
 QCoro::Task<> DataExport::render()

@@ -53,10 +53,9 @@ public:
     QString packageFileName(QDate today = QDate::currentDate()) const;
     static QString archiveFileName(QDate today = QDate::currentDate());
     /// Letters and numbers kept, every other character "-", runs collapsed,
-    /// trimmed, at most 40 characters; "package" when nothing is left.
+    /// trimmed, at most 40 characters and no more than a file name has room
+    /// for (255 bytes in all); "package" when nothing is left.
     static QString slug(const QString& name);
-    /// User-perceived characters.
-    static qsizetype graphemes(const QString& text);
 
     /// Sends the export; `exportReady` offers the file to the save location.
     QCoro::Task<> render();

@@ -1,5 +1,7 @@
 #include "core/TextRules.h"
 
+#include "support/CountedTexts.h"
+
 #include <gtest/gtest.h>
 
 using namespace pennafor;
@@ -138,6 +140,152 @@ TEST(TextRules, FirstCharactersCutsAfterAWholeCharacterNeverInsideOne)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextRules::firstCharacters(c.text, c.count), c.expected) << c.what;
+}
+
+TEST(TextRules, CountsCharactersAsAReaderDoes)
+{
+    for (const auto& row : pennafor::testing::kCountedTexts) {
+        EXPECT_EQ(TextRules::characterCount(row.text), row.characters) << row.what;
+        qsizetype walked = 0;
+        QString joined;
+        for (const QStringView character : TextRules::characters(row.text)) {
+            ++walked;
+            joined += character;
+        }
+        EXPECT_EQ(walked, row.characters) << row.what;
+        EXPECT_EQ(joined, row.text) << row.what;
+    }
+}
+
+namespace {
+
+/// `pieces` one after another, round and round, `count` in all.
+QString repeated(const QStringList& pieces, qsizetype count)
+{
+    QString text;
+    for (qsizetype i = 0; i < count; ++i)
+        text += pieces.at(i % pieces.size());
+    return text;
+}
+
+} // namespace
+
+// Every row, several times over, cut at every bound up to past its end: the cut
+// ends where a character does (never on half a surrogate pair), holds no more
+// than the bound, and leaves out only what does not fit.
+TEST(TextRules, FirstCharactersNeverEndsInsideACharacter)
+{
+    for (const auto& row : pennafor::testing::kCountedTexts) {
+        // A line feed joins nothing before or after it.
+        const QString text = row.text + QStringLiteral("\n") + row.text + QStringLiteral("\n") + row.text;
+        const qsizetype count = TextRules::characterCount(text);
+        ASSERT_EQ(count, 3 * row.characters + 2) << row.what;
+        for (qsizetype bound = 0; bound <= count + 1; ++bound) {
+            const QString cut = TextRules::firstCharacters(text, bound);
+            ASSERT_TRUE(text.startsWith(cut)) << row.what << " at " << bound;
+            EXPECT_TRUE(cut.isEmpty() || !cut.back().isHighSurrogate()) << row.what << " at " << bound;
+            EXPECT_TRUE(TextRules::isCharacterBoundary(text, cut.size())) << row.what << " at " << bound;
+            EXPECT_EQ(TextRules::characterCount(cut), std::min(bound, count)) << row.what << " at " << bound;
+            EXPECT_TRUE(TextRules::withinCharacters(cut, bound)) << row.what << " at " << bound;
+            EXPECT_EQ(TextRules::withinCharacters(text, bound), bound >= count) << row.what << " at " << bound;
+        }
+    }
+}
+
+TEST(TextRules, ANoteOfTenThousandMixedCharactersIsKeptWhole)
+{
+    const QString note = QStringLiteral("ab")
+        + repeated({ QStringLiteral("क😀"), QStringLiteral("😀🇫🇷"), QStringLiteral("👍🏽"),
+                       QStringLiteral("👨‍👩‍👧‍👦"), QStringLiteral("e\u0301"), QStringLiteral("ក្ក"),
+                       QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("👩🏽‍❤️‍💋‍👨🏿"),
+                       QStringLiteral("x") },
+            8180);
+    // "ab", 908 rounds of the 9 pieces (2 + 2 + 7 × 1 = 11 characters), and the first 8 pieces again (10).
+    ASSERT_EQ(TextRules::characterCount(note), 10000);
+    EXPECT_EQ(TextRules::firstCharacters(note, 10000), note);
+    EXPECT_TRUE(TextRules::withinCharacters(note, 10000));
+    EXPECT_FALSE(TextRules::withinCharacters(note, 9999));
+    const QString cut = TextRules::firstCharacters(note + QStringLiteral("🇫🇷"), 10000);
+    EXPECT_EQ(cut, note);
+}
+
+// A letter with any number of marks is one character, so against a maximum a
+// character counts once for each 16 UTF-16 units it begins; a cut leaves out
+// one that does not fit whole.
+TEST(TextRules, ABoundOfCharactersBoundsTheirSize)
+{
+    const QString acute(QChar(0x0301));
+    const QString musical = QStringLiteral("\U0001D167"); // a combining mark above U+FFFF
+    const auto marked
+        = [](const QString& mark, qsizetype marks) -> QString { return QStringLiteral("a") + mark.repeated(marks); };
+    const struct {
+        const char* what;
+        QString character;
+        qsizetype weight;
+    } cases[] = {
+        { "a letter", QStringLiteral("a"), 1 },
+        { "the longest real character, 15 units", QStringLiteral("👩🏽‍❤️‍💋‍👨🏿"), 1 },
+        { "a letter with 15 marks, 16 units", marked(acute, 15), 1 },
+        { "a letter with 16 marks, 17 units", marked(acute, 16), 2 },
+        { "a letter with 31 marks, 32 units", marked(acute, 31), 2 },
+        { "a letter with 32 marks, 33 units", marked(acute, 32), 3 },
+        { "a letter with 8 marks above U+FFFF, 17 units", marked(musical, 8), 2 },
+        { "a letter with 200,000 marks", marked(acute, 200000), 12501 },
+        { "a letter with 200,000 marks above U+FFFF", marked(musical, 200000), 25001 },
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(TextRules::characterCount(c.character), 1) << c.what;
+        EXPECT_EQ(TextRules::characterWeight(c.character), c.weight) << c.what;
+        EXPECT_TRUE(TextRules::withinCharacters(c.character, c.weight)) << c.what;
+        EXPECT_FALSE(TextRules::withinCharacters(c.character, c.weight - 1)) << c.what;
+        const QString text = QStringLiteral("xy") + c.character;
+        EXPECT_EQ(TextRules::firstCharacters(text, c.weight + 1), QStringLiteral("xy")) << c.what;
+        EXPECT_EQ(TextRules::firstCharacters(text, c.weight + 2), text) << c.what;
+    }
+    // A minimum counts characters plainly.
+    EXPECT_EQ(TextRules::characterCount(QString(marked(acute, 200000) + QStringLiteral("b"))), 2);
+    EXPECT_TRUE(TextRules::firstCharacters(marked(acute, 200000), 10000).isEmpty());
+    EXPECT_TRUE(TextRules::firstCharacters(marked(musical, 200000), 10000).isEmpty());
+}
+
+TEST(TextRules, ShownCharactersKeepsEachToItsFirstSixteenUnits)
+{
+    const QString acute(QChar(0x0301));
+    const QString musical = QStringLiteral("\U0001D167");
+    const QString kiss = QStringLiteral("👩🏽‍❤️‍💋‍👨🏿");
+    const QString longMarked = QStringLiteral("a") + acute.repeated(250000);
+    const struct {
+        const char* what;
+        QString text;
+        QString shown;
+    } cases[] = {
+        { "plain", QStringLiteral("Bread and butter"), QStringLiteral("Bread and butter") },
+        { "real characters of up to 15 units", kiss + kiss + QStringLiteral("🇫🇷"), kiss + kiss + QStringLiteral("🇫🇷") },
+        { "a letter with 250,000 marks between words", QStringLiteral("Tea ") + longMarked + QStringLiteral(" cake"),
+            QStringLiteral("Tea a") + acute.repeated(15) + QStringLiteral(" cake") },
+        // 'a' and seven pairs take 15 units: the eighth pair does not fit whole.
+        { "marks above U+FFFF", QStringLiteral("a") + musical.repeated(100),
+            QStringLiteral("a") + musical.repeated(7) },
+        { "two long characters", longMarked + longMarked,
+            QString(QStringLiteral("a") + acute.repeated(15)).repeated(2) },
+        { "empty", QString(), QString() },
+    };
+    for (const auto& c : cases) {
+        const QString shown = TextRules::shownCharacters(c.text);
+        EXPECT_EQ(shown, c.shown) << c.what;
+        for (const QStringView character : TextRules::characters(shown))
+            EXPECT_LE(character.size(), TextRules::kLongestCharacterUnits) << c.what;
+    }
+}
+
+TEST(TextRules, IsCharacterBoundaryKnowsWhereEachCharacterEnds)
+{
+    const QString text = QStringLiteral("a😀🇫🇷e\u0301");
+    // a | 😀 | 🇫🇷 | é
+    const bool expected[] = { true, true, false, true, false, false, false, true, false, true };
+    ASSERT_EQ(std::size(expected), std::size_t(text.size() + 1));
+    for (qsizetype at = 0; at <= text.size(); ++at)
+        EXPECT_EQ(TextRules::isCharacterBoundary(text, at), expected[at]) << at;
 }
 
 TEST(TextRules, WithCapitalFirstCapitalisesALowercaseLetterThatHasCase)

@@ -21,7 +21,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
-#include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -407,9 +406,7 @@ TEST(FilterMenu, LongNamesAreCutToThePopupWhichOpensOnItsFirstCheckBox)
                     const QString kept = shown.chopped(1);
                     EXPECT_GT(TextRules::characterCount(kept), 10) << "more than a few letters show";
                     EXPECT_TRUE(whole.startsWith(kept)) << shown.toStdString();
-                    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, whole);
-                    characters.setPosition(kept.size());
-                    EXPECT_TRUE(characters.isAtBoundary()) << shown.toStdString();
+                    EXPECT_TRUE(TextRules::isCharacterBoundary(whole, kept.size())) << shown.toStdString();
                 }
                 EXPECT_TRUE(popup->grab().save(shots.dir().filePath(
                     QStringLiteral("events-filter-long-%1-%2-%3.png")

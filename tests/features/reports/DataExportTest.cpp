@@ -236,9 +236,17 @@ TEST(DataExportNames, SlugsAndFileNames)
         { "क्\u200dष", "क्\u200dष" },
         { "അവന്\u200d", "അവന്\u200d" },
         { "नमस्ते दुनिया", "नमस्ते-दुनिया" },
+        // Forty characters that a file name has no room for: as many as fit whole.
+        { QStringLiteral("कि").repeated(40), QStringLiteral("कि").repeated(38) },
+        { QStringLiteral("z\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301").repeated(40),
+            QStringLiteral("z\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301").repeated(10) },
     };
-    for (const auto& [name, slug] : slugs)
+    for (const auto& [name, slug] : slugs) {
         EXPECT_EQ(DataExport::slug(name), slug) << name.toStdString();
+        // The whole name fits in a file name: 255 bytes at most.
+        const QString fileName = QStringLiteral("pennafor2-") + slug + QStringLiteral("-2026-12-11.kvpk");
+        EXPECT_LE(fileName.toUtf8().size(), 255) << name.toStdString();
+    }
     EXPECT_EQ(DataExport::archiveFileName(QDate(2026, 12, 11)), "pennafor2-export-2026-12-11.zip");
 }
 
