@@ -115,21 +115,41 @@ TEST_F(EditorEndToEnd, NotesAsLongAsTheEditorKeepsThemAreSavedWhole)
     ASSERT_FALSE(cash.isEmpty());
     const QString letters = QString(9997, QLatin1Char('n'));
     const QString emoji = QStringLiteral("\U0001F600\U0001F44D\U0001F3FD\U0001F469\u200D\U0001F469\u200D\U0001F467");
-    const QString accented = repeated({ QStringLiteral("e\u0301"), QStringLiteral("o\u0308\u0304") }, EventEditorModel::notesLimit);
+    const QString accented
+        = repeated({ QStringLiteral("e\u0301"), QStringLiteral("o\u0308\u0304") }, EventEditorModel::notesLimit);
     const QString flags = repeated({ QStringLiteral("\U0001F1E9\U0001F1EA") }, EventEditorModel::notesLimit);
-    // [what, the notes pasted, the notes kept]: each kept note 10,000 characters long.
+    // Letters, emoji after a Devanagari letter, flags after emoji, skin tones, a family, a kiss of
+    // 15 units, keycaps, Khmer stacks and decomposed accents: 2 + 908 rounds of 11 characters + 10.
+    const QString mixed = QStringLiteral("ab")
+        + repeated({ QStringLiteral("क😀"), QStringLiteral("😀🇫🇷"), QStringLiteral("👍🏽"),
+                       QStringLiteral("👨‍👩‍👧‍👦"), QStringLiteral("e\u0301"), QStringLiteral("ក្ក"),
+                       QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("👩🏽‍❤️‍💋‍👨🏿"),
+                       QStringLiteral("x") },
+            8180);
+    const QString devanagari = QStringLiteral("ab") + QStringLiteral("क😀").repeated(4000);
+    const QString marked = QStringLiteral("a") + QString(15, QChar(0x0301));
+    // [what, the notes pasted, the notes kept, the characters kept]
     const struct {
         const char* what;
         QString pasted;
         QString kept;
+        qsizetype characters;
     } cases[] = {
-        { "letters ending in emoji", letters + emoji, letters + emoji },
-        { "decomposed accents", accented, accented },
-        { "flags, one more pasted than kept", flags + flags.left(4), flags },
+        { "letters ending in emoji", letters + emoji, letters + emoji, 10000 },
+        { "decomposed accents", accented, accented, 10000 },
+        { "flags, one more pasted than kept", flags + flags.left(4), flags, 10000 },
+        { "letters, emoji, flags, skin tones, families, keycaps, Khmer and accents", mixed, mixed, 10000 },
+        { "emoji after Devanagari letters, fewer characters than units", devanagari, devanagari, 8002 },
+        // A letter with 15 marks takes 16 units, as much as one character may weigh one.
+        { "letters with 15 marks, one more pasted than kept", marked.repeated(10000) + marked, marked.repeated(10000),
+            10000 },
+        // With one mark more it weighs two: after 9,999 letters it does not fit whole and is left out.
+        { "a letter with 16 marks at the end", QString(9999, QLatin1Char('x')) + marked + QChar(0x0301),
+            QString(9999, QLatin1Char('x')), 9999 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(TextRules::characterCount(c.kept), EventEditorModel::notesLimit);
+        ASSERT_EQ(TextRules::characterCount(c.kept), c.characters);
         std::optional<EventDTO> created;
         EventEditorView view(
             *session, EventEditorTarget::create(household, cash), [&](const EventDTO& e) { created = e; });
@@ -143,7 +163,8 @@ TEST_F(EditorEndToEnd, NotesAsLongAsTheEditorKeepsThemAreSavedWhole)
         ASSERT_EQ(view.model().notes(), c.kept);
         ASSERT_TRUE(view.saveButton()->isEnabled());
         view.saveButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value() || view.model().error().has_value(); }, test::kWaitLimitMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return created.has_value() || view.model().error().has_value(); }, test::kWaitLimitMs));
         ASSERT_FALSE(view.model().error().has_value()) << view.model().error()->toStdString();
         const EventDTO stored = e2e::finish(api->event(created->id));
         EXPECT_EQ(stored.notes, c.kept);

@@ -115,6 +115,32 @@ TEST_F(ReceiptSheetEndToEnd, APhotoTheStandInCannotReadRaisesTheFailureAlert)
     EXPECT_EQ(sheet.pageName(), "photos");
 }
 
+// The seed saved its receipt's events without the total the receipt printed: the batch
+// has none to check against, and the amounts it gives in the receipt's currency carry
+// their events' signs.
+TEST_F(ReceiptSheetEndToEnd, ASeededBatchWithoutATotalOpensWithNoWarning)
+{
+    if (stopped())
+        return;
+    const QString scanID = seededScan(household);
+    ASSERT_FALSE(scanID.isEmpty());
+    const ReceiptScanBatchDTO batch = e2e::finish(api->receiptScanBatch(scanID));
+    ASSERT_FALSE(batch.events.isEmpty());
+    EXPECT_FALSE(batch.receiptTotal.has_value());
+    for (const auto& event : batch.events) {
+        const auto amount = batch.receiptAmounts.constFind(event.id);
+        if (amount != batch.receiptAmounts.constEnd())
+            EXPECT_EQ(*amount < 0, event.amount < 0) << event.subject.toStdString();
+    }
+
+    ReceiptScanSheet sheet(*session, ReceiptScanMode::batch(scanID, household), [](const ReceiptSaveOutcome&) {});
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.reviewForm() != nullptr; }, test::kWaitLimitMs));
+    const auto* total = sheet.reviewForm()->findChild<QWidget*>(QStringLiteral("receipt-edit-total"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_FALSE(total->isVisible());
+}
+
 TEST_F(ReceiptSheetEndToEnd, ABatchLosesAnEventAfterTheDeletionIsConfirmed)
 {
     if (stopped())

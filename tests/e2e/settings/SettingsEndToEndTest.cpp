@@ -4,7 +4,9 @@
 
 #include "support/e2e/SignedIn.h"
 
+#include "core/TextRules.h"
 #include "core/api/APIClient.h"
+#include "core/api/APIError.h"
 #include "core/api/Config.h"
 #include "core/auth/Keychain.h"
 #include "core/session/InvitationsStore.h"
@@ -89,6 +91,52 @@ TEST_F(SettingsEndToEndTest, AnnaTurnsTagIconsOffWritesToSupportAndDeletesHerAcc
     EXPECT_FALSE(Keychain::get(Keychain::Key::RefreshToken));
     QCoreApplication::processEvents();
     EXPECT_NE(qobject_cast<SignedOutSettingsPane*>(view.tabs()->widget(0)), nullptr);
+}
+
+// The inquiry's body as the sheet builds it (its trimmed subject, two line breaks, its
+// trimmed message) is counted alike by the sheet and the service: the service takes a body
+// exactly where its characters let the sheet send it.
+TEST_F(SettingsEndToEndTest, TheServiceTakesAnInquiryExactlyWhereTheSheetLetsItBeSent)
+{
+    if (stopped())
+        return;
+    const struct {
+        const char* what;
+        QString subject;
+        QString message;
+        qsizetype characters; // of the body, the two line breaks included
+        bool taken;
+    } cases[] = {
+        { "a two-letter subject and a four-letter message", QStringLiteral("Hi"), QStringLiteral("help"), 8, false },
+        { "eight letters and an empty message", QStringLiteral("12345678"), QString(), 10, true },
+        { "four and four letters", QStringLiteral("Tags"), QStringLiteral("gone"), 10, true },
+        { "two emoji with skin tones and four letters", QStringLiteral("👍🏽👍🏽"), QStringLiteral("abcd"), 8,
+            false },
+        { "nine letters and a line break", QStringLiteral("123456789"), QStringLiteral("\n"), 11, true },
+    };
+    const std::optional<UserDTO> user = session->user();
+    ASSERT_TRUE(user && !user->email.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString body = SupportSheet::inquiryBody(c.subject, c.message);
+        EXPECT_EQ(TextRules::characterCount(body), c.characters);
+        // An empty message keeps the sheet from sending for a reason of its own; the body is
+        // still counted alike.
+        if (!TextRules::trimHorizontal(c.message).isEmpty())
+            EXPECT_EQ(SupportSheet::canSend(c.subject, c.message, user, false), c.taken);
+        int status = 200;
+        try {
+            test::awaitVoid(api->submitSupportInquiry(SupportSheet::senderName(user), user->email, body));
+        } catch (const APIError& error) {
+            status = error.status();
+            if (c.taken)
+                ADD_FAILURE() << error.message().toStdString();
+            else
+                EXPECT_EQ(error.validationErrors(),
+                    QStringList { QStringLiteral("Tell us a little more: at least 10 characters.") });
+        }
+        EXPECT_EQ(status, c.taken ? 200 : 400);
+    }
 }
 
 } // namespace
