@@ -18,11 +18,42 @@ const count = (n) => n.toLocaleString('en');
 // type; a bound of "N characters" means N of these, whatever their UTF-16 length.
 const segmenter = new Intl.Segmenter('en', { granularity: 'grapheme' });
 
+// The clusters of `text`, in order. Node 20's segmenter copies the whole text at every step, so
+// that a long text would cost its length squared (seconds for a body's worth): it is segmented a
+// window at a time. Whether a cluster ends between two code points depends on them and on what
+// comes before, never on what comes after, so every cluster of a window is whole but one that
+// reaches the window's end short of the text's, which may go on past it; the next window starts
+// where that one does. A window never ends inside a code point. One that holds no whole cluster
+// grows until it does, and gives that long cluster alone, so that what follows is segmented in
+// windows of the usual size again.
+const WINDOW_UNITS = 256;
+function* clusters(text) {
+  let start = 0;
+  let size = WINDOW_UNITS;
+  while (start < text.length) {
+    let end = Math.min(start + size, text.length);
+    if ((text.charCodeAt(end - 1) & 0xfc00) === 0xd800 && (text.charCodeAt(end) & 0xfc00) === 0xdc00) end += 1;
+    let whole = 0; // the units of the clusters given
+    for (const { segment, index } of segmenter.segment(text.slice(start, end))) {
+      if (end < text.length && start + index + segment.length === end) break;
+      yield segment;
+      whole += segment.length;
+      if (size > WINDOW_UNITS) break;
+    }
+    if (whole) {
+      start += whole;
+      size = WINDOW_UNITS;
+    } else {
+      size *= 2;
+    }
+  }
+}
+
 // The characters of `text`, counted no further than one past `upTo`.
 export function characters(text, upTo = Infinity) {
-  const clusters = segmenter.segment(text)[Symbol.iterator]();
+  const each = clusters(text);
   let n = 0;
-  while (n <= upTo && !clusters.next().done) n += 1;
+  while (n <= upTo && !each.next().done) n += 1;
   return n;
 }
 
