@@ -15,8 +15,13 @@ const count = (n) => n.toLocaleString('en');
 
 // Characters as a reader counts them (grapheme clusters): a letter with its marks, a flag, an emoji
 // with its skin tone or the emoji joined to it, each one, as the app counts what it lets a member
-// type; a bound of "N characters" means N of these, whatever their UTF-16 length.
+// type. Against a maximum a character also counts by its size, as in the app: one of more than
+// UNITS_PER_CHARACTER UTF-16 units counts as ⌈units / UNITS_PER_CHARACTER⌉, so that a letter
+// carrying thousands of marks cannot make a 500-character subject fill a whole body, while the
+// longest clusters real writing makes (a kiss of two people with their skin tones, 15 units) still
+// count one. A minimum counts every character once.
 const segmenter = new Intl.Segmenter('en', { granularity: 'grapheme' });
+const UNITS_PER_CHARACTER = 16;
 
 // The clusters of `text`, in order. Node 20's segmenter copies the whole text at every step, so
 // that a long text would cost its length squared (seconds for a body's worth): it is segmented a
@@ -49,17 +54,24 @@ function* clusters(text) {
   }
 }
 
-// The characters of `text`, counted no further than one past `upTo`.
-export function characters(text, upTo = Infinity) {
-  const each = clusters(text);
+// The characters of `text`, each `weight(cluster)` of them, counted no further than past `upTo`.
+function counted(text, upTo, weight) {
   let n = 0;
-  while (n <= upTo && !each.next().done) n += 1;
+  for (const cluster of clusters(text)) {
+    n += weight(cluster);
+    if (n > upTo) break;
+  }
   return n;
 }
 
-// Whether `text` holds at most `max` characters: a text of no more UTF-16 units holds no more
-// characters, and a longer one is counted only as far as its bound.
-export const withinCharacters = (text, max) => text.length <= max || characters(text, max) <= max;
+// The characters of `text`, each once, counted no further than one past `upTo`: for a minimum.
+export const characters = (text, upTo = Infinity) => counted(text, upTo, () => 1);
+
+// Whether `text` holds at most `max` characters, a long one counted by its size. No character
+// counts more than its UTF-16 units, so a text of no more units is within; a longer one is
+// counted only as far as its bound.
+export const withinCharacters = (text, max) => text.length <= max
+  || counted(text, max, (cluster) => Math.max(1, Math.ceil(cluster.length / UNITS_PER_CHARACTER))) <= max;
 
 export const MONEY_LIMIT = 1e15;
 export const isMoney = (x) => typeof x === 'number' && Number.isFinite(x) && Math.abs(x) < MONEY_LIMIT;
