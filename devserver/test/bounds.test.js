@@ -7,7 +7,7 @@ import { randomUUID } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  start, signIn, api, ANNA, seed, newId, ROOT,
+  start, signIn, api, ANNA, seed, newId, inquiryBody, ROOT,
 } from './helpers.js';
 import { assertListError } from './records.js';
 import { ZipReader, Uint8ArrayReader, TextWriter, configure } from '@zip.js/zip.js';
@@ -141,7 +141,7 @@ describe('bounds of texts', () => {
   const preference = (key) => [`a preference, "${key}"`, key, 100,
     async (text) => anna('PUT', `/users/${annaId}/preferences`, { ...(await read(`/users/${annaId}/preferences`)), [key]: text }),
     async () => (await read(`/users/${annaId}/preferences`))[key]];
-  const inquiry = { name: 'Anna', email: ANNA, description: 'Where do my receipts go?' };
+  const inquiry = { name: 'Anna', email: ANNA, description: inquiryBody('Receipts', 'Where do they go?') };
 
   // [what, the field a refusal names, its bound, send(text) → the answer, read(answer, text) → the
   // text kept, or null where the field is never read back, or what the field must be where no text
@@ -189,7 +189,10 @@ describe('bounds of texts', () => {
     ['the name on a support inquiry', 'name', 200, (text) => anna('POST', '/support/inquiry', { ...inquiry, name: text }), null],
     ['the e-mail address on a support inquiry', 'email', 320, (text) => anna('POST', '/support/inquiry', { ...inquiry, email: text }),
       'the member\'s own address'],
-    ['the description of a support inquiry', 'description', 10000, (text) => anna('POST', '/support/inquiry', { ...inquiry, description: text }), null],
+    // A description needs 10 characters counted once each: a subject of 8 letters and two line
+    // breaks, then the fill.
+    ['the description of a support inquiry, as the app builds it', 'description', 10000,
+      (text) => anna('POST', '/support/inquiry', { ...inquiry, description: text }), null, { sent: (of, k) => inquiryBody('Receipts', of(k - 10)) }],
     ['a receipt\'s currency', 'receiptCurrencyCode', 8, (text) => receiptSave({ receiptCurrencyCode: text }), 'a known currency code'],
     // Last: the member's base currency is a text of the fill until the rows end.
     ...['baseCurrency', 'dailyReminderTime', 'receiptLanguage', 'measurementSystem'].map(preference),
