@@ -15,20 +15,63 @@ const count = (n) => n.toLocaleString('en');
 
 // Characters as a reader counts them (grapheme clusters): a letter with its marks, a flag, an emoji
 // with its skin tone or the emoji joined to it, each one, as the app counts what it lets a member
-// type; a bound of "N characters" means N of these, whatever their UTF-16 length.
+// type. Against a maximum a character also counts by its size, as in the app: one of more than
+// UNITS_PER_CHARACTER UTF-16 units counts as ⌈units / UNITS_PER_CHARACTER⌉, so that a letter
+// carrying thousands of marks cannot make a 500-character subject fill a whole body, while the
+// longest clusters real writing makes (a kiss of two people with their skin tones, 15 units) still
+// count one. A minimum counts every character once.
 const segmenter = new Intl.Segmenter('en', { granularity: 'grapheme' });
+const UNITS_PER_CHARACTER = 16;
 
-// The characters of `text`, counted no further than one past `upTo`.
-export function characters(text, upTo = Infinity) {
-  const clusters = segmenter.segment(text)[Symbol.iterator]();
+// The clusters of `text`, in order. Node 20's segmenter copies the whole text at every step, so
+// that a long text would cost its length squared (seconds for a body's worth): it is segmented a
+// window at a time. Whether a cluster ends between two code points depends on them and on what
+// comes before, never on what comes after, so every cluster of a window is whole but one that
+// reaches the window's end short of the text's, which may go on past it; the next window starts
+// where that one does. A window never ends inside a code point. One that holds no whole cluster
+// grows until it does, and gives that long cluster alone, so that what follows is segmented in
+// windows of the usual size again.
+const WINDOW_UNITS = 256;
+function* clusters(text) {
+  let start = 0;
+  let size = WINDOW_UNITS;
+  while (start < text.length) {
+    let end = Math.min(start + size, text.length);
+    if ((text.charCodeAt(end - 1) & 0xfc00) === 0xd800 && (text.charCodeAt(end) & 0xfc00) === 0xdc00) end += 1;
+    let whole = 0; // the units of the clusters given
+    for (const { segment, index } of segmenter.segment(text.slice(start, end))) {
+      if (end < text.length && start + index + segment.length === end) break;
+      yield segment;
+      whole += segment.length;
+      if (size > WINDOW_UNITS) break;
+    }
+    if (whole) {
+      start += whole;
+      size = WINDOW_UNITS;
+    } else {
+      size *= 2;
+    }
+  }
+}
+
+// The characters of `text`, each `weight(cluster)` of them, counted no further than past `upTo`.
+function counted(text, upTo, weight) {
   let n = 0;
-  while (n <= upTo && !clusters.next().done) n += 1;
+  for (const cluster of clusters(text)) {
+    n += weight(cluster);
+    if (n > upTo) break;
+  }
   return n;
 }
 
-// Whether `text` holds at most `max` characters: a text of no more UTF-16 units holds no more
-// characters, and a longer one is counted only as far as its bound.
-export const withinCharacters = (text, max) => text.length <= max || characters(text, max) <= max;
+// The characters of `text`, each once, counted no further than one past `upTo`: for a minimum.
+export const characters = (text, upTo = Infinity) => counted(text, upTo, () => 1);
+
+// Whether `text` holds at most `max` characters, a long one counted by its size. No character
+// counts more than its UTF-16 units, so a text of no more units is within; a longer one is
+// counted only as far as its bound.
+export const withinCharacters = (text, max) => text.length <= max
+  || counted(text, max, (cluster) => Math.max(1, Math.ceil(cluster.length / UNITS_PER_CHARACTER))) <= max;
 
 export const MONEY_LIMIT = 1e15;
 export const isMoney = (x) => typeof x === 'number' && Number.isFinite(x) && Math.abs(x) < MONEY_LIMIT;

@@ -7,7 +7,7 @@ import { randomUUID } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  start, signIn, api, ANNA, seed, newId, ROOT,
+  start, signIn, api, ANNA, seed, newId, inquiryBody, ROOT,
 } from './helpers.js';
 import { assertListError } from './records.js';
 import { ZipReader, Uint8ArrayReader, TextWriter, configure } from '@zip.js/zip.js';
@@ -84,15 +84,21 @@ describe('bounds of lists', () => {
 
 describe('bounds of texts', () => {
   const n = (x) => x.toLocaleString('en');
-  // `k` characters as a reader counts them, as the app counts them: letters, emoji (one with a
-  // skin tone, a joined family and a keycap among them), flags and letters with decomposed accents.
+  // `k` characters as the app counts them against a bound: letters, emoji (one with a skin tone, a
+  // joined family and a keycap among them), flags, letters with decomposed accents and one of the
+  // longest clusters real writing makes (15 UTF-16 units), each one character; and one letter
+  // carrying so many marks that its size counts it as `k`, a character for every 16 UTF-16 units.
   const EMOJI = ['😀', '👍🏽', '👩‍👩‍👧', '1️⃣'];
   const ACCENTED = ['e\u0301', 'o\u0308\u0304'];
+  const KISS = '👩🏽‍❤️‍💋‍👨🏿';
+  const MARK = '\u0301';
   const FILLS = [
     ['letters', (k) => 'a'.repeat(k)],
     ['emoji', (k) => Array.from({ length: k }, (_, i) => EMOJI[i % EMOJI.length]).join('')],
     ['flags', (k) => '🇩🇪'.repeat(k)],
     ['decomposed accents', (k) => Array.from({ length: k }, (_, i) => ACCENTED[i % ACCENTED.length]).join('')],
+    ['the longest real clusters', (k) => KISS.repeat(k)],
+    ['a letter with marks', (k) => 'a' + MARK.repeat(16 * k - 1)],
   ];
   const scanned = seed.events.find((e) => e.groupId === home.id && e.receiptScanId);
   const tooLong = (key, bound) => `"${key}" must be text of at most ${n(bound)} characters.`;
@@ -135,12 +141,12 @@ describe('bounds of texts', () => {
   const preference = (key) => [`a preference, "${key}"`, key, 100,
     async (text) => anna('PUT', `/users/${annaId}/preferences`, { ...(await read(`/users/${annaId}/preferences`)), [key]: text }),
     async () => (await read(`/users/${annaId}/preferences`))[key]];
-  const inquiry = { name: 'Anna', email: ANNA, description: 'Where do my receipts go?' };
+  const inquiry = { name: 'Anna', email: ANNA, description: inquiryBody('Receipts', 'Where do they go?') };
 
   // [what, the field a refusal names, its bound, send(text) → the answer, read(answer, text) → the
   // text kept, or null where the field is never read back, or what the field must be where no text
-  // of a fill can be kept (a known currency), { the refusal past the bound, how the text is sent,
-  // how it is kept (trimmed) }]
+  // of a fill can be kept (a known currency), { the refusal past the bound, the text sent of `k`
+  // characters of a fill, how it is kept (trimmed) }]
   const rows = [
     ['an event\'s notes, made', 'notes', 10000, (text) => anna('POST', '/transactions', event(-1, { notes: text })), (r) => noteOf(r.body)],
     ['an event\'s notes, changed', 'notes', 10000, (text) => anna('PUT', '/transactions', { ...texts.event, notes: text }), () => noteOf(texts.event.id)],
@@ -156,7 +162,7 @@ describe('bounds of texts', () => {
     ['a tag made while reviewing a receipt, trimmed as the app trims it', 'newTags', 80,
       (text) => receiptSave({ newTags: [{ id: newId(), name: text, kind: 'category' }] }),
       async (r) => (await read(`/groups/${home.id}/tags`)).find((t) => t.id === r.body.tagIds[0]).name,
-      { refusal: () => '"newTags" entry 1 needs a name of at most 80 characters.', sent: (text) => ` \t${text}\u00A0`, kept: (text) => text.trim() }],
+      { refusal: () => '"newTags" entry 1 needs a name of at most 80 characters.', sent: (of, k) => ` \t${of(k)}\u00A0`, kept: (text) => text.trim() }],
     ['a group\'s name', 'name', 100, (text) => anna('PUT', `/groups/${texts.group}`, { name: text }),
       async () => (await read('/groups/my')).find((g) => g.id === texts.group).name],
     ['an account\'s name', 'name', 100, (text) => anna('PUT', `/groups/${texts.group}/transactionAccounts`, { ...texts.account, name: text }),
@@ -168,30 +174,35 @@ describe('bounds of texts', () => {
       async () => (await read(`/groups/${texts.group}/tags`)).find((t) => t.id === texts.tag.id).name],
     ['a budget\'s name, counted trimmed', 'name', 100, (text) => anna('PUT', `/groups/${texts.group}/limits`, { ...texts.budget, name: text }),
       async () => (await read(`/groups/${texts.group}/limits`)).find((l) => l.id === texts.budget.id).name,
-      { refusal: () => '"name" must be at most 100 characters.', sent: (text) => ` ${text}\t`, kept: (text) => text.trim() }],
+      { refusal: () => '"name" must be at most 100 characters.', sent: (of, k) => ` ${of(k)}\t`, kept: (text) => text.trim() }],
     ['the currency chosen at set-up', 'currencyCode', 10, (text) => anna('POST', '/users/me/initial-setup/currency', { currencyCode: text }),
       'a known currency code'],
     ['an invitation\'s e-mail address', 'email', 254,
       (text) => anna('POST', `/groups/${texts.group}/invitations`, { email: text, role: 'contributor' }),
       async (r) => (await read(`/groups/${texts.group}/invitations`)).find((i) => i.id === r.body.id).inviteeEmail,
-      { sent: (text) => `${[...new Intl.Segmenter('en').segment(text)].slice(4).map((s) => s.segment).join('')}@x.y` }],
+      { sent: (of, k) => `${of(k - 4)}@x.y` }],
+    // A password needs 8 characters counted once each: 8 letters, then the fill.
     ['a package\'s password', 'archivePassword', 1000,
       (text) => anna('POST', '/users/me/export', { groupIds: [texts.group], format: 'kvpk', archivePassword: text }),
-      async (r, text) => { await unzip(r.bytes, text); return text; }],
+      async (r, text) => { await unzip(r.bytes, text); return text; },
+      { sent: (of, k) => `password${of(k - 8)}` }],
     ['the name on a support inquiry', 'name', 200, (text) => anna('POST', '/support/inquiry', { ...inquiry, name: text }), null],
     ['the e-mail address on a support inquiry', 'email', 320, (text) => anna('POST', '/support/inquiry', { ...inquiry, email: text }),
       'the member\'s own address'],
-    ['the description of a support inquiry', 'description', 10000, (text) => anna('POST', '/support/inquiry', { ...inquiry, description: text }), null],
+    // A description needs 10 characters counted once each: a subject of 8 letters and two line
+    // breaks, then the fill.
+    ['the description of a support inquiry, as the app builds it', 'description', 10000,
+      (text) => anna('POST', '/support/inquiry', { ...inquiry, description: text }), null, { sent: (of, k) => inquiryBody('Receipts', of(k - 10)) }],
     ['a receipt\'s currency', 'receiptCurrencyCode', 8, (text) => receiptSave({ receiptCurrencyCode: text }), 'a known currency code'],
     // Last: the member's base currency is a text of the fill until the rows end.
     ...['baseCurrency', 'dailyReminderTime', 'receiptLanguage', 'measurementSystem'].map(preference),
   ];
 
-  for (const [what, key, bound, send, readBack, { refusal = tooLong, sent = (x) => x, kept = (x) => x } = {}] of rows) {
+  for (const [what, key, bound, send, readBack, { refusal = tooLong, sent = (of, k) => of(k), kept = (x) => x } = {}] of rows) {
     test(`${what}: ${n(bound)} characters`, async () => {
       assert.ok(scanned, 'a saved receipt in the seed');
       for (const [fill, of] of FILLS) {
-        const at = sent(of(bound));
+        const at = sent(of, bound);
         const answer = await send(at);
         if (typeof readBack === 'string') {
           // Refused for what it must be, never for its length.
@@ -201,7 +212,7 @@ describe('bounds of texts', () => {
           assert.ok([200, 204].includes(answer.status), `${what} in ${fill}: ${answer.status} ${answer.text.slice(0, 300)}`);
           if (readBack) assert.equal(await readBack(answer, at), kept(at), `${what} in ${fill}, read back`);
         }
-        const past = await send(sent(of(bound + 1)));
+        const past = await send(sent(of, bound + 1));
         assert.equal(past.status, 400, `${what} in ${fill}, one past the bound`);
         assertListError(past.body);
         assert.equal(failureOf(past, key), refusal(key, bound), `${what} in ${fill}, one past the bound`);

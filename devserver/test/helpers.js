@@ -234,6 +234,9 @@ export function api(origin, token, { connectionId, answerTimeoutMs = ANSWER_TIME
 }
 
 export const newId = () => randomUUID();
+// A support inquiry's description as the app builds it: the subject and the message, each trimmed
+// of white space and line breaks, with two line breaks between them even when the message is empty.
+export const inquiryBody = (subject, message) => `${subject.trim()}\n\n${message.trim()}`;
 
 // A multipart/form-data body of text `fields` and JPEG `files` ([name, bytes]), with its header.
 export function multipart(fields, files) {

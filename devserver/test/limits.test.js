@@ -97,6 +97,23 @@ describe('budget routes', () => {
     assert.equal((await anna('DELETE', `/groups/${home.id}/limits/${ok.id}`)).status, 204);
   });
 
+  test('a name is checked once, trimmed, at 100 characters', async () => {
+    const tooLong = '"name" must be at most 100 characters.';
+    // [what, the name, the one refusal]
+    const rows = [
+      ['blanks', '   ', '"name" must not be empty.'],
+      ['101 letters', 'x'.repeat(101), tooLong],
+      ['101 letters between blanks', ` ${'x'.repeat(101)} `, tooLong],
+      ['1,001 letters', 'x'.repeat(1001), tooLong],
+      ['a number', 42, '"name" must be text.'],
+    ];
+    for (const [what, name, refusal] of rows) {
+      const r = await anna('POST', `/groups/${home.id}/limits`, body({ name }));
+      assert.equal(r.status, 400, what);
+      assert.deepEqual(r.body, [{ errorCode: 'invalid_name', errorMessage: refusal }], what);
+    }
+  });
+
   test('changes post the live change and notify the other members', async () => {
     const b = body({ name: 'Noticed' });
     const before = (await ben('GET', '/notifications/paged?pageIndex=0&pageSize=100')).body.length;

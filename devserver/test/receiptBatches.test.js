@@ -37,17 +37,28 @@ function storeBatch(owners, { account = checking, amounts = [-2, -3.5] } = {}) {
 const annaId = demoUser(ANNA).id;
 const benId = demoUser(BEN).id;
 
-test('the seeded receipt run reads back as one batch with its currency, total and line amounts', async () => {
-  const r = await ben('GET', `/receipt-scans/${seededScan}/events`);
+test('the seeded receipt run reads back to its owner as one batch in its currency, with no total read and amounts signed as its events', async () => {
+  assert.equal(seededRun[0].userId, annaId);
+  assert.ok(seededRun.every((e) => e.receiptTotal === undefined && e.receiptAmount === undefined), 'nothing read was stored');
+  const r = await anna('GET', `/receipt-scans/${seededScan}/events`);
   assert.equal(r.status, 200);
   assert.equal(r.body.scanId, seededScan);
   assert.equal(r.body.groupId, home.id);
   assert.deepEqual(r.body.events.map((e) => e.id), seededRun.map((e) => e.id));
   assert.ok(r.body.events.every((e) => e.receiptScanId === seededScan));
   assert.equal(r.body.currencyCode, 'EUR');
-  assert.equal(r.body.receiptTotal, 22.16);
-  assert.equal(r.body.receiptAmounts[seededRun[0].id], 3.49);
-  assert.equal(Object.keys(r.body.receiptAmounts).length, 5);
+  assert.equal('receiptTotal' in r.body, false);
+  // Expenses, each below zero in the receipt's currency as in its account's.
+  assert.ok(seededRun.every((e) => e.amount < 0));
+  assert.deepEqual(r.body.receiptAmounts, Object.fromEntries(seededRun.map((e) => [e.id, e.amount])));
+});
+
+test('a line without a stored receipt amount keeps its event\'s sign there, a refund above zero', async () => {
+  const { scanId, ids } = storeBatch([annaId, annaId], { amounts: [-2.5, 1.25] });
+  const r = await anna('GET', `/receipt-scans/${scanId}/events`);
+  assert.equal(r.status, 200);
+  assert.deepEqual(r.body.receiptAmounts, { [ids[0]]: -2.5, [ids[1]]: 1.25 });
+  assert.equal('receiptTotal' in r.body, false);
 });
 
 test('the receipt run was made by one commit: consecutive creation times, nothing between them', () => {

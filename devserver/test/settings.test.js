@@ -1,7 +1,9 @@
 // The settings window's routes: support inquiries and account deletion.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { start, signIn, api, tokenRequest, deployment, seed, demoUser, ANNA, BEN, CLARA } from './helpers.js';
+import {
+  start, signIn, api, tokenRequest, deployment, seed, demoUser, inquiryBody, ANNA, BEN, CLARA,
+} from './helpers.js';
 
 let server;
 // Long enough for four requests in a row on a busy machine, short enough to wait out.
@@ -20,7 +22,7 @@ test('a support inquiry is accepted, checked field by field and limited to three
     [{ email: BEN, description: 'Long enough text' }, ['invalid_name']],
     [{ name: 'Ben', description: 'Long enough text' }, ['invalid_email']],
     [inquiry(ANNA), ['invalid_email']],
-    [inquiry(BEN, '  Hi\n\nyo  '), ['invalid_description']],
+    [inquiry(BEN, inquiryBody('Hi', 'yo')), ['invalid_description']],
     [{ name: 'Ben' }, ['invalid_email', 'invalid_description']],
   ];
   for (const [body, codes] of bad) {
@@ -42,6 +44,32 @@ test('a support inquiry is accepted, checked field by field and limited to three
   // Once the window has passed, Ben may write again.
   await new Promise((resolve) => setTimeout(resolve, SUPPORT_WINDOW_MS + 50));
   assert.equal((await ben('POST', '/support/inquiry', inquiry(BEN))).status, 204);
+});
+
+test('a support inquiry needs 10 characters of the description the app builds, its two line breaks included', async (t) => {
+  const own = await start({ supportWindowMs: 0 }); // as many inquiries as the rows send
+  t.after(() => own.close());
+  const ben = api(own.origin, (await signIn(own.origin, BEN)).body.access_token);
+  // [subject, message, the characters of the description, accepted]
+  const rows = [
+    ['Hi', 'yoyo', 8, false],
+    ['Receipts', '', 10, true],
+    ['Lost', 'scan', 10, true],
+    ['👍🏽👍🏽', 'abcd', 8, false], // 10 code points
+    ['Receipts!', '\n', 11, true], // the message trims to nothing
+  ];
+  for (const [subject, message, length, accepted] of rows) {
+    const description = inquiryBody(subject, message);
+    const what = `${JSON.stringify(description)}, ${length} characters`;
+    assert.equal([...new Intl.Segmenter('en').segment(description)].length, length, what);
+    const r = await ben('POST', '/support/inquiry', inquiry(BEN, description));
+    if (accepted) {
+      assert.equal(r.status, 204, `${what}: ${r.text}`);
+    } else {
+      assert.equal(r.status, 400, what);
+      assert.deepEqual(r.body, [{ errorCode: 'invalid_description', errorMessage: 'Tell us a little more: at least 10 characters.' }], what);
+    }
+  }
 });
 
 test('deleting an account removes its events and lone groups and passes its groups on', async () => {

@@ -13,6 +13,18 @@ import { EventKinds } from '../eventKinds.js';
 import { baseCurrencyOf } from '../reporting.js';
 
 export const MIN_AMOUNT_LIMIT = 0.01;
+const MAX_NAME_CHARACTERS = 100;
+
+// A budget's name, kept trimmed and so counted trimmed, as the app counts the name it lets a
+// member type.
+function nameOf(c) {
+  const name = c.value('name', false, (x) => typeof x === 'string', 'text')?.trim();
+  if (name === '') return c.fail('name', '"name" must not be empty.');
+  if (name !== undefined && !withinCharacters(name, MAX_NAME_CHARACTERS)) {
+    return c.fail('name', `"name" must be at most ${MAX_NAME_CHARACTERS} characters.`);
+  }
+  return name;
+}
 
 export default function register(route, h) {
   const {
@@ -53,7 +65,7 @@ export default function register(route, h) {
     const r = {
       id: c.text('id', { max: 64 }),
       groupId: c.text('groupId', { max: 64 }),
-      name: c.text('name', { nonEmpty: true, max: 1000 }),
+      name: nameOf(c),
       amountLimit: c.money('amountLimit', { positive: true }),
       triggerPercentage: c.number('triggerPercentage'),
       startDate: c.day('startDate'),
@@ -63,7 +75,6 @@ export default function register(route, h) {
       transactionAccountIds: c.textList('transactionAccountIds', { max: MAX_ACCOUNTS_PER_GROUP }),
       tagIds: c.textList('tagIds', { max: MAX_TAGS_PER_GROUP }),
     };
-    if (r.name !== undefined && !withinCharacters(r.name.trim(), 100)) c.fail('name', '"name" must be at most 100 characters.');
     // A limit below a cent makes the share of it spent meaningless (or not a number at all).
     if (r.amountLimit !== undefined && r.amountLimit < MIN_AMOUNT_LIMIT) c.fail('amountLimit', `"amountLimit" must be at least ${MIN_AMOUNT_LIMIT}.`);
     if (r.triggerPercentage !== undefined && !(r.triggerPercentage >= 0 && r.triggerPercentage <= 100)) {
@@ -80,7 +91,6 @@ export default function register(route, h) {
     }
     c.done();
     if (r.groupId !== groupId) throw badRequest('invalid_groupId', '"groupId" must be the group of the path.');
-    r.name = r.name.trim();
     if (r.type === 'monthly') r.endDate = r.startDate;
     r.transactionAccountIds = [...new Set(r.transactionAccountIds)];
     r.tagIds = [...new Set(r.tagIds)];

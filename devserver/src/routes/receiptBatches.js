@@ -2,7 +2,6 @@
 // the set of events carrying the scan's id; it lives in one group.
 import { notFound } from '../http.js';
 import { A, visibleTo } from '../rules.js';
-import { cents, sumOf } from '../reporting.js';
 
 export default function register(route, h) {
   const {
@@ -24,10 +23,12 @@ export default function register(route, h) {
   }
 
   // The receipt's currency: the one stored with the scan, else the one currency its events'
-  // accounts share. Per-event receipt amounts are the stored ones, else the event's own
-  // amount (as a positive price) when its account is in the receipt's currency. The total only
-  // to a caller who sees the whole batch: with lines hidden from them, the total less what they
-  // see would tell what the hidden lines cost, and a sum of what they see is not the receipt's.
+  // accounts share. Per-event receipt amounts are the stored ones, else the event's own amount,
+  // signed as it is (an expense below zero), when its account is in the receipt's currency. The
+  // total is the one printed on the receipt as it was read, stored with the scan; when none was
+  // read, none is given, since a sum of the events is not what the receipt says. It goes only to
+  // a caller who sees the whole batch: with lines hidden from them, the total less what they see
+  // would tell what the hidden lines cost.
   function receipt(events, whole) {
     const codeOf = (e) => currencyOf(inGroup(s.accounts, e.groupId, e.transactionAccountId))?.code;
     const stored = events.find((e) => typeof e.receiptCurrencyCode === 'string')?.receiptCurrencyCode;
@@ -36,13 +37,10 @@ export default function register(route, h) {
     const receiptAmounts = {};
     for (const e of events) {
       if (typeof e.receiptAmount === 'number') receiptAmounts[e.id] = e.receiptAmount;
-      else if (currencyCode && codeOf(e) === currencyCode) receiptAmounts[e.id] = cents(Math.abs(e.amount));
+      else if (currencyCode && codeOf(e) === currencyCode) receiptAmounts[e.id] = e.amount;
     }
     if (!whole) return { currencyCode, receiptAmounts };
-    const storedTotal = events.find((e) => typeof e.receiptTotal === 'number')?.receiptTotal;
-    const amounts = Object.values(receiptAmounts);
-    const receiptTotal = storedTotal
-      ?? (amounts.length === events.length ? cents(sumOf(amounts)) : undefined);
+    const receiptTotal = events.find((e) => typeof e.receiptTotal === 'number')?.receiptTotal;
     return { currencyCode, receiptTotal, receiptAmounts };
   }
 

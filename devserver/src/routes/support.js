@@ -1,7 +1,7 @@
 // Support inquiries: checked, rate-limited per user and dropped. What the user wrote is
 // never logged.
 import { HttpError } from '../http.js';
-import { Check } from '../check.js';
+import { Check, characters } from '../check.js';
 
 export const SUPPORT_LIMIT = 3;
 
@@ -17,7 +17,10 @@ export default function register(route, h) {
     if (email !== undefined && email.trim().toLowerCase() !== String(ctx.me.email).toLowerCase()) {
       c.fail('email', 'The e-mail address must be your own.');
     }
-    if (description !== undefined && [...description.trim()].length < 10) {
+    // The app sends the subject and the message, each trimmed, with two line breaks between them,
+    // and asks for 10 characters of that as a reader counts them, each once, the line breaks
+    // included: so it is counted as sent, nothing trimmed.
+    if (description !== undefined && characters(description, 10) < 10) {
       c.fail('description', 'Tell us a little more: at least 10 characters.');
     }
     c.done();
