@@ -1,7 +1,9 @@
 // The value logic on the sizes the client meets: the amount field is read on
-// every keystroke, and the events table formats an amount for every visible row.
+// every keystroke, the events table formats an amount for every visible row,
+// and the notes field cuts what is pasted into it to 10,000 characters.
 #include "core/AmountExpression.h"
 #include "core/Format.h"
+#include "core/TextRules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,3 +72,24 @@ void BM_FormatAmount(benchmark::State& state)
 BENCHMARK(BM_FormatAmount)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A note of 10,000 characters of every kind pasted into the notes field, which
+// counts it and keeps what the bound holds; then the same note of letters with
+// 15 marks each (160,000 units), the longest the bound lets through.
+void BM_NotesPasted(benchmark::State& state)
+{
+    const QStringList pieces { QStringLiteral("क😀"), QStringLiteral("😀🇫🇷"), QStringLiteral("👍🏽"),
+        QStringLiteral("👨‍👩‍👧‍👦"), QStringLiteral("e\u0301"), QStringLiteral("ក្ក"),
+        QStringLiteral("Brot "), QStringLiteral("👩🏽‍❤️‍💋‍👨🏿"), QStringLiteral("x") };
+    QString note;
+    if (state.range(0) == 0) {
+        while (TextRules::characterCount(note) < 10100)
+            note += pieces.at(note.size() % pieces.size());
+    } else {
+        note = QString(QStringLiteral("a") + QString(15, QChar(0x0301))).repeated(10100);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextRules::firstCharacters(note, 10000));
+    state.SetBytesProcessed(int64_t(state.iterations()) * note.size() * 2);
+}
+BENCHMARK(BM_NotesPasted)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -32,7 +32,7 @@ const UNITS_PER_CHARACTER = 16;
 // grows until it does, and gives that long cluster alone, so that what follows is segmented in
 // windows of the usual size again.
 const WINDOW_UNITS = 256;
-function* clusters(text) {
+export function* clusters(text) {
   let start = 0;
   let size = WINDOW_UNITS;
   while (start < text.length) {

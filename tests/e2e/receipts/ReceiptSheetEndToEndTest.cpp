@@ -10,6 +10,7 @@
 #include "features/ReceiptScan/ReceiptScanSheet.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -135,10 +136,12 @@ TEST_F(ReceiptSheetEndToEnd, ASeededBatchWithoutATotalOpensWithNoWarning)
 
     ReceiptScanSheet sheet(*session, ReceiptScanMode::batch(scanID, household), [](const ReceiptSaveOutcome&) {});
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.reviewForm() != nullptr; }, test::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet.reviewForm() != nullptr && sheet.reviewForm()->isVisible(); }, test::kWaitLimitMs));
     const auto* total = sheet.reviewForm()->findChild<QWidget*>(QStringLiteral("receipt-edit-total"));
     ASSERT_NE(total, nullptr);
-    EXPECT_FALSE(total->isVisible());
+    const auto* text = total->findChild<QLabel*>(QStringLiteral("receipt-edit-total-text"));
+    EXPECT_FALSE(total->isVisible()) << (text ? text->text().toStdString() : std::string());
 }
 
 TEST_F(ReceiptSheetEndToEnd, ABatchLosesAnEventAfterTheDeletionIsConfirmed)

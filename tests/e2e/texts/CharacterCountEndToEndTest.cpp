@@ -32,14 +32,13 @@ struct ServiceCount {
 
 // Texts travel as lists of UTF-16 units, so that lone surrogates arrive as they are.
 constexpr const char* kCounterScript = R"(
-import { characters, withinCharacters } from './devserver/src/check.js';
-const segmenter = new Intl.Segmenter('en', { granularity: 'grapheme' });
+import { characters, clusters, withinCharacters } from './devserver/src/check.js';
 let input = '';
 for await (const piece of process.stdin) input += piece;
 const counted = JSON.parse(input).map(([units, weight]) => {
   let text = '';
   for (let i = 0; i < units.length; i += 4096) text += String.fromCharCode(...units.slice(i, i + 4096));
-  return [characters(text), Array.from(segmenter.segment(text), (s) => s.segment.length),
+  return [characters(text), Array.from(clusters(text), (cluster) => cluster.length),
     withinCharacters(text, weight), withinCharacters(text, weight - 1)];
 });
 process.stdout.write(JSON.stringify(counted));
@@ -152,7 +151,7 @@ QString fromKinds(std::initializer_list<std::size_t> picks)
 }
 
 // Every text of three code points of those kinds, and longer ones drawn at
-// random (the same each run), are cut alike.
+// random (the same each run), up to tens of thousands of units, are cut alike.
 TEST(CharacterCountEndToEnd, EveryRunOfThreeKindsAndLongerTextsAreCutAlike)
 {
     constexpr std::size_t kinds = std::size(kKinds);
@@ -169,6 +168,14 @@ TEST(CharacterCountEndToEnd, EveryRunOfThreeKindsAndLongerTextsAreCutAlike)
     for (int i = 0; i < 5000; ++i) {
         QString text;
         for (int n = length(random); n > 0; --n)
+            text += fromKinds({ kind(random) });
+        texts << text;
+    }
+    // Long ones too, which the service walks a part at a time.
+    std::uniform_int_distribution<int> longLength(1000, 20000);
+    for (int i = 0; i < 20; ++i) {
+        QString text;
+        for (int n = longLength(random); n > 0; --n)
             text += fromKinds({ kind(random) });
         texts << text;
     }
