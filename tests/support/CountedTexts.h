@@ -6,6 +6,7 @@
 // accents, Hangul, and the conjuncts of Indic and Southeast Asian scripts.
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -61,5 +62,28 @@ inline const std::array<CountedText, 42> kCountedTexts { {
     { "CR LF", QStringLiteral("a\r\nb"), 3 },
     { "a prepended sign", QStringLiteral("\u0600\u0661"), 1 },
 } };
+
+/// `count` of `pieces` one after another, round and round.
+inline QString repeated(const QStringList& pieces, qsizetype count)
+{
+    QString text;
+    for (qsizetype i = 0; i < count; ++i)
+        text += pieces.at(i % pieces.size());
+    return text;
+}
+
+/// A note of 10,000 characters as a member may paste it: letters, emoji after a
+/// Devanagari letter, flags after emoji, skin tones, a family, a kiss of 15
+/// units, keycaps, Khmer stacks and decomposed accents. "ab", 908 rounds of the
+/// 9 pieces (2 + 2 + 7 × 1 = 11 characters), and the first 8 pieces again (10).
+inline QString tenThousandMixedCharacters()
+{
+    return QStringLiteral("ab")
+        + repeated({ QStringLiteral("क😀"), QStringLiteral("😀🇫🇷"), QStringLiteral("👍🏽"),
+                       QStringLiteral("👨‍👩‍👧‍👦"), QStringLiteral("e\u0301"), QStringLiteral("ក្ក"),
+                       QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("👩🏽‍❤️‍💋‍👨🏿"),
+                       QStringLiteral("x") },
+            8180);
+}
 
 } // namespace pennafor::testing

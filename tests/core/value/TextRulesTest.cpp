@@ -157,19 +157,6 @@ TEST(TextRules, CountsCharactersAsAReaderDoes)
     }
 }
 
-namespace {
-
-/// `pieces` one after another, round and round, `count` in all.
-QString repeated(const QStringList& pieces, qsizetype count)
-{
-    QString text;
-    for (qsizetype i = 0; i < count; ++i)
-        text += pieces.at(i % pieces.size());
-    return text;
-}
-
-} // namespace
-
 // Every row, several times over, cut at every bound up to past its end: the cut
 // ends where a character does (never on half a surrogate pair), holds no more
 // than the bound, and leaves out only what does not fit.
@@ -194,13 +181,7 @@ TEST(TextRules, FirstCharactersNeverEndsInsideACharacter)
 
 TEST(TextRules, ANoteOfTenThousandMixedCharactersIsKeptWhole)
 {
-    const QString note = QStringLiteral("ab")
-        + repeated({ QStringLiteral("क😀"), QStringLiteral("😀🇫🇷"), QStringLiteral("👍🏽"),
-                       QStringLiteral("👨‍👩‍👧‍👦"), QStringLiteral("e\u0301"), QStringLiteral("ក្ក"),
-                       QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("👩🏽‍❤️‍💋‍👨🏿"),
-                       QStringLiteral("x") },
-            8180);
-    // "ab", 908 rounds of the 9 pieces (2 + 2 + 7 × 1 = 11 characters), and the first 8 pieces again (10).
+    const QString note = pennafor::testing::tenThousandMixedCharacters();
     ASSERT_EQ(TextRules::characterCount(note), 10000);
     EXPECT_EQ(TextRules::firstCharacters(note, 10000), note);
     EXPECT_TRUE(TextRules::withinCharacters(note, 10000));

@@ -4,6 +4,7 @@
 // long as the editor keeps them.
 
 #include "support/AwaitTask.h"
+#include "support/CountedTexts.h"
 #include "support/e2e/SignedIn.h"
 
 #include "core/TextRules.h"
@@ -98,15 +99,6 @@ TEST_F(EditorEndToEnd, AnEventWithAPhotoIsMadeThenEditedToDropThePhoto)
     PhotoPicker::setPick({});
 }
 
-/// `count` copies of `pieces` in turn.
-QString repeated(const QStringList& pieces, int count)
-{
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += pieces.at(i % pieces.size());
-    return text;
-}
-
 TEST_F(EditorEndToEnd, NotesAsLongAsTheEditorKeepsThemAreSavedWhole)
 {
     if (stopped())
@@ -115,17 +107,10 @@ TEST_F(EditorEndToEnd, NotesAsLongAsTheEditorKeepsThemAreSavedWhole)
     ASSERT_FALSE(cash.isEmpty());
     const QString letters = QString(9997, QLatin1Char('n'));
     const QString emoji = QStringLiteral("\U0001F600\U0001F44D\U0001F3FD\U0001F469\u200D\U0001F469\u200D\U0001F467");
-    const QString accented
-        = repeated({ QStringLiteral("e\u0301"), QStringLiteral("o\u0308\u0304") }, EventEditorModel::notesLimit);
-    const QString flags = repeated({ QStringLiteral("\U0001F1E9\U0001F1EA") }, EventEditorModel::notesLimit);
-    // Letters, emoji after a Devanagari letter, flags after emoji, skin tones, a family, a kiss of
-    // 15 units, keycaps, Khmer stacks and decomposed accents: 2 + 908 rounds of 11 characters + 10.
-    const QString mixed = QStringLiteral("ab")
-        + repeated({ QStringLiteral("क😀"), QStringLiteral("😀🇫🇷"), QStringLiteral("👍🏽"),
-                       QStringLiteral("👨‍👩‍👧‍👦"), QStringLiteral("e\u0301"), QStringLiteral("ក្ក"),
-                       QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("👩🏽‍❤️‍💋‍👨🏿"),
-                       QStringLiteral("x") },
-            8180);
+    const QString accented = testing::repeated(
+        { QStringLiteral("e\u0301"), QStringLiteral("o\u0308\u0304") }, EventEditorModel::notesLimit);
+    const QString flags = testing::repeated({ QStringLiteral("\U0001F1E9\U0001F1EA") }, EventEditorModel::notesLimit);
+    const QString mixed = testing::tenThousandMixedCharacters();
     const QString devanagari = QStringLiteral("ab") + QStringLiteral("क😀").repeated(4000);
     const QString marked = QStringLiteral("a") + QString(15, QChar(0x0301));
     // [what, the notes pasted, the notes kept, the characters kept]
