@@ -332,6 +332,30 @@ TEST(ReceiptReviewForm, QuickTagsOf80And81CharactersPerScope)
     EXPECT_EQ(h.draft.newTags[0].kind, TagKind::Shop);
 }
 
+// Eighty characters as a reader counts them, however many units they take; a
+// character of more than 16 units weighs one for each 16 begun.
+TEST(ReceiptReviewForm, QuickTagsAreCountedInCharacters)
+{
+    const QString emoji = QStringLiteral("😀👍🏽👨‍👩‍👧‍👦🇫🇷");
+    const QString marked = QStringLiteral("a") + QString(16, QChar(0x0301)); // 17 units: two
+    const struct {
+        const char* what;
+        QString name;
+        bool taken;
+    } cases[] = {
+        { "80 emoji, skin tones, families and flags", emoji.repeated(20), true },
+        { "81 of them", emoji.repeated(20) + QStringLiteral("x"), false },
+        { "40 letters of 16 marks", marked.repeated(40), true },
+        { "40 letters of 16 marks and a letter", marked.repeated(40) + QStringLiteral("x"), false },
+    };
+    for (const auto& c : cases) {
+        SignedInService s;
+        Harness h(*s.session, scanDraft());
+        EXPECT_EQ(h.form->quickAddTag(c.name, TagKind::Category, "all").has_value(), c.taken) << c.what;
+        EXPECT_EQ(h.form->tagError("all").isEmpty(), c.taken) << c.what;
+    }
+}
+
 TEST(ReceiptReviewForm, TagsForAllAndDeletingEvents)
 {
     SignedInService s;
