@@ -123,6 +123,11 @@ QString shownCharacters(const QString& text)
     return shown;
 }
 
+QString initial(const QString& name)
+{
+    return shownCharacters(firstCharacter(name)).toUpper();
+}
+
 QString withCapitalFirst(const QString& text)
 {
     if (text.isEmpty())
@@ -212,12 +217,14 @@ QString isolated(const QString& text)
 {
     if (text.isEmpty())
         return text;
+    // A sentence is only ever shown.
+    const QString shown = shownCharacters(text);
     QString wrapped;
-    wrapped.reserve(text.size() + 2);
+    wrapped.reserve(shown.size() + 2);
     wrapped += QChar(kFirstStrongIsolate);
     qsizetype open = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown[i];
         if (opensIsolate(c)) {
             ++open;
         } else if (c.unicode() == kPopDirectionalIsolate) {
@@ -230,7 +237,7 @@ QString isolated(const QString& text)
         } else if (endsParagraph(c.unicode())) {
             // A paragraph break ends every isolate; a line separator keeps
             // the break where one is shown and the wrapper whole.
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            if (c == u'\r' && i + 1 < shown.size() && shown[i + 1] == u'\n')
                 ++i;
             wrapped += QChar(QChar::LineSeparator);
             continue;

@@ -57,6 +57,11 @@ QString firstCharacters(const QString& text, qsizetype max);
 /// out takes seconds). `text` itself when none is longer.
 QString shownCharacters(const QString& text);
 
+/// A name's initial as an avatar shows it: its first character, kept to its
+/// first kLongestCharacterUnits UTF-16 units, upper-cased as it comes (some
+/// letters give two). Empty for an empty name.
+QString initial(const QString& name);
+
 /// `text` with its first character in capitals when that character is a
 /// lowercase letter that has an uppercase form, a letter above U+FFFF and a
 /// letter with its marks included; otherwise `text` as it is.
@@ -71,8 +76,9 @@ int compareCodePoints(const QString& left, const QString& right);
 /// direction marks, closed or not, cannot reorder the app's words around it.
 /// The wrapper stays whole: isolates the text leaves open close inside it, a
 /// closing mark of the text's own that would end it early is left out, and a
-/// paragraph break shows as a line separator. Empty text stays empty, so a
-/// sentence can still be trimmed where it is.
+/// paragraph break shows as a line separator. Each character is kept to its
+/// first units, as shownCharacters() keeps it: a sentence is only shown.
+/// Empty text stays empty, so a sentence can still be trimmed where it is.
 QString isolated(const QString& text);
 
 /// `line`, cut from `text` at `start` to be drawn as a line of its own (and

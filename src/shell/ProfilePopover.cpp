@@ -250,8 +250,7 @@ QString ProfilePopover::avatarInitial(const std::optional<UserDTO>& user)
 {
     if (!user)
         return QStringLiteral("?");
-    // Upper-cased as it comes: some letters give two.
-    return TextRules::firstCharacter(user->name.isEmpty() ? user->email : user->name).toUpper();
+    return TextRules::initial(user->name.isEmpty() ? user->email : user->name);
 }
 
 QString ProfilePopover::badgeText(qint64 unseen)

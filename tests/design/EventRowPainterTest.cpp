@@ -43,7 +43,7 @@ EventRowModel model(double amount = -10)
 
 EventRowPainter::Cell cellOf(const EventRowModel& m, Column column, std::optional<ReceiptEdge> edge = std::nullopt)
 {
-    return EventRowPainter::tableCell(m, column, edge, kCell, QFont(), nullptr);
+    return EventRowPainter::tableCell(m, column, edge, kCell, QFont());
 }
 
 QStringList symbols(const EventRowPainter::Cell& cell)
@@ -101,7 +101,7 @@ TEST(EventRowPainter, NotesOnOneLineIndentedByTheIcon)
         if (icon)
             m.iconID = QStringLiteral("cart");
         const QRectF cell(0, 0, 400, 44);
-        const auto c = EventRowPainter::tableCell(m, Column::Subject, std::nullopt, cell, QFont(), nullptr);
+        const auto c = EventRowPainter::tableCell(m, Column::Subject, std::nullopt, cell, QFont());
         const Piece& notes = c.pieces.last();
         EXPECT_EQ(notes.text, "two lines");
         EXPECT_EQ(notes.rect.left(), 8 + (icon ? 41 : 15)) << icon;
@@ -197,7 +197,7 @@ TEST(EventRowPainter, ANarrowTagsColumnCountsTheChipsThatWouldNotShowWhole)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QRectF cell(0, 0, c.width, 28);
-        const auto tags = EventRowPainter::tableCell(c.m, Column::Tags, std::nullopt, cell, QFont(), nullptr);
+        const auto tags = EventRowPainter::tableCell(c.m, Column::Tags, std::nullopt, cell, QFont());
         EXPECT_EQ(tags.texts(), c.shown);
         for (const Piece& p : tags.pieces)
             EXPECT_LE(p.rect.right(), cell.right() - 4 + 0.01) << p.text.toStdString();
@@ -219,7 +219,7 @@ TEST(EventRowPainter, ANarrowedChipAndItsCountAreDrawnInsideTheCell)
         m.tags.append({ QStringLiteral("t-") + name, name });
     const qreal whole = TagView::chipSize("Corner Baker", QStringLiteral("t-Corner Baker")).width();
     const QRectF cell(0, 0, whole + 8, 28);
-    const auto tags = EventRowPainter::tableCell(m, Column::Tags, std::nullopt, cell, QFont(), nullptr);
+    const auto tags = EventRowPainter::tableCell(m, Column::Tags, std::nullopt, cell, QFont());
     ASSERT_EQ(tags.texts(), (QStringList { "Corner Baker", "+1" }));
     QWidget host;
     QImage image(int(cell.width()) + 60, 28, QImage::Format_ARGB32);
@@ -290,8 +290,8 @@ TEST(EventRowPainter, AmountStacksSpaceTheirLinesAsTheirRowsDo)
         qreal margin; ///< at least this much above and below
     };
     const Case cases[] = {
-        { "event amount", EventRowPainter::tableCell(m, Column::Amount, std::nullopt, eventRow, QFont(), nullptr),
-            eventRow, 0, 0 },
+        { "event amount", EventRowPainter::tableCell(m, Column::Amount, std::nullopt, eventRow, QFont()), eventRow, 0,
+            0 },
         { "receipt total", EventRowPainter::totalCell(Column::Amount, f, totalRow), totalRow, 1, 3 },
     };
     QWidget host;
@@ -469,7 +469,7 @@ TEST(EventRowPainter, EveryTextStaysInItsCellAndAccentsAboveItShow)
     auto column = [origin](Column c) {
         return [origin, c](const EventRowModel& m, QRectF* bounds) {
             *bounds = QRectF(origin, QSizeF(400, 28));
-            return EventRowPainter::tableCell(m, c, std::nullopt, *bounds, QFont(), nullptr);
+            return EventRowPainter::tableCell(m, c, std::nullopt, *bounds, QFont());
         };
     };
     const Case cases[] = {

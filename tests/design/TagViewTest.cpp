@@ -239,3 +239,26 @@ TEST(TagView, ALineBreakInANameShowsAsASpaceOnTheChipsOneLine)
         EXPECT_EQ(chip.name(), name);
     }
 }
+
+TEST(TagView, ACharacterOfThousandsOfMarksShowsItsFirstSixteenUnits)
+{
+    const QString name = QStringLiteral("Tea a") + QString(250000, QChar(0x0301)) + QStringLiteral(" cake");
+    const QString shown = QStringLiteral("Tea a") + QString(15, QChar(0x0301)) + QStringLiteral(" cake");
+    // A chip drawn without a view, and a menu item.
+    const QSizeF chip = TagView::chipSize(shown, std::nullopt);
+    EXPECT_EQ(TagView::chipSize(name, std::nullopt), chip);
+    EXPECT_EQ(TagView::chipText(name, std::nullopt, chip.width()), shown);
+    EXPECT_EQ(TagView::leastChipWidth(name, std::nullopt), TagView::leastChipWidth(shown, std::nullopt));
+    EXPECT_EQ(TagView::menuLabel(name, std::nullopt).title, shown);
+    // A view of each flavour.
+    for (const TagView::Flavor flavor : { TagView::Flavor::Chip, TagView::Flavor::Label, TagView::Flavor::Option }) {
+        SCOPED_TRACE(int(flavor));
+        TagView view(name, TagView::Options { std::nullopt, flavor });
+        const QSize whole = TagView(shown, TagView::Options { std::nullopt, flavor }).sizeHint();
+        EXPECT_EQ(view.sizeHint(), whole);
+        view.resize(whole);
+        EXPECT_EQ(view.shownName(), shown);
+        // The name stays as typed: the chip's colour and icon follow it.
+        EXPECT_EQ(view.name(), name);
+    }
+}

@@ -151,8 +151,7 @@ QImage eventTableRows(const QString& text, QRect* row)
         const QRect cell(kLeft, kTop + r * 44, kWidth, 44);
         const EventRowModel m = eventNamed(r == 1 ? text : QStringLiteral("Lunch"));
         EventRowPainter::paint(painter,
-            EventRowPainter::tableCell(m, EventRowPainter::Column::Subject, std::nullopt, cell, QFont(), nullptr), cell,
-            &host);
+            EventRowPainter::tableCell(m, EventRowPainter::Column::Subject, std::nullopt, cell, QFont()), cell, &host);
         if (r == 1)
             *row = cell;
     }

@@ -380,7 +380,7 @@ const std::vector<ShellLooksCase>& shellLooksCases()
         { "event-table-hidden-mark",
             [] {
                 const auto cell = EventRowPainter::tableCell(shellLooksEvent(), EventRowPainter::Column::Subject,
-                    std::nullopt, QRectF(0, 0, 400, 28), Typography::systemFont(13), nullptr);
+                    std::nullopt, QRectF(0, 0, 400, 28), Typography::systemFont(13));
                 return shellLooksCell(cell, QSize(400, 28), Kind::Symbol, QStringLiteral("eye.slash"));
             },
             Check::Symbol, &Theme::tertiaryLabel(), QStringLiteral("eye.slash"), 9 },
@@ -395,7 +395,7 @@ const std::vector<ShellLooksCase>& shellLooksCases()
         { "event-table-pieces-pill",
             [] {
                 const auto cell = EventRowPainter::tableCell(shellLooksEvent(), EventRowPainter::Column::Subject,
-                    std::nullopt, QRectF(0, 0, 400, 28), Typography::systemFont(13), nullptr);
+                    std::nullopt, QRectF(0, 0, 400, 28), Typography::systemFont(13));
                 return shellLooksCell(cell, QSize(400, 28), Kind::Pill, QStringLiteral("3×"));
             },
             Check::Fill, &Theme::accent() },

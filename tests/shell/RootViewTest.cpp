@@ -756,6 +756,9 @@ TEST(ProfilePopover, AvatarBadgeAndLines)
         { QStringLiteral("e\u0301mile"), QStringLiteral("E\u0301") },
         { QStringLiteral("🇩🇪 Berlin"), QStringLiteral("🇩🇪") },
         { QStringLiteral("👍🏽 ok"), QStringLiteral("👍🏽") },
+        // A letter of 250,000 marks shows its first 16 units.
+        { QStringLiteral("a") + QString(250000, QChar(0x0301)) + QStringLiteral("da"),
+            QStringLiteral("A") + QString(15, QChar(0x0301)) },
     };
     for (const auto& [name, initial] : initials)
         EXPECT_EQ(ProfilePopover::avatarInitial(makeUser("u", name, "x@y")), initial) << name.toStdString();

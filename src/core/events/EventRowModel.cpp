@@ -73,6 +73,24 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text)
     return text && !text->isEmpty() ? text : std::nullopt;
 }
 
+/// The model's texts as a row shows them, once they have found what they
+/// name (an account, a member, a tag by its name): a character of thousands
+/// of marks would take seconds at each layout and paint. Tag names stay
+/// whole: a chip's colour and icon follow the name, and TagView cuts what it
+/// draws of it.
+void shorten(EventRowModel& m)
+{
+    const auto shown = [](std::optional<QString>& text) {
+        if (text)
+            text = TextRules::shownCharacters(*text);
+    };
+    m.subject = TextRules::shownCharacters(m.subject);
+    shown(m.notes);
+    m.accountText = TextRules::shownCharacters(m.accountText);
+    shown(m.memberName);
+    shown(m.partnerName);
+}
+
 } // namespace
 
 QString EventRowModel::piecesLabel(const std::optional<qint64>& quantity, const QLocale& locale)
@@ -216,11 +234,13 @@ EventRowModel EventRowModel::make(
 
     sortByName(m.tags, locale);
     if (m.userID && session) {
+        m.memberName = session->memberName(*m.userID);
         QStringList ids;
         for (const auto& member : members)
             ids.append(member.userId);
         m.partnerColorMembers = ids;
     }
+    shorten(m);
     return m;
 }
 

@@ -18,6 +18,9 @@ class FeedSession;
 
 /// One event flattened for display, from any of the four records that carry
 /// one. Built anew for every rendering; reads the session, changes nothing.
+/// Its members' texts (subject, notes, names) are as shown, each character
+/// kept to its first units (TextRules::shownCharacters): what a row lays out
+/// and draws again and again; the record keeps them whole.
 struct EventRowModel {
     using Source = std::variant<EventDTO, TopEventDTO, RecentEventDTO, TagTransactionItem>;
     struct Tag {
@@ -41,6 +44,8 @@ struct EventRowModel {
     std::optional<QString> accountID;
     QString accountText;
     std::optional<QString> userID;
+    /// The name of the member `userID` names, also in a group of one.
+    std::optional<QString> memberName;
     std::optional<QString> partnerName;
     /// The member ids the partner colour is chosen among (with `userID`);
     /// absent: the tertiary label colour.

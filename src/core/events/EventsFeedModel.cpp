@@ -160,7 +160,7 @@ QString EventsFeedModel::cellText(const EventDTO& event, int column) const
     case Person:
         // The member's name as the cell paints it, also in a group of one, where
         // the row model names no partner.
-        return m.userID && m_session ? m_session->memberName(*m.userID) : QString();
+        return m.memberName.value_or(QString());
     case Amount: {
         QString text = Format::amount(m.amount, m.currency);
         if (m.baseAmount)

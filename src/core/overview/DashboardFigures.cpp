@@ -242,7 +242,7 @@ QString memberDisplayName(const GroupUserDTO& member)
 
 QString memberInitial(const GroupUserDTO& member)
 {
-    return TextRules::firstCharacter(memberDisplayName(member)).toUpper();
+    return TextRules::initial(memberDisplayName(member));
 }
 
 } // namespace pennafor::DashboardFigures

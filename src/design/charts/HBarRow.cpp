@@ -40,7 +40,7 @@ HBarRow::HBarRow(Data data, QWidget* parent)
     , m_data(std::move(data))
 {
     setFocusLook(FocusLook::Ring); // inside its padding
-    setAccessibleName(TextRules::onOneLine(m_data.label) + QStringLiteral(" · ") + m_data.formatted);
+    prepareLabel();
 }
 
 void HBarRow::setData(Data data)
@@ -52,11 +52,19 @@ void HBarRow::setData(Data data)
         return;
     const qreal rowHeight = textRowHeight();
     m_data = std::move(data);
-    setAccessibleName(TextRules::onOneLine(m_data.label) + QStringLiteral(" · ") + m_data.formatted);
+    prepareLabel();
     // An icon coming or going changes the row's height.
     if (textRowHeight() != rowHeight)
         updateGeometry();
     update();
+}
+
+void HBarRow::prepareLabel()
+{
+    // Measured and elided at every paint: a character of thousands of marks
+    // would take seconds each time.
+    m_label = TextRules::shownCharacters(TextRules::onOneLine(m_data.label));
+    setAccessibleName(m_label + QStringLiteral(" · ") + m_data.formatted);
 }
 
 qreal HBarRow::textRowHeight() const
@@ -82,7 +90,7 @@ QSize HBarRow::sizeHint() const
 
 QSize HBarRow::minimumSizeHint() const
 {
-    const qreal least = kPad * 2 + tileRoom() + CutText::leastWidth(m_data.label, rowLabelFont()) + kLabelGap
+    const qreal least = kPad * 2 + tileRoom() + CutText::leastWidth(m_label, rowLabelFont()) + kLabelGap
         + FigureFit::width(m_data.formatted, rowValueFont());
     return { int(std::ceil(least)), sizeHint().height() };
 }
@@ -99,8 +107,7 @@ HBarRow::TextLine HBarRow::textLine() const
     line.valueRect = QRectF(inner.right() - valueWidth, inner.top(), valueWidth, textRowHeight());
     line.labelRect
         = QRectF(x, inner.top(), std::max<qreal>(0, inner.right() - x - valueWidth - kLabelGap), textRowHeight());
-    line.label = QFontMetricsF(rowLabelFont())
-                     .elidedText(TextRules::onOneLine(m_data.label), Qt::ElideRight, line.labelRect.width());
+    line.label = QFontMetricsF(rowLabelFont()).elidedText(m_label, Qt::ElideRight, line.labelRect.width());
     return line;
 }
 

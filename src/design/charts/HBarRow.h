@@ -48,8 +48,12 @@ private:
     qreal textRowHeight() const;
     /// The icon tile's room before the label, none without an icon.
     qreal tileRoom() const;
+    /// Takes `m_data`'s label as shown.
+    void prepareLabel();
 
     Data m_data;
+    /// The label as drawn whole: on one line, each character kept to its first units.
+    QString m_label;
 };
 
 } // namespace pennafor

@@ -461,7 +461,7 @@ const Piece* Cell::hit(const QPointF& point) const
 }
 
 Cell tableCell(const EventRowModel& m, Column column, std::optional<ReceiptEdge> receipt, const QRectF& cellRect,
-    const QFont& tableFont, const FeedSession* session)
+    const QFont& tableFont)
 {
     // The narrow Time column keeps its right inset clear of the receipt frame
     // and gives up its left one, so a time fits whole.
@@ -486,7 +486,7 @@ Cell tableCell(const EventRowModel& m, Column column, std::optional<ReceiptEdge>
         break;
     }
     case Column::Person: {
-        const QString name = m.userID && session ? session->memberName(*m.userID) : QString();
+        const QString name = m.memberName.value_or(QString());
         cell.pieces.append(oneLine(text(name, tableFont, Theme::secondaryLabel()), rect));
         break;
     }

@@ -81,7 +81,7 @@ constexpr qreal kHiddenMarkSide = 9;
 /// The cell of `column` for an event laid into `rect`; `receipt` is the row's
 /// place in a scanned-receipt run.
 Cell tableCell(const EventRowModel& model, Column column, std::optional<ReceiptEdge> receipt, const QRectF& rect,
-    const QFont& tableFont, const FeedSession* session);
+    const QFont& tableFont);
 
 /// The total row of a receipt run: the mark and "Receipt total" under Subject,
 /// the run's totals under Amount.

@@ -44,10 +44,18 @@ QString cutName(const QString& line, const QFontMetricsF& metrics, qreal room)
     return shown;
 }
 
-/// The least a name shows cut: its first character and the ellipsis.
-QString leastName(const QString& name)
+/// A name as a tag draws it whole: on one line, each character kept to its
+/// first units, so that a name of thousands of marks is not laid out again
+/// at every measure and paint.
+QString shownLine(const QString& name)
 {
-    return TextRules::firstCharacter(TextRules::onOneLine(name)) + QChar(0x2026);
+    return TextRules::shownCharacters(TextRules::onOneLine(name));
+}
+
+/// The least a name's line shows cut: its first character and the ellipsis.
+QString leastName(const QString& line)
+{
+    return TextRules::firstCharacter(line) + QChar(0x2026);
 }
 
 } // namespace
@@ -55,6 +63,7 @@ QString leastName(const QString& name)
 TagView::TagView(const QString& name, Options options, QWidget* parent)
     : QWidget(parent)
     , m_name(name)
+    , m_line(shownLine(name))
     , m_options(std::move(options))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -90,7 +99,7 @@ QFont TagView::textFont() const
 TagView::Layout TagView::layout() const
 {
     const QFontMetricsF metrics(textFont());
-    const qreal textWidth = metrics.horizontalAdvance(TextRules::onOneLine(m_name));
+    const qreal textWidth = metrics.horizontalAdvance(m_line);
     const qreal textHeight = metrics.height();
     const bool hasIcon = icon().has_value();
 
@@ -150,18 +159,17 @@ QSize TagView::sizeHint() const
 int TagView::leastWidth() const
 {
     const Layout l = layout();
-    const qreal least = l.text.left() + QFontMetricsF(textFont()).horizontalAdvance(leastName(m_name)) + 1 + l.padX;
+    const qreal least = l.text.left() + QFontMetricsF(textFont()).horizontalAdvance(leastName(m_line)) + 1 + l.padX;
     return std::min(sizeHint().width(), int(std::ceil(least)));
 }
 
 QString TagView::shownName() const
 {
     const Layout l = layout();
-    const QString line = TextRules::onOneLine(m_name);
     if (width() >= l.size.width())
-        return line;
+        return m_line;
     const qreal room = width() - l.text.left() - l.padX;
-    return cutName(line, QFontMetricsF(textFont()), room);
+    return cutName(m_line, QFontMetricsF(textFont()), room);
 }
 
 void TagView::paintEvent(QPaintEvent*)
@@ -224,19 +232,26 @@ qreal chipFrameWidth(bool hasIcon)
     return 2 * chipPadX + (hasIcon ? chipGlyph + chipSpacing : 0);
 }
 
-/// What the chip font measures: its line's height, and each name's width on one line.
+/// A name as a chip shows it whole, and its width in the chip font.
+struct ChipName {
+    QString line;
+    qreal width = 0;
+};
+
+/// What the chip font measures: its line's height, and each name as shown.
 struct ChipFontMeasures {
     QFont font;
     qreal lineHeight = -1;
-    QCache<QString, qreal> nameWidths { 4000 };
+    QCache<QString, ChipName> names { 4000 };
 
-    qreal nameWidth(const QString& name)
+    ChipName shown(const QString& name)
     {
-        if (const qreal* width = nameWidths.object(name))
-            return *width;
-        const qreal width = QFontMetricsF(font).horizontalAdvance(TextRules::onOneLine(name));
-        nameWidths.insert(name, new qreal(width));
-        return width;
+        if (const ChipName* known = names.object(name))
+            return *known;
+        ChipName made { shownLine(name), 0 };
+        made.width = QFontMetricsF(font).horizontalAdvance(made.line);
+        names.insert(name, new ChipName(made));
+        return made;
     }
 };
 
@@ -247,7 +262,7 @@ ChipFontMeasures& chipMeasures(const QFont& font)
     if (measures.lineHeight < 0 || measures.font != font) {
         measures.font = font;
         measures.lineHeight = QFontMetricsF(font).height();
-        measures.nameWidths.clear();
+        measures.names.clear();
     }
     return measures;
 }
@@ -258,28 +273,28 @@ QSizeF TagView::chipSize(const QString& name, const std::optional<QString>& id)
 {
     ChipFontMeasures& measures = chipMeasures(Typography::chip());
     const bool icon = chipIcon(name, id).has_value();
-    return QSizeF(std::ceil(chipFrameWidth(icon) + measures.nameWidth(name) + 1),
+    return QSizeF(std::ceil(chipFrameWidth(icon) + measures.shown(name).width + 1),
         std::ceil(2 * chipPadY + std::max(icon ? chipGlyph : 0, measures.lineHeight)));
 }
 
 QString TagView::chipText(const QString& name, const std::optional<QString>& id, qreal width)
 {
+    const ChipName shown = chipMeasures(Typography::chip()).shown(name);
     if (width >= chipSize(name, id).width())
-        return TextRules::onOneLine(name);
+        return shown.line;
     // Narrower than whole, the name ends in an ellipsis even where it alone would
     // still fit the chip's rounding, so the chip shows it is cut.
-    const QString line = TextRules::onOneLine(name);
-    const QFontMetricsF metrics(Typography::chip());
-    const qreal room
-        = std::min(width - chipFrameWidth(chipIcon(name, id).has_value()), metrics.horizontalAdvance(line) - 1);
-    return cutName(line, metrics, room);
+    const qreal room = std::min(width - chipFrameWidth(chipIcon(name, id).has_value()), shown.width - 1);
+    return cutName(shown.line, QFontMetricsF(Typography::chip()), room);
 }
 
 qreal TagView::leastChipWidth(const QString& name, const std::optional<QString>& id)
 {
     return std::min(chipSize(name, id).width(),
         std::ceil(chipFrameWidth(chipIcon(name, id).has_value())
-            + QFontMetricsF(Typography::chip()).horizontalAdvance(leastName(name)) + 1));
+            + QFontMetricsF(Typography::chip())
+                  .horizontalAdvance(leastName(chipMeasures(Typography::chip()).shown(name).line))
+            + 1));
 }
 
 void TagView::paintChip(QPainter& painter, const QString& name, const std::optional<QString>& id, const QPointF& origin,
@@ -336,8 +351,8 @@ TagView::MenuLabel TagView::menuLabel(const QString& name, const std::optional<Q
     const TagIconLookup* lookup = TagIconLookup::installed();
     const std::optional<QString> iconID = lookup && id ? lookup->tagIcon(*id) : std::nullopt;
     if (iconID)
-        return { TextRules::onOneLine(name), QIcon(menuIcon(*iconID)), true };
-    return { TextRules::onOneLine(name), Symbols::icon(QStringLiteral("tag")), false };
+        return { shownLine(name), QIcon(menuIcon(*iconID)), true };
+    return { shownLine(name), Symbols::icon(QStringLiteral("tag")), false };
 }
 
 } // namespace pennafor

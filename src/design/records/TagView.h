@@ -92,6 +92,8 @@ private:
     QFont textFont() const;
 
     QString m_name;
+    /// The name as drawn whole: on one line, each character kept to its first units.
+    QString m_line;
     Options m_options;
 };
 

@@ -404,8 +404,7 @@ EventRowPainter::Cell EventsTable::eventCell(
     LaidCell& laid = row.cells[std::size_t(column)];
     if (!laid.laid || laid.size != rect.size() || laid.edge != edge || laid.font != font()) {
         laid = LaidCell { true, rect.size(), edge, font(),
-            EventRowPainter::tableCell(
-                row.model, column, edge, QRectF(QPointF(), rect.size()), font(), m_model.session()) };
+            EventRowPainter::tableCell(row.model, column, edge, QRectF(QPointF(), rect.size()), font()) };
         ++m_cellLayouts;
     }
     EventRowPainter::Cell placed = laid.cell;

@@ -1,6 +1,7 @@
 #include "features/Events/SingleEventDetails.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/attachments/AttachmentImages.h"
 #include "core/events/EventAttachmentChanges.h"
 #include "core/events/EventsStore.h"
@@ -181,8 +182,11 @@ void SingleEventDetails::rebuild()
     amount->setToolTip(tr("Open in the currency converter"));
     rows->addWidget(InspectorParts::row(tr("Amount"), amount, m_eventSection));
 
+    // Names and notes as shown: a character of thousands of marks would take
+    // seconds to wrap; the event keeps them whole for its editor.
     auto value = [](const QString& text) {
-        auto* label = new TokenLabel(text, Theme::secondaryLabel(), Typography::systemFont(12));
+        auto* label
+            = new TokenLabel(TextRules::shownCharacters(text), Theme::secondaryLabel(), Typography::systemFont(12));
         label->setWrapped();
         label->setAlignment(Qt::AlignRight);
         return label;
@@ -245,7 +249,7 @@ void SingleEventDetails::rebuild()
         QVBoxLayout* noteRows = nullptr;
         QWidget* notes = InspectorParts::section(tr("Notes"), &noteRows, this);
         notes->setObjectName(QStringLiteral("notesSection"));
-        auto* text = InspectorParts::note(e.notes, Theme::secondaryLabel(), 12, notes);
+        auto* text = InspectorParts::note(TextRules::shownCharacters(e.notes), Theme::secondaryLabel(), 12, notes);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         noteRows->addWidget(text);
         m_dynamic->addWidget(notes);

@@ -1,5 +1,6 @@
 #include "features/Overview/AccountsCard.h"
 
+#include "core/TextRules.h"
 #include "design/charts/ChartCard.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/AmountButton.h"
@@ -25,7 +26,10 @@ AccountRowButton::AccountRowButton(const DashboardFigures::AccountRow& row, QWid
     setToolTip(overviewTr("Account insights"));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* name = new TokenLabel(row.account.name, Theme::label(), Typography::systemFont(12), this);
+    // Measured and elided at every layout and paint: as shown, each character
+    // kept to its first units.
+    auto* name = new TokenLabel(
+        TextRules::shownCharacters(row.account.name), Theme::label(), Typography::systemFont(12), this);
     name->setElided(true);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(name, 1);
@@ -33,7 +37,7 @@ AccountRowButton::AccountRowButton(const DashboardFigures::AccountRow& row, QWid
         { row.account.currencyCode, Typography::systemFont(12), toneColor(row.tone), false, {}, 1, row.account.name },
         this);
     line->addWidget(m_amount);
-    setAccessibleName(spokenRow({ row.account.name, m_amount->text() }));
+    setAccessibleName(spokenRow({ name->text(), m_amount->text() }));
 }
 
 QSize AccountRowButton::sizeHint() const

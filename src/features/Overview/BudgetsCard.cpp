@@ -1,5 +1,6 @@
 #include "features/Overview/BudgetsCard.h"
 
+#include "core/TextRules.h"
 #include "core/overview/DashboardFigures.h"
 #include "design/charts/ChartCard.h"
 #include "design/keyboard/SpokenRow.h"
@@ -30,7 +31,10 @@ BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, co
     column->setSpacing(3);
 
     auto* nameLine = new QHBoxLayout;
-    auto* name = new TokenLabel(budget.name, Theme::label(), Typography::systemFont(12, QFont::Medium), this);
+    // Measured and elided at every layout and paint: as shown, each character
+    // kept to its first units.
+    auto* name = new TokenLabel(
+        TextRules::shownCharacters(budget.name), Theme::label(), Typography::systemFont(12, QFont::Medium), this);
     name->setElided(true);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     nameLine->addWidget(name, 1);
@@ -71,7 +75,7 @@ BudgetRow::BudgetRow(const BudgetSummaryDTO& budget, const QString& currency, co
         amountLine->addWidget(reset);
     }
     column->addLayout(amountLine);
-    setAccessibleName(spokenRow({ budget.name, percentText(),
+    setAccessibleName(spokenRow({ name->text(), percentText(),
         spent->text() + QLatin1Char(' ') + of->text() + QLatin1Char(' ') + limit->text(), m_reset }));
 }
 

@@ -1,6 +1,7 @@
 #include "features/Search/SearchRowParts.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/events/EventRowModel.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/ColorDot.h"
@@ -20,7 +21,9 @@ TokenLabel* SearchRowParts::text(const QString& text, const ThemeColor& color, c
 {
     auto* label = new TokenLabel(QString(), color, font, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    // Measured and elided at every layout and paint: as shown, each character
+    // kept to its first units.
+    label->setText(TextRules::shownCharacters(text));
     label->setElided(true);
     return label;
 }

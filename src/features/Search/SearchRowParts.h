@@ -15,7 +15,8 @@ struct EventRowModel;
 /// Small pieces both search hosts build their rows from.
 namespace SearchRowParts {
 
-/// A one-line plain-text label in a colour token (never read as markup).
+/// A one-line plain-text label in a colour token (never read as markup),
+/// each character of `text` kept to its first units (TextRules::shownCharacters).
 TokenLabel* text(const QString& text, const ThemeColor& color, const QFont& font, QWidget* parent);
 /// A symbol followed by a plain-text title, as a labelled icon.
 QWidget* symbolTitle(const QString& symbol, const QString& title, const ThemeColor& symbolColor, const QFont& font,

@@ -30,6 +30,9 @@ TEST(TextRules, IsolatedWrapsTheTextAndKeepsTheWrapperWhole)
         { "CR LF", QStringLiteral("one\r\ntwo"), fsi + QStringLiteral("one\u2028two") + pdi },
         { "paragraph separator", QStringLiteral("one\u2029two"), fsi + QStringLiteral("one\u2028two") + pdi },
         { "information separator", QStringLiteral("a\u001Eb"), fsi + QStringLiteral("ab") + pdi },
+        // A sentence is only shown: each character keeps its first 16 units.
+        { "a letter with 250,000 marks", QStringLiteral("Tea a") + QString(250000, QChar(0x0301)),
+            fsi + QStringLiteral("Tea a") + QString(15, QChar(0x0301)) + pdi },
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextRules::isolated(c.text), c.expected) << c.what;

@@ -138,7 +138,7 @@ TEST(EventsTableRows, AnEventArrivingAboveTheRowsPaintsOnceAndLaysOutOnlyItsOwnC
         const QModelIndex moved = view->model().index(view->model().rowCount() - 20, EventsFeedModel::Tags);
         const auto fresh = EventRowPainter::tableCell(
             EventRowModel::make(*view->store().event(view->model().rowID(moved.row())), &t.feed),
-            EventRowPainter::Column::Tags, std::nullopt, QRectF(table->visualRect(moved)), table->font(), &t.feed);
+            EventRowPainter::Column::Tags, std::nullopt, QRectF(table->visualRect(moved)), table->font());
         const auto kept = table->cell(moved);
         ASSERT_EQ(kept.pieces.size(), fresh.pieces.size());
         for (qsizetype i = 0; i < kept.pieces.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "core/AppNotices.h"
 #include "core/ConverterHandoff.h"
+#include "core/TextRules.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "design/records/EventRowView.h"
 #include "features/Events/EventsSheets.h"
@@ -515,4 +516,27 @@ TEST(GlobalSearchView, AnEventsAmountOpensTheConverterAndTheRestOfTheRowTheEvent
     EXPECT_EQ(f.navigator().pendingFocus(), (Navigator::EventFocus { "e1", "2026-03-01" }));
     EXPECT_FALSE(f.view->isVisible());
     ConverterHandoff::setHandler({});
+}
+
+TEST(GlobalSearchView, AccountsAndBudgetsOfACharacterOfThousandsOfMarksShowItsFirstSixteenUnits)
+{
+    const QString marked = QStringLiteral("d") + QString(2000, QChar(0x0301));
+    const QString shown = QStringLiteral("d") + QString(15, QChar(0x0301));
+    ViewFixture f;
+    f.features.service.routes["GET /groups/g1/transactionAccounts"]
+        = json(200, QStringLiteral(R"([{"id":"a1","name":"Foo%1","currencyId":"c1"}])").arg(marked).toUtf8());
+    test::awaitVoid(f.features.session().loadGroupContext());
+    f.features.service.routes["GET /groups/g1/limits"]
+        = json(200, QStringLiteral(R"([{"id":"b1","name":"Foo%1","currentPercentage":42.6}])").arg(marked).toUtf8());
+    f.typeInView("foo");
+    ASSERT_TRUE(test::waitUntil([&] { return f.view->matchingBudgets().size() == 1; }));
+    QCoreApplication::processEvents();
+    // The account's row and the budget's, each a label of the name as shown.
+    int names = 0;
+    for (const QLabel* label : f.view->findChildren<QLabel*>()) {
+        for (const QStringView character : TextRules::characters(label->text()))
+            EXPECT_LE(character.size(), TextRules::kLongestCharacterUnits) << label->objectName().toStdString();
+        names += label->text() == QStringLiteral("Foo") + shown ? 1 : 0;
+    }
+    EXPECT_EQ(names, 2);
 }
