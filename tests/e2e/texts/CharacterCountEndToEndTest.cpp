@@ -103,8 +103,10 @@ int differences(const QList<QString>& texts, const std::vector<ServiceCount>& co
             && lengthsInTheApp(text) == service.lengths && service.withinWeight && !service.withinOneLess;
         if (!same && ++differing <= 20) {
             QStringList codePoints;
-            for (const QChar c : text)
+            for (const QChar c : text.left(40))
                 codePoints << QString::number(c.unicode(), 16);
+            if (text.size() > 40)
+                codePoints.back() += QStringLiteral(" … (%1 units)").arg(text.size());
             ADD_FAILURE() << "U+" << codePoints.join(QStringLiteral(" U+")).toStdString() << ": the app counts "
                           << TextRules::characterCount(text) << " (weighing " << weightOf(text) << "), the service "
                           << service.characters << (service.withinWeight ? "" : ", weighing more")
