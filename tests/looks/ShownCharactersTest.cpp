@@ -15,6 +15,7 @@
 #include "core/models/JsonFields.h"
 #include "core/models/receipts/ReceiptScanResultDTO.h"
 #include "core/overview/DashboardStore.h"
+#include "features/Budgets/LimitEditor.h"
 #include "features/Budgets/LimitsView.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Events/EventsTable.h"
@@ -64,6 +65,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -331,11 +333,22 @@ OpenScreen eventMenu(FeatureEnv& env)
     return OpenScreen(std::move(view));
 }
 
-OpenScreen budgets(FeatureEnv& env)
+std::unique_ptr<LimitsView> budgets(FeatureEnv& env)
 {
     auto view = std::make_unique<LimitsView>(env.env());
     const LimitsView* shown = view.get();
-    return OpenScreen(shownAt(std::move(view), QSize(980, 560), [shown] { return shown->cards().size() == 1; }));
+    return shownAt(std::move(view), QSize(980, 560), [shown] { return shown->cards().size() == 1; });
+}
+
+/// The budgets screen with the editor of a new budget open over it, which
+/// offers the accounts it may count.
+std::unique_ptr<LimitsView> budgetsWithEditor(FeatureEnv& env)
+{
+    std::unique_ptr<LimitsView> view = budgets(env);
+    view->newBudgetButton()->click();
+    const LimitsView* shown = view.get();
+    EXPECT_TRUE(test::waitUntil([shown] { return shown->editor() && shown->editor()->isVisible(); }));
+    return view;
 }
 
 OpenScreen people(FeatureEnv& env)
@@ -473,7 +486,8 @@ const LongCharactersCase kLongCharactersCases[] {
     { "event-people-filter", [](FeatureEnv& env) { return filteredEvents(env, &EventsView::peopleMenu); },
         { kMember } },
     { "event-menu", eventMenu, { kAccount } },
-    { "budgets", budgets, { kBudget, kAccount, kTag, kGroup } },
+    { "budgets", [](FeatureEnv& env) { return OpenScreen(budgets(env)); }, { kBudget, kAccount, kTag, kGroup } },
+    { "budget-editor", [](FeatureEnv& env) { return OpenScreen(budgetsWithEditor(env)); }, { kAccount, kTag } },
     { "people", people, { kGroup, kMember, kEmail, kInvitingGroup, kInviter, kInvitee } },
     { "inventory", inventory, { kAccount, kTag, kGroup } },
     { "account-delete", accountDelete, { kAccount } },
@@ -483,6 +497,12 @@ const LongCharactersCase kLongCharactersCases[] {
     { "data-export", exportSheet, { kGroup } },
     { "receipt-summary", receiptSummary, { kMerchant, kAddress, kReadSubject, kReadItem, kNotes, kTag } },
 };
+
+/// A case as a failure names it.
+void PrintTo(const LongCharactersCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class LongCharacters : public ::testing::TestWithParam<LongCharactersCase> { };
 
