@@ -1,5 +1,6 @@
 #include "support/GroupPicker.h"
 
+#include "core/TextRules.h"
 #include "design/keyboard/ControlLabel.h"
 #include "support/ShellSession.h"
 
@@ -34,8 +35,10 @@ void GroupPicker::rebuild()
     m_updating = true;
     clear();
     const QList<GroupDTO> groups = m_session->groups();
+    // Sized to its longest name, it measures every item's text: each
+    // character is kept to its first units.
     for (const GroupDTO& group : groups)
-        addItem(group.name, group.id);
+        addItem(TextRules::shownCharacters(group.name), group.id);
     m_updating = false;
     setVisible(groups.size() >= 2);
     syncSelection();

@@ -41,6 +41,14 @@ namespace {
 /// (less `foldableRoom`, what the labels shown now add): a button that comes
 /// ("Clear Filters") folds labels before it takes room from the sidebar, which
 /// it does only once every label is folded.
+/// A title as the toolbar shows it: on one line (a group's name with a line
+/// break shows a space), each character kept to its first units, as titles
+/// name groups, tags and accounts.
+QString shownTitle(const QString& title)
+{
+    return TextRules::shownCharacters(TextRules::onOneLine(title));
+}
+
 class SectionToolbar : public QWidget {
 public:
     SectionToolbar(std::function<int()> foldableRoom, QWidget* parent)
@@ -81,7 +89,7 @@ SectionFrame::SectionFrame(const QString& title, const ShellEnvironment& env, QW
     bar->setSpacing(8);
     m_picker = new GroupPicker(env.session, m_toolbar);
     // Titles name groups, tags and accounts: shown as typed, never as markup.
-    m_title = new QLabel(TextRules::onOneLine(title), m_toolbar);
+    m_title = new QLabel(shownTitle(title), m_toolbar);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("sectionTitle"));
     m_title->setFont(Typography::systemFont(15, QFont::DemiBold));
@@ -260,8 +268,7 @@ QString SectionFrame::title() const
 
 void SectionFrame::setTitle(const QString& title)
 {
-    // The toolbar holds one line: a group's name with a line break shows a space.
-    m_title->setText(TextRules::onOneLine(title));
+    m_title->setText(shownTitle(title));
     for (const QPointer<QWidget>& widget : std::as_const(m_namedAfterTitle)) {
         if (widget)
             widget->setAccessibleName(spokenText(m_title->text()));
@@ -281,7 +288,8 @@ QString SectionFrame::subtitle() const
 
 void SectionFrame::setSubtitle(const QString& subtitle)
 {
-    m_subtitle->setText(subtitle);
+    // The Overview's names the group.
+    m_subtitle->setText(TextRules::shownCharacters(subtitle));
     m_subtitle->setVisible(!subtitle.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "core/events/EventsFeedModel.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "core/events/EventRowModel.h"
 #include "core/events/FeedSession.h"
 
@@ -150,9 +151,11 @@ QString EventsFeedModel::cellText(const EventDTO& event, int column) const
         return subject;
     }
     case Tags: {
+        // The row model keeps tag names whole for the chips' colours; the
+        // cell's text holds them as the chips show them.
         QStringList names;
         for (const auto& t : m.tags)
-            names.append(t.name);
+            names.append(TextRules::shownCharacters(t.name));
         return names.join(QStringLiteral(", "));
     }
     case Account:

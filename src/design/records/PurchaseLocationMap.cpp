@@ -1,6 +1,7 @@
 #include "design/records/PurchaseLocationMap.h"
 
 #include "core/DetachedTask.h"
+#include "core/TextRules.h"
 #include "core/maps/MapTiles.h"
 #include "design/kit/SoftShadow.h"
 #include "design/kit/TokenLabel.h"
@@ -202,7 +203,8 @@ PurchaseLocationMap::PurchaseLocationMap(
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
         row->addWidget(new SymbolView(QStringLiteral("mappin"), Theme::secondaryLabel(), 11, line), 0, Qt::AlignTop);
-        auto* text = new TokenLabel(*address, Theme::secondaryLabel(), Typography::systemFont(11), line);
+        auto* text = new TokenLabel(
+            TextRules::shownCharacters(*address), Theme::secondaryLabel(), Typography::systemFont(11), line);
         text->setMaximumLines(2);
         text->setObjectName(QStringLiteral("purchase-location-address-text"));
         row->addWidget(text, 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextRules.h"
+
 #include <QString>
 #include <QTextDocument>
 
@@ -16,10 +18,12 @@ inline QString typedText(const QString& text)
 
 /// `text` made to show as it stands on a button, check box or menu action,
 /// where a lone "&" marks a keyboard shortcut and is not drawn: every "&"
-/// doubled. Names from the service or another member go through here.
+/// doubled. Names from the service or another member go through here, so
+/// each character is also kept to its first units (TextRules::shownCharacters):
+/// a button or menu measures its text whole.
 inline QString typedButtonText(const QString& text)
 {
-    return QString(text).replace(u'&', QStringLiteral("&&"));
+    return TextRules::shownCharacters(text).replace(u'&', QStringLiteral("&&"));
 }
 
 /// What a button or action with the text `text` shows: "&&" as one "&", a

@@ -2,6 +2,7 @@
 
 #include "design/kit/ToggleChip.h"
 #include "design/layout/FlowLayout.h"
+#include "design/theme/TypedText.h"
 #include "design/theme/Typography.h"
 
 namespace pennafor {
@@ -52,8 +53,7 @@ void AccountsPicker::rebuild()
         delete item;
     }
     for (const TransactionAccountDTO& account : m_accounts) {
-        // "&" would otherwise mark a shortcut and vanish from the name.
-        auto* chip = new ToggleChip(QString(account.name).replace(QLatin1Char('&'), QLatin1String("&&")), this);
+        auto* chip = new ToggleChip(typedButtonText(account.name), this);
         chip->setChecked(m_selected.contains(account.id));
         chip->setFont(Typography::chip());
         chip->setProperty("accountID", account.id);

@@ -1,6 +1,7 @@
 #include "features/Budgets/LimitCard.h"
 
 #include "core/Format.h"
+#include "core/TextRules.h"
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/CapsuleShape.h"
@@ -112,7 +113,8 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
 
     // Header: name, window badge, scope symbol.
     auto* header = new QHBoxLayout;
-    auto* name = new TokenLabel(limit.name, Theme::label(), Typography::systemFont(13, QFont::DemiBold), this);
+    auto* name = new TokenLabel(
+        TextRules::shownCharacters(limit.name), Theme::label(), Typography::systemFont(13, QFont::DemiBold), this);
     name->setTextFormat(Qt::PlainText);
     name->setElided(true);
     header->addWidget(name, 1);

@@ -15,7 +15,7 @@ namespace pennafor {
 LimitPill::LimitPill(const QString& text, QFont font, ThemeColor textColor, qreal radius, QWidget* parent)
     : QWidget(parent)
     , m_text(text)
-    , m_line(TextRules::onOneLine(text))
+    , m_line(TextRules::shownCharacters(TextRules::onOneLine(text)))
     , m_font(std::move(font))
     , m_color(std::move(textColor))
     , m_radius(radius)

@@ -10,7 +10,8 @@ namespace pennafor {
 /// A short text on one line on a filled capsule (a negative radius) or
 /// rounded rectangle: a budget card's window badge and scope pills. Narrower
 /// than its text, it cuts the text with "…"; a line break in the text shows
-/// as a space. A reader hears the whole text.
+/// as a space, and each character is kept to its first units (an account's
+/// name is another member's). A reader hears the whole text.
 class LimitPill : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +22,7 @@ public:
     /// What the pill draws at its width.
     QString shownText() const;
 
-    /// The whole text on one line.
+    /// The text shown whole, on one line.
     QSize sizeHint() const override;
     /// "…" alone.
     QSize minimumSizeHint() const override;

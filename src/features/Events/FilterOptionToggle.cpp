@@ -22,7 +22,9 @@ FilterOptionToggle::FilterOptionToggle(const QString& name, std::optional<QStrin
     // A check box asks for its whole text at least; this one narrows to its row.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (!tagID) {
-        m_line = TextRules::onOneLine(name);
+        // Measured and cut again at every resize: each character is kept to
+        // its first units once, here.
+        m_line = TextRules::shownCharacters(TextRules::onOneLine(name));
         setText(typedButtonText(m_line));
         return;
     }

@@ -40,7 +40,7 @@ private:
     /// The plain name, cut to the room the row leaves it.
     void fitName();
 
-    QString m_line; ///< a plain option's name on one line
+    QString m_line; ///< a plain option's name on one line, each character kept to its first units
     TagView* m_tag = nullptr; ///< a child; null for a plain option
     bool m_iconRoom = false;
 };

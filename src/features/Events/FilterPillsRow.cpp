@@ -28,7 +28,8 @@ namespace pennafor {
 FilterPill::FilterPill(const QString& label, const QString& symbol, const ThemeColor* tint,
     std::optional<QString> tagIcon, QWidget* parent)
     : QAbstractButton(parent)
-    , m_label(TextRules::onOneLine(label)) // a pill is one line
+    // A pill is one line, each character kept to its first units.
+    , m_label(TextRules::shownCharacters(TextRules::onOneLine(label)))
     , m_symbol(symbol)
     , m_tint(tint)
     , m_tagIcon(std::move(tagIcon))

@@ -49,8 +49,9 @@ const QString kDash = QStringLiteral("—");
 
 TokenLabel* text(const QString& value, ThemeColor color, const QFont& font, QWidget* parent)
 {
-    auto* label = new TokenLabel(value, std::move(color), font, parent);
-    // Names, addresses and service messages never read as markup.
+    // Names, addresses and service messages show each character kept to its
+    // first units, and never read as markup.
+    auto* label = new TokenLabel(TextRules::shownCharacters(value), std::move(color), font, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
 }

@@ -150,8 +150,9 @@ void DeleteFlowSheet::setTargets(
 {
     const QSignalBlocker block(m_targets);
     m_targets->clear();
+    // Names of other members' accounts and tags: each character kept to its first units.
     for (const auto& [title, id, icon] : targets)
-        m_targets->addItem(icon, title, id);
+        m_targets->addItem(icon, TextRules::shownCharacters(title), id);
     m_targets->setCurrentIndex(current ? m_targets->findData(*current) : -1);
 }
 

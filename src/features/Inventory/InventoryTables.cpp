@@ -29,8 +29,10 @@ void AccountsTableModel::setAccounts(const QList<TransactionAccountDTO>& account
 {
     beginResetModel();
     m_rows = InventoryOrder::accounts(accounts);
+    m_names.clear();
     m_codes.clear();
     for (const auto& a : m_rows) {
+        m_names.append(TextRules::shownCharacters(a.name));
         std::optional<QString> code;
         if (session && a.currencyId) {
             for (const auto& c : session->currencies()) {
@@ -65,7 +67,7 @@ QVariant AccountsTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         switch (index.column()) {
         case Name:
-            return a.name;
+            return m_names[index.row()];
         case Currency:
             return code.value_or(QStringLiteral("—"));
         case Lifetime:
@@ -119,6 +121,9 @@ void TagsTableModel::setTags(const QList<TagDTO>& tags)
 {
     beginResetModel();
     m_rows = InventoryOrder::tags(tags);
+    m_names.clear();
+    for (const auto& t : m_rows)
+        m_names.append(TextRules::shownCharacters(t.name));
     endResetModel();
 }
 
@@ -139,7 +144,7 @@ QVariant TagsTableModel::data(const QModelIndex& index, int role) const
     const auto& t = m_rows[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() == Name ? t.name : Format::localDayLabel(t.createdOn);
+        return index.column() == Name ? m_names[index.row()] : Format::localDayLabel(t.createdOn);
     case Qt::ToolTipRole:
         if (index.column() == Name && t.icon) {
             QString tip = TagIconLabels::label(*t.icon);
@@ -154,6 +159,8 @@ QVariant TagsTableModel::data(const QModelIndex& index, int role) const
         return t.icon ? QVariant(*t.icon) : QVariant();
     case Priority:
         return t.icon && t.isPriorityIcon;
+    case WholeName:
+        return t.name;
     }
     return {};
 }
@@ -294,7 +301,8 @@ void InventoryDelegate::paintTag(QPainter* painter, const QStyleOptionViewItem& 
             *painter, icon.toString(), EventIconTile::Size::Row, QPointF(x, r.center().y() - side / 2 + 0.5), w);
         x += tile;
     }
-    CapsuleShape::paint(*painter, QRectF(x, r.center().y() - 3.5, 8, 8), Theme::tagVariant(name).foreground.resolve(w));
+    CapsuleShape::paint(*painter, QRectF(x, r.center().y() - 3.5, 8, 8),
+        Theme::tagVariant(index.data(WholeName).toString()).foreground.resolve(w));
     x += 14;
     painter->setPen(selected ? selectedText : Theme::label().resolve(w));
     painter->drawText(QRectF(x, r.top(), textWidth, r.height()), Qt::AlignVCenter | Qt::AlignLeft,

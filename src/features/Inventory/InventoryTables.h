@@ -20,11 +20,13 @@ enum Role {
     CurrencyCode,
     Icon,
     Priority,
+    WholeName, ///< a tag's name as its member typed it, which its colour follows
 };
 } // namespace InventoryRoles
 
 /// The accounts pane's rows: active accounts first, then archived ones, with
-/// the currency code and the lifetime balance.
+/// the currency code and the lifetime balance. Names show each character kept
+/// to its first units, worked out once per list rather than at every paint.
 class AccountsTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -43,10 +45,11 @@ public:
 
 private:
     QList<TransactionAccountDTO> m_rows;
+    QList<QString> m_names; ///< as shown
     QList<std::optional<QString>> m_codes;
 };
 
-/// The tags pane's rows, by name.
+/// The tags pane's rows, by name, shown as the accounts' are.
 class TagsTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -64,6 +67,7 @@ public:
 
 private:
     QList<TagDTO> m_rows;
+    QList<QString> m_names; ///< as shown
 };
 
 /// Draws the inventory's cells: the highlight behind a flashed name, the

@@ -319,7 +319,7 @@ void MenuBarPanel::render()
     m_editorPage->setVisible(content == Content::Overview && m_editor);
     if (content == Content::Overview) {
         const std::optional<GroupDTO> group = m_session->activeGroup();
-        m_groupName->setText(group ? group->name : QString());
+        m_groupName->setText(group ? TextRules::shownCharacters(group->name) : QString());
         // Figures of another group never show under this one's name.
         const bool current = m_store.groupID() && m_store.groupID() == m_session->activeGroupID();
         const std::optional<DashboardDTO>& dashboard = m_store.dashboard();
@@ -424,17 +424,19 @@ void MenuBarPanel::renderPresets()
         line->addWidget(plus);
         // The subject and the account's name each on one line. Where the row is
         // short they give way alike, each down to its first characters; the
-        // flexible space between them takes whatever room is left over.
-        auto* subject = new TokenLabel(suggestion.subject, Theme::label(), Typography::systemFont(12), row);
+        // flexible space between them takes whatever room is left over. Each
+        // character of theirs is kept to its first units.
+        const QString subjectText = TextRules::shownCharacters(suggestion.subject);
+        auto* subject = new TokenLabel(subjectText, Theme::label(), Typography::systemFont(12), row);
         subject->setObjectName(QStringLiteral("presetSubject"));
         subject->setTextFormat(Qt::PlainText);
         subject->setElided(true);
-        subject->setMinimumWidth(CutText::leastWidth(suggestion.subject, subject->font()) + 1);
+        subject->setMinimumWidth(CutText::leastWidth(subjectText, subject->font()) + 1);
         line->addWidget(subject);
         line->addSpacing(10);
         line->addStretch(1);
         const std::optional<TransactionAccountDTO> account = m_session->account(suggestion.transactionAccountId);
-        const QString accountText = account ? account->name : QStringLiteral("—");
+        const QString accountText = account ? TextRules::shownCharacters(account->name) : QStringLiteral("—");
         auto* accountName = new TokenLabel(accountText, Theme::quaternaryLabel(), Typography::systemFont(10), row);
         accountName->setObjectName(QStringLiteral("presetAccount"));
         accountName->setTextFormat(Qt::PlainText);

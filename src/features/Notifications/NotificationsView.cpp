@@ -280,7 +280,7 @@ QWidget* NotificationsView::invitationRow(const InvitationDTO& invitation)
     line->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* group = new QLabel(TextRules::onOneLine(invitation.groupName), row);
+    auto* group = new QLabel(TextRules::shownCharacters(TextRules::onOneLine(invitation.groupName)), row);
     group->setTextFormat(Qt::PlainText);
     group->setFont(Typography::systemFont(12, QFont::Medium));
     const QString inviter = invitation.invitedByUser

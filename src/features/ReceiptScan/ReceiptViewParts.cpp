@@ -1,5 +1,6 @@
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
+#include "core/TextRules.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/TokenLabel.h"
 #include "design/symbols/SymbolView.h"
@@ -66,7 +67,8 @@ namespace ReceiptViewParts {
 
 TokenLabel* text(const QString& text, ThemeColor color, qreal size, QFont::Weight weight, bool wrap, QWidget* parent)
 {
-    auto* label = new TokenLabel(text, std::move(color), Typography::systemFont(size, weight), parent);
+    auto* label = new TokenLabel(
+        TextRules::shownCharacters(text), std::move(color), Typography::systemFont(size, weight), parent);
     label->setTextFormat(Qt::PlainText);
     if (wrap)
         label->setWrapped();

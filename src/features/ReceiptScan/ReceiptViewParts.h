@@ -42,7 +42,8 @@ private:
 
 namespace ReceiptViewParts {
 
-/// A plain text label in a colour token and the system font, wrapping when asked.
+/// A plain text label in a colour token and the system font, wrapping when
+/// asked. What the service read shows each character kept to its first units.
 TokenLabel* text(const QString& text, ThemeColor color, qreal size, QFont::Weight weight = QFont::Normal,
     bool wrap = true, QWidget* parent = nullptr);
 /// A push button with a symbol; `prominent` fills it with the accent.

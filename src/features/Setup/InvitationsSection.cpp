@@ -50,8 +50,8 @@ void InvitationsSection::rebuild()
         line->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* name
-            = new TokenLabel(invitation.groupName, Theme::label(), Typography::systemFont(12, QFont::Medium), row);
+        auto* name = new TokenLabel(TextRules::shownCharacters(invitation.groupName), Theme::label(),
+            Typography::systemFont(12, QFont::Medium), row);
         name->setTextFormat(Qt::PlainText);
         const QString inviter
             = invitation.invitedByUser ? TextRules::isolated(invitation.invitedByUser->name) : tr("someone");
