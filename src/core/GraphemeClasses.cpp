@@ -4,9 +4,9 @@
 
 #include "core/GraphemeClasses.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace pennafor::GraphemeClasses {
 
@@ -297,13 +297,9 @@ const char* unicodeVersion()
     return "17.0";
 }
 
-std::uint8_t packedClass(char32_t codePoint)
+std::span<const std::uint32_t> runs()
 {
-    if (codePoint > 0x10FFFF)
-        return 0;
-    const std::uint32_t key = (std::uint32_t(codePoint) << 8) | 0xFF;
-    const auto run = std::upper_bound(kRuns.begin(), kRuns.end(), key) - 1;
-    return std::uint8_t(*run & 0xFF);
+    return kRuns;
 }
 
 } // namespace pennafor::GraphemeClasses

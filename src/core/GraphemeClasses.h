@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 
 namespace pennafor::GraphemeClasses {
 
@@ -41,8 +43,24 @@ struct GraphemeClass {
 /// the one the service counts characters with.
 const char* unicodeVersion();
 
-/// The class of `codePoint` packed as the generated table keeps it.
-std::uint8_t packedClass(char32_t codePoint);
+/// The generated table, in order of code point: the first code point of each
+/// run of equal classes (upper 24 bits) and the run's class (lower 8 bits:
+/// Grapheme_Cluster_Break in bits 0-3, Indic_Conjunct_Break in 4-5,
+/// Extended_Pictographic in 6).
+std::span<const std::uint32_t> runs();
+
+/// The class of `codePoint` packed as the table keeps it.
+inline std::uint8_t packedClass(char32_t codePoint)
+{
+    if (codePoint > 0x10FFFF)
+        return 0;
+    const std::span<const std::uint32_t> table = runs();
+    // The greatest run that starts at or before the code point: its key with
+    // the class bits all set sorts after every run that starts there.
+    const std::uint32_t key = (std::uint32_t(codePoint) << 8) | 0xFF;
+    const auto run = std::upper_bound(table.begin(), table.end(), key) - 1;
+    return std::uint8_t(*run & 0xFF);
+}
 
 inline GraphemeClass classOf(char32_t codePoint)
 {

@@ -166,21 +166,18 @@ TEST(CharacterCountEndToEnd, EveryRunOfThreeKindsAndLongerTextsAreCutAlike)
     }
     std::mt19937 random(20261218);
     std::uniform_int_distribution<std::size_t> kind(0, kinds - 1);
-    std::uniform_int_distribution<int> length(4, 40);
-    for (int i = 0; i < 5000; ++i) {
-        QString text;
-        for (int n = length(random); n > 0; --n)
-            text += fromKinds({ kind(random) });
-        texts << text;
-    }
+    const auto addRandomTexts = [&](int count, int shortest, int longest) {
+        std::uniform_int_distribution<int> length(shortest, longest);
+        for (int i = 0; i < count; ++i) {
+            QString text;
+            for (int n = length(random); n > 0; --n)
+                text += fromKinds({ kind(random) });
+            texts << text;
+        }
+    };
+    addRandomTexts(5000, 4, 40);
     // Long ones too, which the service walks a part at a time.
-    std::uniform_int_distribution<int> longLength(1000, 20000);
-    for (int i = 0; i < 20; ++i) {
-        QString text;
-        for (int n = longLength(random); n > 0; --n)
-            text += fromKinds({ kind(random) });
-        texts << text;
-    }
+    addRandomTexts(20, 1000, 20000);
     const auto counts = countedByTheService(texts);
     if (const auto* failure = std::get_if<QString>(&counts))
         FAIL() << failure->toStdString();
