@@ -1,3 +1,4 @@
+#include "core/ColorContrast.h"
 #include "design/kit/DiscardGuard.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/TokenLabel.h"
@@ -18,10 +19,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace pennafor;
 using pennafor::testing::isolating;
@@ -158,6 +163,79 @@ TEST(ReceiptPhotoPane, ShowsEveryPhotoAndOpensAZoomablePreviewFullScreenInMemory
     qunsetenv("TMPDIR");
     pane->setPhotos({ photo() });
     EXPECT_EQ(pane->photoCount(), 1);
+}
+
+TEST(ReceiptPhotoPane, EachPhotoIsThePaneLessItsPaddingWideTouchesTheNextAndIsRingedOnItsOwnEdge)
+{
+    // Paper-coloured photos 120 by 100: the pane's padding is 16 on each side.
+    const QColor paper(246, 243, 236);
+    QImage receipt(120, 100, QImage::Format_RGB32);
+    receipt.fill(paper);
+    struct Case {
+        const char* what;
+        int paneWidth;
+        int photos;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        { "one photo in a narrow pane", 200, 1, false },
+        { "two photos in a wide pane", 360, 2, false },
+        { "five photos in a narrow pane", 200, 5, true },
+        { "five photos in a wide pane", 360, 5, true },
+    };
+    for (const Case& c : cases) {
+        for (const bool keyboard : { false, true }) {
+            SCOPED_TRACE(std::string(c.what) + (keyboard ? ", the keyboard on the second photo" : ""));
+            QWidget host;
+            host.resize(c.paneWidth, 600);
+            auto* pane = new ReceiptPhotoPane(&host);
+            pane->resize(c.paneWidth, 600);
+            pane->setPhotos(QList<QImage>(c.photos, receipt));
+            host.show();
+            host.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            auto* scroller = pane->findChild<QScrollArea*>();
+            ASSERT_TRUE(scroller);
+            EXPECT_EQ(scroller->verticalScrollBar()->isVisible(), c.scrolls);
+            QAbstractButton* ringed = keyboard ? pane->photoButton(std::min(1, c.photos - 1)) : nullptr;
+            if (ringed) {
+                host.setAttribute(Qt::WA_KeyboardFocusChange);
+                ringed->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(ringed->hasFocus());
+            }
+            const int width = c.paneWidth - 32;
+            const int height = int(std::ceil(width * 100.0 / 120.0));
+            for (int i = 0; i < c.photos; ++i) {
+                SCOPED_TRACE(i);
+                QAbstractButton* button = pane->photoButton(i);
+                const QRect place(button->mapTo(pane, QPoint(0, 0)), button->size());
+                EXPECT_EQ(place.left(), 16);
+                EXPECT_EQ(place.width(), width);
+                EXPECT_EQ(place.height(), height);
+                if (i > 0) {
+                    const QAbstractButton* above = pane->photoButton(i - 1);
+                    EXPECT_EQ(place.top(), above->mapTo(pane, QPoint(0, above->height())).y()) << "a gap between";
+                }
+                // The photo runs to the button's edges; a ring lies on them, over the photo.
+                const QImage drawn = button->grab().toImage();
+                const qreal scale = drawn.devicePixelRatio();
+                const auto at = [&](int x, int y) { return drawn.pixelColor(QPointF(x * scale, y * scale).toPoint()); };
+                const QPoint edges[]
+                    = { { 0, height / 2 }, { width - 1, height / 2 }, { width / 2, 0 }, { width / 2, height - 1 } };
+                for (const QPoint& edge : edges) {
+                    SCOPED_TRACE(QStringLiteral("at %1,%2").arg(edge.x()).arg(edge.y()).toStdString());
+                    if (button == ringed)
+                        EXPECT_GE(ColorContrast::ratio(at(edge.x(), edge.y()), paper), 3.0) << "no ring on the edge";
+                    else
+                        EXPECT_EQ(at(edge.x(), edge.y()), paper) << "the photo stops short of its edge";
+                }
+                // Inside its ring the photo shows.
+                EXPECT_EQ(at(3, height / 2), paper);
+                EXPECT_EQ(at(width / 2, height / 2), paper);
+            }
+        }
+    }
 }
 
 TEST(ReceiptPhotoPane, ThePreviewFillsTheScreenInLightAndDark)
