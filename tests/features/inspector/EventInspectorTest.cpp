@@ -1,6 +1,7 @@
 #include "InspectorTestEnv.h"
 
 #include "core/AppNotices.h"
+#include "core/ColorContrast.h"
 #include "core/ConverterHandoff.h"
 #include "core/attachments/AttachmentImages.h"
 #include "core/events/CalendarStore.h"
@@ -898,6 +899,56 @@ TEST(EventInspector, APhotoThatArrivesTakesThePlaceOfItsSpinner)
     ASSERT_NE(spinner, nullptr);
     EXPECT_FALSE(spinner->isVisible());
     EXPECT_FALSE(spinner->isSpinning());
+}
+
+TEST(EventInspector, AThumbnailsPhotoFillsItsSixtyFourByFortyEightFrameAndItsRingLiesOnItsEdgeReadablyOverIt)
+{
+    // Photos of any colour: one as green as the accent, one dark, one pale.
+    const QColor colours[] = { Theme::accent().resolve(), Qt::darkGreen, QColor(246, 243, 236) };
+    for (const QColor& colour : colours) {
+        SCOPED_TRACE(colour.name().toStdString());
+        InspectorEnv t;
+        AttachmentImages::shared().clear();
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(colour);
+        CannedReply picture = json(200, encodedImage(photo));
+        picture.contentType = "image/png";
+        t.env.service.routes.insert("GET /att/p1", picture);
+        EventDTO event = homeEvent("e1", "Bread", -3);
+        event.attachments = QList<AttachmentDTO> { { "p1", "/att/p1" } };
+        t.load({ event });
+        t.select({ "e1" });
+        EventInspector& inspector = t.inspector();
+        inspector.show();
+        inspector.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&inspector));
+        AttachmentRow* row = shownAttachmentRow(t);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return row->hasImage(); }));
+        auto* thumb = row->findChild<QAbstractButton*>(QStringLiteral("attachment-p1"));
+        ASSERT_NE(thumb, nullptr);
+        EXPECT_EQ(thumb->size(), QSize(64, 48));
+        for (const bool keyboard : { false, true }) {
+            SCOPED_TRACE(keyboard ? "the keyboard on it" : "at rest");
+            if (keyboard) {
+                inspector.setAttribute(Qt::WA_KeyboardFocusChange);
+                thumb->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(thumb->hasFocus());
+            }
+            const QImage drawn = thumb->grab().toImage();
+            const qreal scale = drawn.devicePixelRatio();
+            const auto at = [&](int x, int y) { return drawn.pixelColor(QPointF(x * scale, y * scale).toPoint()); };
+            // The middle of each edge: the photo runs to it, or the ring lies on it.
+            for (const QPoint& edge : { QPoint(0, 24), QPoint(63, 24), QPoint(32, 0), QPoint(32, 47) }) {
+                SCOPED_TRACE(QStringLiteral("at %1,%2").arg(edge.x()).arg(edge.y()).toStdString());
+                if (keyboard)
+                    EXPECT_GE(ColorContrast::ratio(at(edge.x(), edge.y()), colour), 3.0);
+                else
+                    EXPECT_EQ(at(edge.x(), edge.y()).name(), colour.name());
+            }
+            EXPECT_EQ(at(4, 24).name(), colour.name()) << "inside the ring";
+        }
+    }
 }
 
 // A thumbnail opens its photo in the viewer window, with zoom and a Close in

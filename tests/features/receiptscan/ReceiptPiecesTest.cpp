@@ -2,6 +2,7 @@
 #include "design/kit/DiscardGuard.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
 #include "features/ReceiptScan/ReceiptPhotoPane.h"
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
 #include "features/ReceiptScan/ReceiptSaveProgress.h"
@@ -167,23 +168,25 @@ TEST(ReceiptPhotoPane, ShowsEveryPhotoAndOpensAZoomablePreviewFullScreenInMemory
 
 TEST(ReceiptPhotoPane, EachPhotoIsThePaneLessItsPaddingWideTouchesTheNextAndIsRingedOnItsOwnEdge)
 {
-    // Paper-coloured photos 120 by 100: the pane's padding is 16 on each side.
-    const QColor paper(246, 243, 236);
-    QImage receipt(120, 100, QImage::Format_RGB32);
-    receipt.fill(paper);
+    // Photos 120 by 100, pale as paper, dark, or as green as the accent; the
+    // pane's padding is 16 on each side.
     struct Case {
         const char* what;
         int paneWidth;
         int photos;
         bool scrolls;
+        QColor paper;
     };
     const Case cases[] = {
-        { "one photo in a narrow pane", 200, 1, false },
-        { "two photos in a wide pane", 360, 2, false },
-        { "five photos in a narrow pane", 200, 5, true },
-        { "five photos in a wide pane", 360, 5, true },
+        { "one photo in a narrow pane", 200, 1, false, QColor(246, 243, 236) },
+        { "two photos in a wide pane", 360, 2, false, Qt::darkGreen },
+        { "five photos in a narrow pane", 200, 5, true, Theme::accent().resolve() },
+        { "five photos in a wide pane", 360, 5, true, QColor(246, 243, 236) },
     };
     for (const Case& c : cases) {
+        const QColor paper = c.paper;
+        QImage receipt(120, 100, QImage::Format_RGB32);
+        receipt.fill(paper);
         for (const bool keyboard : { false, true }) {
             SCOPED_TRACE(std::string(c.what) + (keyboard ? ", the keyboard on the second photo" : ""));
             QWidget host;
