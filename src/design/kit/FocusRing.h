@@ -43,7 +43,7 @@ QColor inkOver(const QPalette& palette, const QColor& ground, bool outlinedInAcc
 /// The same, resolved when painted over the fill `ground` resolves to.
 ThemeColor over(ThemeColor ground, bool outlinedInAccent = false);
 /// The ring's colour on a picture's own edge: as over a fill of the picture's
-/// mean colour, since a photo may be as blue as the accent.
+/// mean colour, since a photo may be of the accent's own colour.
 ThemeColor overPicture(const QImage& picture);
 
 /// Fills `shape` with the focus tint, edged top and bottom by the ring's
