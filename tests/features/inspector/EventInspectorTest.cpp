@@ -903,6 +903,8 @@ TEST(EventInspector, APhotoThatArrivesTakesThePlaceOfItsSpinner)
 
 TEST(EventInspector, AThumbnailsPhotoFillsItsSixtyFourByFortyEightFrameAndItsRingLiesOnItsEdgeReadablyOverIt)
 {
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
     // Photos of any colour: one as green as the accent, one dark, one pale.
     const QColor colours[] = { Theme::accent().resolve(), Qt::darkGreen, QColor(246, 243, 236) };
     for (const QColor& colour : colours) {
@@ -948,6 +950,13 @@ TEST(EventInspector, AThumbnailsPhotoFillsItsSixtyFourByFortyEightFrameAndItsRin
             }
             EXPECT_EQ(at(4, 24).name(), colour.name()) << "inside the ring";
         }
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            t.settle();
+            EXPECT_TRUE(row->grab().save(shots.dir().filePath(
+                QStringLiteral("inspector-photo-ring-%1-%2.png").arg(colour.name().mid(1), suffix))));
+        }
+        Screenshots::use(Appearance::Light);
     }
 }
 

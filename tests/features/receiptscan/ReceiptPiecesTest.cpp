@@ -168,6 +168,8 @@ TEST(ReceiptPhotoPane, ShowsEveryPhotoAndOpensAZoomablePreviewFullScreenInMemory
 
 TEST(ReceiptPhotoPane, EachPhotoIsThePaneLessItsPaddingWideTouchesTheNextAndIsRingedOnItsOwnEdge)
 {
+    pennafor::testing::Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
     // Photos 120 by 100, pale as paper, dark, or as green as the accent; the
     // pane's padding is 16 on each side.
     struct Case {
@@ -236,6 +238,15 @@ TEST(ReceiptPhotoPane, EachPhotoIsThePaneLessItsPaddingWideTouchesTheNextAndIsRi
                 // Inside its ring the photo shows.
                 EXPECT_EQ(at(3, height / 2), paper);
                 EXPECT_EQ(at(width / 2, height / 2), paper);
+            }
+            if (keyboard && c.scrolls) {
+                for (Appearance appearance : pennafor::testing::kLightAndDark) {
+                    const QString suffix = pennafor::testing::Screenshots::use(appearance);
+                    pennafor::testing::Screenshots::settle();
+                    EXPECT_TRUE(pane->grab().save(shots.dir().filePath(
+                        QStringLiteral("receipt-photo-pane-%1-%2.png").arg(c.paneWidth).arg(suffix))));
+                }
+                pennafor::testing::Screenshots::use(Appearance::Light);
             }
         }
     }
