@@ -3,6 +3,7 @@
 #include "core/ColorContrast.h"
 #include "design/theme/Theme.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
@@ -49,6 +50,14 @@ ThemeColor FocusRing::over(ThemeColor ground, bool outlinedInAccent)
     return ThemeColor([ground = std::move(ground), outlinedInAccent](Appearance appearance, const QPalette& palette) {
         return inkOver(palette, ground.resolve(appearance, palette), outlinedInAccent);
     });
+}
+
+ThemeColor FocusRing::overPicture(const QImage& picture)
+{
+    const QColor mean = picture.isNull()
+        ? QColor()
+        : picture.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+    return over(ThemeColor([mean](Appearance, const QPalette&) { return mean; }));
 }
 
 void FocusRing::paintTint(QPainter& painter, const QRectF& shape, qreal radius, const QWidget* widget)

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QImage;
 class QPainter;
 class QPalette;
 class QStyleOption;
@@ -25,10 +26,6 @@ inline constexpr qreal kWidth = 2;
 /// pointer's wash under it: one shape for both.
 inline constexpr qreal kRadius = 4;
 
-/// The room a control that shows a picture (a photo) keeps round it: the ring
-/// falls there, on the ground, where it reads whatever the picture shows.
-inline constexpr int kPictureRoom = 3;
-
 /// Whether `widget` shows its ring now.
 bool shows(const QWidget* widget);
 /// Whether the item or control a style option describes shows its ring now.
@@ -45,6 +42,9 @@ void paint(QPainter& painter, const QRectF& shape, qreal radius, const QWidget* 
 QColor inkOver(const QPalette& palette, const QColor& ground, bool outlinedInAccent = false);
 /// The same, resolved when painted over the fill `ground` resolves to.
 ThemeColor over(ThemeColor ground, bool outlinedInAccent = false);
+/// The ring's colour on a picture's own edge: as over a fill of the picture's
+/// mean colour, since a photo may be of the accent's own colour.
+ThemeColor overPicture(const QImage& picture);
 
 /// Fills `shape` with the focus tint, edged top and bottom by the ring's
 /// width in the accent: how a row shows keyboard focus where its texts run

@@ -73,9 +73,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        // The photo keeps the ring's room round it.
-        const QRect photo = rect().adjusted(
-            FocusRing::kPictureRoom, FocusRing::kPictureRoom, -FocusRing::kPictureRoom, -FocusRing::kPictureRoom);
+        const QRect photo = rect();
         QPainterPath clip;
         clip.addRoundedRect(QRectF(photo), kAttachmentCornerRadius, kAttachmentCornerRadius);
         p.save();
@@ -90,7 +88,8 @@ protected:
         }
         p.restore();
         if (FocusRing::shows(this))
-            FocusRing::paint(p, QRectF(rect()), kAttachmentCornerRadius + FocusRing::kPictureRoom, this);
+            FocusRing::paint(
+                p, QRectF(photo), kAttachmentCornerRadius, this, FocusRing::overPicture(image ? *image : QImage()));
     }
 
 private:

@@ -611,8 +611,9 @@ void EventsTable::mouseMoveEvent(QMouseEvent* event)
 {
     EventRowPainter::Cell holder;
     const QPoint point = event->position().toPoint();
-    const bool link = pieceAt(point, holder) != nullptr;
-    viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Links point the hand; a day's borderless buttons wash under the pointer instead.
+    const EventRowPainter::Piece* piece = pieceAt(point, holder);
+    viewport()->setCursor(piece && !piece->isButton() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setPointerOn(dayButtonAt(point));
     if (m_pressedOn) {
         event->accept();

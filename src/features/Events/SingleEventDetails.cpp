@@ -17,7 +17,6 @@
 #include "design/records/EventRowView.h"
 #include "design/records/PhotoPicker.h"
 #include "design/records/PhotoViewer.h"
-#include "design/records/TagChips.h"
 #include "design/records/TagView.h"
 #include "design/symbols/Symbols.h"
 #include "design/theme/Theme.h"
@@ -51,6 +50,8 @@ namespace {
 constexpr int kTagRingRoom = 3;
 
 /// A plain button showing one tag's chip, ringed while it has keyboard focus.
+/// Narrower than the chip, as in a card narrower than a long name, the chip
+/// narrows with it and its name ends in "…".
 class TagButton : public QAbstractButton {
 public:
     TagButton(const QString& name, QWidget* parent)
@@ -60,21 +61,32 @@ public:
         setCursor(Qt::PointingHandCursor);
         setToolTip(tr("Tag insights"));
         setAccessibleName(name);
-        const QSizeF chip = TagChips::size({ m_name }, 1);
-        setFixedSize(QSize(int(std::ceil(chip.width())), int(std::ceil(chip.height())))
-                         .grownBy(QMargins(kTagRingRoom, kTagRingRoom, kTagRingRoom, kTagRingRoom)));
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return withRingRoom(TagView::chipSize(m_name, std::nullopt)); }
+    QSize minimumSizeHint() const override
+    {
+        return withRingRoom(QSizeF(TagView::leastChipWidth(m_name, std::nullopt), sizeHint().height()));
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        TagChips::paint(painter, { m_name }, 1, QPointF(kTagRingRoom, kTagRingRoom), this);
+        TagView::paintChip(painter, m_name, std::nullopt, QPointF(kTagRingRoom, kTagRingRoom), this,
+            qreal(width() - 2 * kTagRingRoom));
         if (FocusRing::shows(this))
             FocusRing::paint(painter, QRectF(rect()), TagView::kChipRadius + kTagRingRoom, this);
     }
 
 private:
+    static QSize withRingRoom(const QSizeF& chip)
+    {
+        return QSize(int(std::ceil(chip.width())), int(std::ceil(chip.height())))
+            .grownBy(QMargins(kTagRingRoom, kTagRingRoom, kTagRingRoom, kTagRingRoom));
+    }
+
     QString m_name;
 };
 
@@ -229,6 +241,7 @@ void SingleEventDetails::rebuild()
         tagRows->setContentsMargins(
             tagRows->contentsMargins() - QMargins(kTagRingRoom, kTagRingRoom, kTagRingRoom, kTagRingRoom));
         auto* flow = new FlowLayout(6 - 2 * kTagRingRoom, holder);
+        flow->setItemsNarrowToFit(true);
         for (const QString& id : e.tags) {
             const auto tag = m_session.tag(id);
             if (!tag)

@@ -13,9 +13,12 @@
 #include "features/Inventory/InventoryHighlight.h"
 #include "features/Inventory/InventoryOrder.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -145,14 +148,6 @@ QVariant TagsTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return index.column() == Name ? m_names[index.row()] : Format::localDayLabel(t.createdOn);
-    case Qt::ToolTipRole:
-        if (index.column() == Name && t.icon) {
-            QString tip = TagIconLabels::label(*t.icon);
-            if (t.isPriorityIcon)
-                tip += QStringLiteral(" · ") + tr("Icon priority");
-            return tip;
-        }
-        break;
     case Id:
         return t.id;
     case Icon:
@@ -173,6 +168,56 @@ QVariant TagsTableModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 // ---- Painting
+
+namespace {
+
+QFont cellFont()
+{
+    return Typography::systemFont(13);
+}
+
+/// Where a tag's Name cell draws its pieces, from its leading edge: the icon
+/// tile, the colour dot, the name and the priority star. Painting and the help
+/// of each piece read the same places.
+struct TagNamePlaces {
+    std::optional<QRectF> tile;
+    QRectF dot;
+    QRectF name;
+    std::optional<QRectF> star;
+    /// From the tile (or the dot) to the star (or the name's end).
+    QRectF content;
+};
+
+TagNamePlaces tagNamePlaces(const QRect& cell, const QString& name, bool hasIcon, bool priority)
+{
+    const QRect r = cell.adjusted(8, 0, -8, 0);
+    const qreal side = EventIconTile::tileSide(EventIconTile::Size::Row);
+    const qreal tile = hasIcon ? side + 6 : 0;
+    const qreal star = priority ? 6 + 10 : 0;
+    const qreal textWidth
+        = std::min<qreal>(std::ceil(QFontMetricsF(cellFont()).horizontalAdvance(TextRules::onOneLine(name))) + 2,
+            r.width() - tile - 14 - star);
+    TagNamePlaces places;
+    qreal x = r.left();
+    if (hasIcon) {
+        places.tile = QRectF(x, r.center().y() - side / 2 + 0.5, side, side);
+        x += tile;
+    }
+    places.dot = QRectF(x, r.center().y() - 3.5, 8, 8);
+    x += 14;
+    places.name = QRectF(x, r.top(), textWidth, r.height());
+    if (priority)
+        places.star = QRectF(x + textWidth + 6, r.center().y() - 4.5, 9, 9);
+    places.content = QRectF(r.left(), r.top(), tile + 14 + textWidth + star, r.height());
+    return places;
+}
+
+TagNamePlaces tagNamePlaces(const QRect& cell, const QModelIndex& index)
+{
+    return tagNamePlaces(cell, index.data().toString(), index.data(Icon).isValid(), index.data(Priority).toBool());
+}
+
+} // namespace
 
 InventoryDelegate::InventoryDelegate(Table table, InventoryHighlight* highlight, QObject* parent)
     : QStyledItemDelegate(parent)
@@ -227,7 +272,7 @@ void InventoryDelegate::paintAccount(
     const bool archived = index.data(Archived).toBool();
     const bool selected = option.state & QStyle::State_Selected;
     const QColor selectedText = option.palette.color(QPalette::HighlightedText);
-    QFont font = Typography::systemFont(13);
+    const QFont font = cellFont();
     painter->setFont(font);
     const QFontMetrics metrics(font);
     switch (index.column()) {
@@ -277,7 +322,7 @@ void InventoryDelegate::paintTag(QPainter* painter, const QStyleOptionViewItem& 
     const QRect r = option.rect.adjusted(8, 0, -8, 0);
     const bool selected = option.state & QStyle::State_Selected;
     const QColor selectedText = option.palette.color(QPalette::HighlightedText);
-    QFont font = Typography::systemFont(13);
+    const QFont font = cellFont();
     painter->setFont(font);
     const QFontMetrics metrics(font);
     if (index.column() == TagsTableModel::Created) {
@@ -286,31 +331,38 @@ void InventoryDelegate::paintTag(QPainter* painter, const QStyleOptionViewItem& 
             metrics.elidedText(index.data().toString(), Qt::ElideRight, r.width()));
         return;
     }
-    const QString name = index.data().toString();
     const QVariant icon = index.data(Icon);
-    const bool priority = index.data(Priority).toBool();
-    const qreal tile = icon.isValid() ? EventIconTile::tileSide(EventIconTile::Size::Row) + 6 : 0;
-    const qreal star = priority ? 6 + 10 : 0;
-    const qreal textWidth = std::min<qreal>(
-        std::ceil(QFontMetricsF(font).horizontalAdvance(TextRules::onOneLine(name))) + 2, r.width() - tile - 14 - star);
-    paintHighlight(painter, option, QRectF(r.left(), r.top(), tile + 14 + textWidth + star, r.height()), index);
-    qreal x = r.left();
-    if (icon.isValid()) {
-        const qreal side = EventIconTile::tileSide(EventIconTile::Size::Row);
-        EventIconTile::paint(
-            *painter, icon.toString(), EventIconTile::Size::Row, QPointF(x, r.center().y() - side / 2 + 0.5), w);
-        x += tile;
-    }
-    CapsuleShape::paint(*painter, QRectF(x, r.center().y() - 3.5, 8, 8),
-        Theme::tagVariant(index.data(WholeName).toString()).foreground.resolve(w));
-    x += 14;
+    const TagNamePlaces places = tagNamePlaces(option.rect, index);
+    paintHighlight(painter, option, places.content, index);
+    if (places.tile)
+        EventIconTile::paint(*painter, icon.toString(), EventIconTile::Size::Row, places.tile->topLeft(), w);
+    CapsuleShape::paint(
+        *painter, places.dot, Theme::tagVariant(index.data(WholeName).toString()).foreground.resolve(w));
     painter->setPen(selected ? selectedText : Theme::label().resolve(w));
-    painter->drawText(QRectF(x, r.top(), textWidth, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-        metrics.elidedText(TextRules::onOneLine(name), Qt::ElideRight, int(textWidth)));
-    if (priority) {
-        Symbols::paint(*painter, QStringLiteral("star.fill"), QRectF(x + textWidth + 6, r.center().y() - 4.5, 9, 9),
-            Theme::accent().resolve(w));
-    }
+    painter->drawText(places.name, Qt::AlignVCenter | Qt::AlignLeft,
+        metrics.elidedText(TextRules::onOneLine(index.data().toString()), Qt::ElideRight, int(places.name.width())));
+    if (places.star)
+        Symbols::paint(*painter, QStringLiteral("star.fill"), *places.star, Theme::accent().resolve(w));
+}
+
+bool InventoryDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (m_table != Table::Tags || index.column() != TagsTableModel::Name || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // The tile and the star each say what they are; the name and the dot need no help.
+    const TagNamePlaces places = tagNamePlaces(option.rect, index);
+    const QPointF point(event->pos());
+    QString help;
+    if (places.tile && places.tile->contains(point))
+        help = TagIconLabels::label(index.data(Icon).toString());
+    else if (places.star && places.star->contains(point))
+        help = tr("Icon priority");
+    if (help.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPos(), help, view);
+    return true;
 }
 
 } // namespace pennafor

@@ -82,6 +82,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    /// A tag's icon tile and priority star each give their own help; the rest of its name cell none.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
 
 private:
     void paintAccount(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;

@@ -7,62 +7,50 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pennafor {
 
 namespace {
 
-/// The corners of the ring over a focused photo, whose own corners are square.
-constexpr qreal kPhotoRingRadius = 3;
-
-/// One photo of the pane: the picture scaled to the button's width, ringed
-/// while it has keyboard focus.
+/// One photo of the pane: the picture at the width the pane gives it, edge to
+/// edge, ringed on its own edge while it has keyboard focus.
 class PhotoButton : public QAbstractButton {
 public:
     PhotoButton(QImage image, QWidget* parent)
         : QAbstractButton(parent)
         , m_image(std::move(image))
     {
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
+    /// `width` wide, as high as the picture is at that width.
+    void setPhotoWidth(int width)
     {
-        if (m_image.isNull() || m_image.width() <= 0)
-            return 0;
-        const int room = 2 * FocusRing::kPictureRoom;
-        return int(std::ceil(qreal(width - room) * m_image.height() / m_image.width())) + room;
+        const bool drawable = !m_image.isNull() && m_image.width() > 0;
+        setFixedSize(width, drawable ? int(std::ceil(qreal(width) * m_image.height() / m_image.width())) : 0);
     }
-    QSize sizeHint() const override { return QSize(200, heightForWidth(200)); }
-    QSize minimumSizeHint() const override { return QSize(0, 0); }
+    QSize sizeHint() const override { return size(); }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QAbstractButton::resizeEvent(event);
-        const int wanted = heightForWidth(width());
-        if (height() != wanted)
-            setFixedHeight(wanted);
-    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        // The photo keeps the ring's room round it.
-        const int room = FocusRing::kPictureRoom;
         if (!m_image.isNull())
-            p.drawImage(QRectF(rect().adjusted(room, room, -room, -room)), m_image);
+            p.drawImage(QRectF(rect()), m_image);
+        // The photo's corners are square, and so are the ring's.
         if (FocusRing::shows(this))
-            FocusRing::paint(p, QRectF(rect()), kPhotoRingRadius, this);
+            FocusRing::paint(p, QRectF(rect()), 0, this, FocusRing::overPicture(m_image));
     }
 
 private:
     QImage m_image;
 };
+
+/// The room the pane keeps on each side of its photos.
+constexpr int kPanePadding = 16;
 
 } // namespace
 
@@ -80,7 +68,10 @@ ReceiptPhotoPane::ReceiptPhotoPane(QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column = new QWidget(m_scroll);
     auto* column = new QVBoxLayout(m_column);
-    column->setContentsMargins(16, 16, 16, 16);
+    // The photos take their width from the pane, not from the room the scroll
+    // bar leaves: they stand where they stood before anything scrolled, the
+    // bar in the padding on their right.
+    column->setContentsMargins(kPanePadding, kPanePadding, 0, kPanePadding);
     column->setSpacing(0);
     column->addStretch(1);
     auto* holder = new QWidget(m_column);
@@ -106,9 +97,27 @@ void ReceiptPhotoPane::setPhotos(const QList<QImage>& photos)
         // Its place among the photos, said as what it is: a bare "1 of 1" names nothing.
         button->setAccessibleName(tr("Photo %1 of %2").arg(i + 1).arg(photos.size()));
         connect(button, &QAbstractButton::clicked, this, [this, i] { openPhoto(i); });
-        m_photos->addWidget(button);
+        m_photos->addWidget(button, 0, Qt::AlignLeft);
         m_buttons.append(button);
     }
+    fitPhotos();
+}
+
+int ReceiptPhotoPane::photoWidth() const
+{
+    return std::max(0, width() - 2 * kPanePadding);
+}
+
+void ReceiptPhotoPane::fitPhotos()
+{
+    for (QAbstractButton* button : std::as_const(m_buttons))
+        static_cast<PhotoButton*>(button)->setPhotoWidth(photoWidth());
+}
+
+void ReceiptPhotoPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitPhotos();
 }
 
 void ReceiptPhotoPane::openPhoto(int index)

@@ -14,8 +14,8 @@ class QVBoxLayout;
 namespace pennafor {
 
 /// The column of a scan's photos beside the summary and the review: each photo
-/// as wide as the pane allows, with no gap between them, vertically centred
-/// when they are shorter than the pane. A click opens the photo full screen in
+/// as wide as the pane less its padding, with no gap between them, vertically
+/// centred when they are shorter than the pane. A click opens the photo full screen in
 /// a preview with zoom; Escape or its Close ends it.
 class ReceiptPhotoPane : public QWidget {
     Q_OBJECT
@@ -29,7 +29,14 @@ public:
     PhotoViewer* preview() const { return m_preview; }
     void openPhoto(int index);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    /// How wide each photo is: the pane's width less its padding on both sides.
+    int photoWidth() const;
+    void fitPhotos();
+
     QScrollArea* m_scroll;
     QWidget* m_column;
     QVBoxLayout* m_photos;

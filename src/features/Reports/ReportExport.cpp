@@ -129,15 +129,14 @@ void ReportExport::setSelectedTagID(std::optional<QString> id)
 
 void ReportExport::setFrom(QDate day)
 {
+    // A start after the end stays as set: the service judges the pair.
     m_from = day;
-    if (m_to < m_from)
-        m_to = m_from;
     Q_EMIT changed();
 }
 
 void ReportExport::setTo(QDate day)
 {
-    m_to = std::max(day, m_from);
+    m_to = day;
     Q_EMIT changed();
 }
 

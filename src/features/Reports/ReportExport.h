@@ -61,7 +61,7 @@ public:
     const std::optional<QString>& selectedTagID() const { return m_selectedTagID; }
     void setSelectedTagID(std::optional<QString> id);
     QDate from() const { return m_from; }
-    /// "To" follows a later "From", so it never precedes it.
+    /// Kept as set, also after "To": the pair goes to the service as it stands.
     void setFrom(QDate day);
     QDate to() const { return m_to; }
     void setTo(QDate day);

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <utility>
 
 namespace pennafor {
@@ -227,7 +228,9 @@ void ReportExportSheet::sync()
         const QSignalBlocker fromBlocker(m_from);
         const QSignalBlocker toBlocker(m_to);
         m_from->setDate(model.from());
-        m_to->setMinimumDate(model.from());
+        // Days from the start on, yet never above the end that is sent: a start
+        // moved past the end leaves it as set.
+        m_to->setMinimumDate(std::min(model.from(), model.to()));
         m_to->setDate(model.to());
     }
     const bool custom = model.rangePreset() == ReportExport::RangePreset::Custom;

@@ -487,6 +487,65 @@ TEST(EventsTableRows, TheDayButtonsAreBorderlessWashedUnderThePointerAndWhileHel
     EXPECT_EQ(face(download), downloadAtRest);
 }
 
+TEST(EventsTableRows, ThePointingHandShowsOverLinksAndNotOverTheDaysButtonsOrTexts)
+{
+    EventsTestEnv t;
+    EventDTO tagged = makeEvent("p1", "2025-03-31", "12:00:00", -20, "acc-1", "u-1");
+    tagged.tags = { "tag-a" };
+    t.server.events = { tagged, makeEvent("p2", "2025-03-31", "11:00:00", 30, "acc-1", "u-1") };
+    auto view = t.screen();
+    ASSERT_TRUE(readyForPointer(view.get()));
+    EventsTable* table = view->table();
+    QWidget* viewport = table->viewport();
+    const int header = 0;
+    const int event = 1;
+    ASSERT_EQ(view->model().rowID(event), "p1");
+
+    struct Case {
+        const char* what;
+        int row;
+        int column;
+        std::function<bool(const Piece&)> is;
+        Qt::CursorShape pointer;
+    };
+    const auto action = [](Piece::Action a) { return [a](const Piece& p) { return p.action == a; }; };
+    const auto text = [](const QString& shown) { return [shown](const Piece& p) { return p.text == shown; }; };
+    const Case cases[] = {
+        { "the day label", header, 0, text(Format::dayLabel("2025-03-31")), Qt::ArrowCursor },
+        { "its count", header, 0, text("2 events"), Qt::ArrowCursor },
+        { "add", header, 0, action(Piece::Action::AddForDay), Qt::ArrowCursor },
+        { "report", header, 0, action(Piece::Action::ExportDay), Qt::ArrowCursor },
+        { "the day's income", header, 0,
+            [](const Piece& p) { return p.action == Piece::Action::Converter && p.text.startsWith(u'↑'); },
+            Qt::PointingHandCursor },
+        { "the day's outgo", header, 0,
+            [](const Piece& p) { return p.action == Piece::Action::Converter && p.text.startsWith(u'↓'); },
+            Qt::PointingHandCursor },
+        { "the day's net", header, 0,
+            [](const Piece& p) {
+                return p.action == Piece::Action::Converter && !p.text.startsWith(u'↑') && !p.text.startsWith(u'↓');
+            },
+            Qt::PointingHandCursor },
+        { "an event's account", event, EventsFeedModel::Account, action(Piece::Action::AccountInsights),
+            Qt::PointingHandCursor },
+        { "an event's amount", event, EventsFeedModel::Amount, action(Piece::Action::Converter),
+            Qt::PointingHandCursor },
+        { "an event's tag chip", event, EventsFeedModel::Tags, action(Piece::Action::TagInsights),
+            Qt::PointingHandCursor },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EventRowPainter::Cell cell = table->cell(view->model().index(c.row, c.column));
+        const auto found = std::find_if(cell.pieces.cbegin(), cell.pieces.cend(), c.is);
+        ASSERT_NE(found, cell.pieces.cend());
+        // From a place that shows the other pointer, so that each case changes it.
+        const Qt::CursorShape other = c.pointer == Qt::ArrowCursor ? Qt::PointingHandCursor : Qt::ArrowCursor;
+        viewport->setCursor(other);
+        pointerOnto(viewport, found->hitArea().center().toPoint());
+        EXPECT_EQ(viewport->cursor().shape(), c.pointer);
+    }
+}
+
 TEST(EventsTableRows, ADayHeadersTotalsFollowItsEvents)
 {
     EventsTestEnv t;

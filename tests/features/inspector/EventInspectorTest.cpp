@@ -1,6 +1,7 @@
 #include "InspectorTestEnv.h"
 
 #include "core/AppNotices.h"
+#include "core/ColorContrast.h"
 #include "core/ConverterHandoff.h"
 #include "core/attachments/AttachmentImages.h"
 #include "core/events/CalendarStore.h"
@@ -900,6 +901,65 @@ TEST(EventInspector, APhotoThatArrivesTakesThePlaceOfItsSpinner)
     EXPECT_FALSE(spinner->isSpinning());
 }
 
+TEST(EventInspector, AThumbnailsPhotoFillsItsSixtyFourByFortyEightFrameAndItsRingLiesOnItsEdgeReadablyOverIt)
+{
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    // Photos of any colour: one as green as the accent, one dark, one pale.
+    const QColor colours[] = { Theme::accent().resolve(), Qt::darkGreen, QColor(246, 243, 236) };
+    for (const QColor& colour : colours) {
+        SCOPED_TRACE(colour.name().toStdString());
+        InspectorEnv t;
+        AttachmentImages::shared().clear();
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(colour);
+        CannedReply picture = json(200, encodedImage(photo));
+        picture.contentType = "image/png";
+        t.env.service.routes.insert("GET /att/p1", picture);
+        EventDTO event = homeEvent("e1", "Bread", -3);
+        event.attachments = QList<AttachmentDTO> { { "p1", "/att/p1" } };
+        t.load({ event });
+        t.select({ "e1" });
+        EventInspector& inspector = t.inspector();
+        inspector.show();
+        inspector.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&inspector));
+        AttachmentRow* row = shownAttachmentRow(t);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return row->hasImage(); }));
+        auto* thumb = row->findChild<QAbstractButton*>(QStringLiteral("attachment-p1"));
+        ASSERT_NE(thumb, nullptr);
+        EXPECT_EQ(thumb->size(), QSize(64, 48));
+        for (const bool keyboard : { false, true }) {
+            SCOPED_TRACE(keyboard ? "the keyboard on it" : "at rest");
+            if (keyboard) {
+                inspector.setAttribute(Qt::WA_KeyboardFocusChange);
+                thumb->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(thumb->hasFocus());
+            }
+            const QImage drawn = thumb->grab().toImage();
+            const qreal scale = drawn.devicePixelRatio();
+            const auto at = [&](int x, int y) { return drawn.pixelColor(QPointF(x * scale, y * scale).toPoint()); };
+            // The middle of each edge: the photo runs to it, or the ring lies on it.
+            for (const QPoint& edge : { QPoint(0, 24), QPoint(63, 24), QPoint(32, 0), QPoint(32, 47) }) {
+                SCOPED_TRACE(QStringLiteral("at %1,%2").arg(edge.x()).arg(edge.y()).toStdString());
+                if (keyboard)
+                    EXPECT_GE(ColorContrast::ratio(at(edge.x(), edge.y()), colour), 3.0);
+                else
+                    EXPECT_EQ(at(edge.x(), edge.y()).name(), colour.name());
+            }
+            EXPECT_EQ(at(4, 24).name(), colour.name()) << "inside the ring";
+        }
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            t.settle();
+            EXPECT_TRUE(row->grab().save(shots.dir().filePath(
+                QStringLiteral("inspector-photo-ring-%1-%2.png").arg(colour.name().mid(1), suffix))));
+        }
+        Screenshots::use(Appearance::Light);
+    }
+}
+
 // A thumbnail opens its photo in the viewer window, with zoom and a Close in
 // sight; another thumbnail shows its photo in that same window, and closing it
 // gives the keyboard back to the thumbnail that opened the photo last.
@@ -1140,6 +1200,83 @@ TEST(EventInspector, DeleteOnAPhotoRemovesItAndTheKeyboardGoesToTheNextElseToAdd
         ASSERT_TRUE(focused);
         EXPECT_EQ(focused->text(QAccessible::Name), c.read);
     }
+}
+
+TEST(EventInspector, AtItsNarrowestALongAccountShowsWholeOrEndsInAnEllipsisAndALongTagsChipFitsItsCard)
+{
+    // Sixty characters each, without a space to wrap at.
+    const QString account = QStringLiteral("Reisekasse").repeated(6);
+    const QString tagName = QStringLiteral("Lebensmittelmarkt").repeated(4).left(60);
+    ASSERT_EQ(account.size(), 60);
+    ASSERT_EQ(tagName.size(), 60);
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    InspectorEnv t;
+    t.env.service.routes.insert("GET /groups/g1/transactionAccounts",
+        json(200, QStringLiteral(R"([{"id":"a1","name":"%1","currencyId":"c1"}])").arg(account).toUtf8()));
+    t.env.service.routes.insert(
+        "GET /groups/g1/tags", json(200, QStringLiteral(R"([{"id":"t1","name":"%1"}])").arg(tagName).toUtf8()));
+    test::awaitVoid(t.env.session().loadGroupContext());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return t.env.session().accounts().value(0).name == account && t.env.session().tags().value(0).name == tagName;
+    }));
+    EventDTO e = homeEvent("e1", "Groceries", -3);
+    e.tags = { "t1" };
+    t.load({ e });
+    t.select({ "e1" });
+    EventInspector& inspector = t.inspector();
+    inspector.resize(240, 700);
+    inspector.show();
+    t.settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    t.settle();
+    QWidget* details = inspector.details();
+    ASSERT_NE(details, nullptr);
+    QWidget* viewport = inspector.viewport();
+    const auto inViewport = [&](const QWidget* w) { return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()); };
+
+    // The account's value: every line it lays out has room, and together they
+    // are the whole name, or the last one ends in "…".
+    TokenLabel* value = nullptr;
+    for (TokenLabel* label : details->findChildren<TokenLabel*>())
+        if (label->isVisibleTo(details) && label->text() == account)
+            value = label;
+    ASSERT_NE(value, nullptr);
+    const QRect area = value->contentsRect();
+    const QStringList lines = value->shownLines(area.width());
+    EXPECT_LE(lines.size() * value->fontMetrics().lineSpacing(), area.height())
+        << lines.size() << " lines in " << area.height();
+    const QString shown = lines.join(QString());
+    EXPECT_TRUE(shown == account || (shown.endsWith(QChar(0x2026)) && account.startsWith(shown.chopped(1))))
+        << shown.toStdString();
+    for (const QString& line : lines)
+        EXPECT_LE(value->fontMetrics().horizontalAdvance(line), area.width()) << line.toStdString();
+    EXPECT_LE(inViewport(value).right(), viewport->width() - 1) << "the value runs past the column";
+    EXPECT_TRUE(value->parentWidget()->rect().contains(value->geometry())) << "the value runs past its row";
+
+    // The tag's chip: inside its card, its name cut with "…", read whole.
+    auto* chip = details->findChild<QAbstractButton*>(QStringLiteral("tagButton"));
+    ASSERT_NE(chip, nullptr);
+    auto* tags = details->findChild<QWidget*>(QStringLiteral("tagsSection"));
+    ASSERT_NE(tags, nullptr);
+    const QRect card = inViewport(tags);
+    EXPECT_TRUE(card.contains(inViewport(chip))) << "the chip runs past its card";
+    EXPECT_LE(inViewport(chip).right(), viewport->width() - 1);
+    const QList<DrawnText> runs = drawnTexts(chip->size(), [&](QPainter& painter) { chip->render(&painter); });
+    QString chipText;
+    for (const DrawnText& run : runs)
+        chipText += run.text;
+    EXPECT_TRUE(chipText.endsWith(QChar(0x2026)) && tagName.startsWith(chipText.chopped(1))) << chipText.toStdString();
+    ASSERT_FALSE(runs.isEmpty());
+    EXPECT_LE(runs.last().right(), chip->width()) << "the name runs past its chip";
+    EXPECT_EQ(chip->accessibleName(), tagName);
+
+    for (Appearance appearance : kLightAndDark) {
+        const QString suffix = Screenshots::use(appearance);
+        t.settle();
+        EXPECT_TRUE(inspector.grab().save(shots.dir().filePath("inspector-long-names-240-" + suffix + ".png")));
+    }
+    Screenshots::use(Appearance::Light);
 }
 
 TEST(EventInspector, HostileSubjectAndAccountNamesShowAsTyped)

@@ -4,6 +4,7 @@
 #include "support/FakeClock.h"
 
 #include "core/AppNotices.h"
+#include "core/tagicons/TagIconLabels.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/InlineFailure.h"
 #include "design/kit/Popover.h"
@@ -44,6 +45,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVariantAnimation>
 
 using namespace pennafor;
@@ -399,6 +401,77 @@ TEST_F(InventoryViewTest, ATextTooLongForItsCellEndsInAnEllipsisAndKeepsItsStart
         EXPECT_GE(drawn.first().left(), kPadding - 0.5);
         EXPECT_LE(drawn.last().right(), c.width - kPadding + 0.5);
     }
+}
+
+TEST_F(InventoryViewTest, ATagsIconTileAndStarEachGiveTheirOwnHelpAndItsNameNone)
+{
+    tags = list({ tag("t1", "Beer"), tag("t2", "Fuel", "u1", R"(,"icon":"fuel")"),
+        tag("t3", "Groceries", "u1", R"(,"icon":"groceries","isPriorityIcon":true)") });
+    reload();
+    auto view = makeView();
+    view->show();
+    QTableView* table = view->tagsTable();
+    QWidget* viewport = table->viewport();
+    ASSERT_TRUE(test::waitUntil([&] { return table->isVisible() && table->model()->rowCount() == 3; }));
+    QApplication::processEvents();
+    const QImage shown = viewport->grab().toImage();
+    const qreal scale = shown.devicePixelRatio();
+    const auto pixel = [&](int x, int y) { return shown.pixelColor(QPoint(x, y) * scale); };
+
+    // Each piece found where it is drawn along the row's middle: the first
+    // thing from the leading edge (the tile, or the dot without an icon), the
+    // last one (the star, or the name's end without it) and the name's middle.
+    const auto help = [&](const QPoint& point) -> QString {
+        QToolTip::hideText();
+        if (!test::waitUntil([] { return !QToolTip::isVisible(); }))
+            return QStringLiteral("(a tip that never went)");
+        QHelpEvent asked(QEvent::ToolTip, point, viewport->mapToGlobal(point));
+        QApplication::sendEvent(viewport, &asked);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    struct Case {
+        const char* what;
+        QString name;
+        QString atLeadingEnd;
+        QString atTrailingEnd;
+    };
+    const Case cases[] = {
+        { "no icon", "Beer", {}, {} },
+        { "an icon", "Fuel", TagIconLabels::label("fuel"), {} },
+        { "a priority icon", "Groceries", TagIconLabels::label("groceries"), "Icon priority" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QModelIndex index;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            if (table->model()->index(row, TagsTableModel::Name).data() == c.name)
+                index = table->model()->index(row, TagsTableModel::Name);
+        ASSERT_TRUE(index.isValid());
+        const QRect cell = table->visualRect(index);
+        const int y = cell.center().y();
+        const QColor ground = pixel(cell.right() - 1, y);
+        int first = -1;
+        int last = -1;
+        for (int x = cell.left(); x < cell.right() - 1; ++x) {
+            if (pixel(x, y) != ground) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        ASSERT_GE(first, 0) << "nothing drawn";
+        const QList<DrawnText> runs
+            = drawnTexts(viewport->size(), [&](QPainter& painter) { viewport->render(&painter); });
+        const auto named = std::find_if(runs.cbegin(), runs.cend(),
+            [&](const DrawnText& run) { return run.text == c.name && cell.contains(run.baselineStart.toPoint()); });
+        ASSERT_NE(named, runs.cend());
+        const QPoint onName(int((named->left() + named->right()) / 2), y);
+
+        EXPECT_EQ(help(QPoint(first + 2, y)).toStdString(), c.atLeadingEnd.toStdString()) << "at the leading end";
+        EXPECT_EQ(help(QPoint(last - 2, y)).toStdString(), c.atTrailingEnd.toStdString()) << "at the trailing end";
+        EXPECT_EQ(help(onName).toStdString(), "") << "on the name";
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(InventoryViewTest, FailedArchiveShowsTheAlert)

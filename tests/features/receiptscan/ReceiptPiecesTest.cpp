@@ -1,6 +1,8 @@
+#include "core/ColorContrast.h"
 #include "design/kit/DiscardGuard.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/TokenLabel.h"
+#include "design/theme/Theme.h"
 #include "features/ReceiptScan/ReceiptPhotoPane.h"
 #include "features/ReceiptScan/ReceiptPhotosStep.h"
 #include "features/ReceiptScan/ReceiptSaveProgress.h"
@@ -18,10 +20,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace pennafor;
 using pennafor::testing::isolating;
@@ -158,6 +164,92 @@ TEST(ReceiptPhotoPane, ShowsEveryPhotoAndOpensAZoomablePreviewFullScreenInMemory
     qunsetenv("TMPDIR");
     pane->setPhotos({ photo() });
     EXPECT_EQ(pane->photoCount(), 1);
+}
+
+TEST(ReceiptPhotoPane, EachPhotoIsThePaneLessItsPaddingWideTouchesTheNextAndIsRingedOnItsOwnEdge)
+{
+    pennafor::testing::Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
+    // Photos 120 by 100, pale as paper, dark, or as green as the accent; the
+    // pane's padding is 16 on each side.
+    struct Case {
+        const char* what;
+        int paneWidth;
+        int photos;
+        bool scrolls;
+        QColor paper;
+    };
+    const Case cases[] = {
+        { "one photo in a narrow pane", 200, 1, false, QColor(246, 243, 236) },
+        { "two photos in a wide pane", 360, 2, false, Qt::darkGreen },
+        { "five photos in a narrow pane", 200, 5, true, Theme::accent().resolve() },
+        { "five photos in a wide pane", 360, 5, true, QColor(246, 243, 236) },
+    };
+    for (const Case& c : cases) {
+        const QColor paper = c.paper;
+        QImage receipt(120, 100, QImage::Format_RGB32);
+        receipt.fill(paper);
+        for (const bool keyboard : { false, true }) {
+            SCOPED_TRACE(std::string(c.what) + (keyboard ? ", the keyboard on the second photo" : ""));
+            QWidget host;
+            host.resize(c.paneWidth, 600);
+            auto* pane = new ReceiptPhotoPane(&host);
+            pane->resize(c.paneWidth, 600);
+            pane->setPhotos(QList<QImage>(c.photos, receipt));
+            host.show();
+            host.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            auto* scroller = pane->findChild<QScrollArea*>();
+            ASSERT_TRUE(scroller);
+            EXPECT_EQ(scroller->verticalScrollBar()->isVisible(), c.scrolls);
+            QAbstractButton* ringed = keyboard ? pane->photoButton(std::min(1, c.photos - 1)) : nullptr;
+            if (ringed) {
+                host.setAttribute(Qt::WA_KeyboardFocusChange);
+                ringed->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(ringed->hasFocus());
+            }
+            const int width = c.paneWidth - 32;
+            const int height = int(std::ceil(width * 100.0 / 120.0));
+            for (int i = 0; i < c.photos; ++i) {
+                SCOPED_TRACE(i);
+                QAbstractButton* button = pane->photoButton(i);
+                const QRect place(button->mapTo(pane, QPoint(0, 0)), button->size());
+                EXPECT_EQ(place.left(), 16);
+                EXPECT_EQ(place.width(), width);
+                EXPECT_EQ(place.height(), height);
+                if (i > 0) {
+                    const QAbstractButton* above = pane->photoButton(i - 1);
+                    EXPECT_EQ(place.top(), above->mapTo(pane, QPoint(0, above->height())).y()) << "a gap between";
+                }
+                // The photo runs to the button's edges; a ring lies on them, over the photo.
+                const QImage drawn = button->grab().toImage();
+                const qreal scale = drawn.devicePixelRatio();
+                const auto at = [&](int x, int y) { return drawn.pixelColor(QPointF(x * scale, y * scale).toPoint()); };
+                const QPoint edges[]
+                    = { { 0, height / 2 }, { width - 1, height / 2 }, { width / 2, 0 }, { width / 2, height - 1 } };
+                for (const QPoint& edge : edges) {
+                    SCOPED_TRACE(QStringLiteral("at %1,%2").arg(edge.x()).arg(edge.y()).toStdString());
+                    if (button == ringed)
+                        EXPECT_GE(ColorContrast::ratio(at(edge.x(), edge.y()), paper), 3.0) << "no ring on the edge";
+                    else
+                        EXPECT_EQ(at(edge.x(), edge.y()), paper) << "the photo stops short of its edge";
+                }
+                // Inside its ring the photo shows.
+                EXPECT_EQ(at(3, height / 2), paper);
+                EXPECT_EQ(at(width / 2, height / 2), paper);
+            }
+            if (keyboard && c.scrolls) {
+                for (Appearance appearance : pennafor::testing::kLightAndDark) {
+                    const QString suffix = pennafor::testing::Screenshots::use(appearance);
+                    pennafor::testing::Screenshots::settle();
+                    EXPECT_TRUE(pane->grab().save(shots.dir().filePath(
+                        QStringLiteral("receipt-photo-pane-%1-%2.png").arg(c.paneWidth).arg(suffix))));
+                }
+                pennafor::testing::Screenshots::use(Appearance::Light);
+            }
+        }
+    }
 }
 
 TEST(ReceiptPhotoPane, ThePreviewFillsTheScreenInLightAndDark)

@@ -111,12 +111,14 @@ TEST_F(ReportExportTest, PresetsSetOrKeepTheDates)
     model->choosePreset(ReportExport::RangePreset::Day, kNow);
     EXPECT_EQ(model->from(), QDate(2026, 3, 11));
     EXPECT_EQ(model->to(), QDate(2026, 3, 11));
-    // "To" follows a later "From".
+    // A "From" after "To" is kept as set, and so is "To" before "From".
     model->choosePreset(ReportExport::RangePreset::Custom, kNow);
     model->setFrom(QDate(2026, 4, 2));
-    EXPECT_EQ(model->to(), QDate(2026, 4, 2));
+    EXPECT_EQ(model->from(), QDate(2026, 4, 2));
+    EXPECT_EQ(model->to(), QDate(2026, 3, 11));
     model->setTo(QDate(2026, 3, 1));
-    EXPECT_EQ(model->to(), QDate(2026, 4, 2));
+    EXPECT_EQ(model->from(), QDate(2026, 4, 2));
+    EXPECT_EQ(model->to(), QDate(2026, 3, 1));
 }
 
 TEST_F(ReportExportTest, TagsAreOrderedByCodePoints)
@@ -514,6 +516,47 @@ TEST_F(ReportSheetTest, AFailedWriteShowsItsReason)
     EXPECT_TRUE(sheet->findChild<QWidget*>("exportFailure")->isVisible());
     // The write is over: Export tries again.
     EXPECT_FALSE(sheet->model()->isSaving());
+    EXPECT_TRUE(sheet->exportButton()->isEnabled());
+}
+
+TEST_F(ReportSheetTest, AStartAfterTheEndIsSentAsSetShownAsSetAndTheRefusalIsTheSheetsFailure)
+{
+    // The stand-in service's answer to a range that ends before it starts.
+    const QString refusal = QStringLiteral(R"("from" must not come after "to".)");
+    routes["GET /groups/g1/reporting/events/pdf"]
+        = CannedReply { 400, R"([{"errorCode":"invalid_range","errorMessage":"\"from\" must not come after \"to\"."}])",
+              "application/json", {} };
+    location.answer = path();
+    auto sheet = open(Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events));
+    sheet->model()->choosePreset(ReportExport::RangePreset::Custom, kNow);
+    auto* from = sheet->findChild<QDateEdit*>("from");
+    auto* to = sheet->findChild<QDateEdit*>("to");
+    ASSERT_TRUE(from && to);
+    // As a user sets them: a range first, then its start moved past its end.
+    from->setDate(QDate(2026, 3, 1));
+    to->setDate(QDate(2026, 3, 11));
+    ASSERT_EQ(sheet->model()->to(), QDate(2026, 3, 11));
+    from->setDate(QDate(2026, 3, 20));
+    EXPECT_EQ(sheet->model()->from(), QDate(2026, 3, 20));
+    EXPECT_EQ(sheet->model()->to(), QDate(2026, 3, 11));
+    // The fields show the days that go out.
+    EXPECT_EQ(from->date(), QDate(2026, 3, 20));
+    EXPECT_EQ(to->date(), QDate(2026, 3, 11));
+
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->model()->error().has_value(); }));
+    ASSERT_FALSE(server.requests.isEmpty());
+    EXPECT_TRUE(server.requests.last().target.contains("from=2026-03-20&to=2026-03-11"))
+        << server.requests.last().target.toStdString();
+    auto* failure = sheet->findChild<InlineFailure*>(QStringLiteral("exportFailure"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), refusal);
+    EXPECT_EQ(location.calls, 0);
+    EXPECT_TRUE(sheet->isVisible());
+    // The range stays as the user left it, to be mended and tried again.
+    EXPECT_EQ(from->date(), QDate(2026, 3, 20));
+    EXPECT_EQ(to->date(), QDate(2026, 3, 11));
     EXPECT_TRUE(sheet->exportButton()->isEnabled());
 }
 
