@@ -257,6 +257,7 @@ TEST(DayFields, OpenNothingTakeATypedDayAndHoldTheirFormsBoundsAndNoOthers)
         QTest::keyClick(field, Qt::Key_F4);
         EXPECT_EQ(shownWindows(), windows);
         EXPECT_EQ(QApplication::activePopupWidget(), popup);
+        EXPECT_TRUE(field->isVisible()) << "a click on the field closed what holds it";
         field->setDate(start);
 
         const QDate earliest = boundDay(c.earliest, scene);

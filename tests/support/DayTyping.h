@@ -43,12 +43,15 @@ inline void stepEverySection(QDateEdit& field, Qt::Key key)
 
 /// A field bounded at `limit`, later days past it when `later`, earlier days
 /// otherwise, as a user meets it: the limit itself can be typed, a day typed
-/// past it (a year past, so that only digits change) is held at it, and so is
-/// a step past it in any section.
+/// past it from a day inside is held at it (a year on either side, so that
+/// only digits change), and so is a step past it in any section.
 inline void expectHeldAtTheLimit(QDateEdit& field, QDate limit, bool later)
 {
     typeDay(field, limit);
     EXPECT_EQ(field.date(), limit) << "the limit itself cannot be typed";
+    const QDate inside = limit.addYears(later ? -1 : 1);
+    typeDay(field, inside);
+    ASSERT_EQ(field.date(), inside);
     const QDate past = limit.addYears(later ? 1 : -1);
     typeDay(field, past);
     EXPECT_EQ(field.date(), limit) << "typed " << past.toString(Qt::ISODate).toStdString() << ", kept "
