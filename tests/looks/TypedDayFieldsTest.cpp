@@ -16,10 +16,12 @@
 #include "support/DayTyping.h"
 #include "support/FeatureEnv.h"
 #include "support/ReleasedLastToFirst.h"
+#include "support/Screenshots.h"
 #include "support/WaitLimit.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -237,6 +239,8 @@ const DayFieldCase kCases[] = {
 
 TEST(DayFields, OpenNothingTakeATypedDayAndHoldTheirFormsBoundsAndNoOthers)
 {
+    Screenshots shots;
+    ASSERT_TRUE(shots.prepare());
     for (const DayFieldCase& c : kCases) {
         SCOPED_TRACE(c.field);
         FeatureEnv env;
@@ -281,6 +285,17 @@ TEST(DayFields, OpenNothingTakeATypedDayAndHoldTheirFormsBoundsAndNoOthers)
             const QDate far = field->date().addYears(-30);
             typeDay(*field, far);
             EXPECT_EQ(field->date(), far) << "an earlier day is refused";
+        }
+
+        // The field among the controls beside it, in both appearances.
+        field->setDate(start);
+        QString name = QString::fromLatin1(c.field).toLower();
+        name.replace(QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("-"));
+        for (Appearance appearance : kLightAndDark) {
+            const QString suffix = Screenshots::use(appearance);
+            Screenshots::settle();
+            EXPECT_TRUE(field->parentWidget()->grab().save(
+                shots.dir().filePath(QStringLiteral("day-field-%1-%2.png").arg(name, suffix))));
         }
     }
 }

@@ -171,7 +171,7 @@ void KitStyle::drawComplexControl(
         }
         return;
     }
-    // A spin box (a date among them) or a pop-up picker: drawn as without the
+    // A spin box with buttons or a pop-up picker: drawn as without the
     // keyboard, then ringed along its edge.
     if ((control == CC_SpinBox || control == CC_ComboBox) && FocusRing::shows(*option)) {
         const auto draw = [&](const QStyleOption* plain) {
