@@ -218,6 +218,14 @@ QWidgetList shownWindows()
     return shown;
 }
 
+/// Clicks `widget` at `at` where the pointer would: on its child there, if any.
+void clickAt(QWidget* widget, QPoint at)
+{
+    QWidget* under = widget->childAt(at);
+    QWidget* target = under ? under : widget;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(widget, at));
+}
+
 const DayFieldCase kCases[] = {
     { "the event editor's Date", showEventEditor, Bound::None, Bound::Today },
     { "the transfer editor's Date", showTransferEditor, Bound::None, Bound::Today },
@@ -255,8 +263,8 @@ TEST(DayFields, OpenNothingTakeATypedDayAndHoldTheirFormsBoundsAndNoOthers)
         const QDate start = field->date();
         const QWidgetList windows = shownWindows();
         QWidget* const popup = QApplication::activePopupWidget();
-        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 6, field->height() / 2));
-        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        for (const QPoint at : { QPoint(field->width() - 6, field->height() / 2), field->rect().center() })
+            clickAt(field, at);
         QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
         QTest::keyClick(field, Qt::Key_F4);
         EXPECT_EQ(shownWindows(), windows);
