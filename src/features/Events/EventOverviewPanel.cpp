@@ -117,8 +117,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        m_caption
-            = new TokenLabel(QString(), Theme::quaternaryLabel(), Typography::systemFont(9, QFont::DemiBold), this);
+        m_caption = new TokenLabel(QString(), Theme::quaternaryLabel(), Typography::systemFont(9, QFont::DemiBold), this);
         column->addWidget(m_caption);
         m_chart = new CumulativeChart({}, false, this);
         column->addWidget(m_chart);
@@ -373,7 +372,8 @@ void EventOverviewPanel::showFigures(const EventOverviewModel::Metrics& metrics,
         m_chartBlock = block;
         m_chart = block->chart();
     }
-    block->setFigures(metrics.points, metrics.net < 0, tr("Cumulative (%1)").arg(base.value_or(QString())).toUpper());
+    block->setFigures(
+        metrics.points, metrics.net < 0, tr("Cumulative (%1)").arg(base.value_or(QString())).toUpper());
     block->show();
 }
 
