@@ -1,19 +1,40 @@
 #include "design/kit/DayEdit.h"
 
-#include "support/CalendarCells.h"
+#include "support/DayTyping.h"
 #include "support/Screenshots.h"
+#include "support/WaitLimit.h"
 
-#include <QItemSelectionModel>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QSignalSpy>
-#include <QTableView>
+#include <QStyleOption>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace pennafor;
+using pennafor::testing::typeDay;
 
-TEST(DayEdit, TheLatestDayIsTodayOrALaterDayTheRecordHolds)
+namespace {
+
+/// The shown windows of the application, pop-ups among them.
+QWidgetList shownWindows()
 {
+    QWidgetList shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            shown << window;
+    return shown;
+}
+
+} // namespace
+
+TEST(DayEdit, HasNoLatestDayUntilOneIsSetThenTodayOrALaterDayTheRecordHolds)
+{
+    EXPECT_EQ(DayEdit().maximumDate(), QDateEdit().maximumDate()) << "a field is bounded by the form that holds it";
+
     const QDate today = QDate::currentDate();
     struct Case {
         QDate kept;
@@ -25,13 +46,83 @@ TEST(DayEdit, TheLatestDayIsTodayOrALaterDayTheRecordHolds)
         DayEdit field;
         field.setLatestDay(c.kept);
         EXPECT_EQ(field.maximumDate(), c.latest);
-        EXPECT_TRUE(field.calendarPopup());
         field.setDate(c.latest.addDays(5));
         EXPECT_EQ(field.date(), c.latest) << "a later day cannot be set";
     }
 }
 
-TEST(DayEdit, DaysAfterTheLatestLookAndActDisabled)
+TEST(DayEdit, ADayTypedOrSteppedPastABoundIsHeldAtIt)
+{
+    const QDate today = QDate::currentDate();
+    // Names of months, two digits of a year, and digits only.
+    for (const char* format : { "d MMM yyyy", "M/d/yy", "dd/MM/yyyy" }) {
+        SCOPED_TRACE(format);
+        DayEdit latest;
+        latest.setDisplayFormat(QString::fromLatin1(format));
+        latest.setLatestDay();
+        latest.setDate(today.addDays(-3));
+        latest.show();
+        pennafor::testing::expectHeldAtTheLatestDay(latest, today);
+
+        DayEdit earliest;
+        earliest.setDisplayFormat(QString::fromLatin1(format));
+        earliest.setMinimumDate(QDate(2026, 3, 15));
+        earliest.setDate(QDate(2026, 3, 20));
+        earliest.show();
+        pennafor::testing::expectHeldAtTheEarliestDay(earliest, QDate(2026, 3, 15));
+    }
+}
+
+TEST(DayEdit, ADayLeftHalfTypedGoesBackToTheDayItHeld)
+{
+    DayEdit field;
+    field.setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    field.setDate(QDate(2026, 3, 20));
+    field.show();
+    QSignalSpy changed(&field, &QDateEdit::dateChanged);
+    field.setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(&field, QStringLiteral("20"));
+    QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&field, &leaving);
+    EXPECT_EQ(field.date(), QDate(2026, 3, 20));
+    EXPECT_EQ(field.text(), QStringLiteral("20 Mar 2026"));
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST(DayEdit, OpensNothingAndTheArrowKeysStepTheSectionTheyAreIn)
+{
+    DayEdit field;
+    field.setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    field.setDate(QDate(2026, 3, 20));
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    const QWidgetList before = shownWindows();
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(field.width() - 6, field.height() / 2));
+    QTest::mouseClick(&field, Qt::LeftButton, {}, field.rect().center());
+    QTest::keyClick(&field, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(&field, Qt::Key_F4);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(shownWindows(), before);
+    EXPECT_EQ(field.findChild<QCalendarWidget*>(), nullptr);
+
+    struct Step {
+        QDateTimeEdit::Section section;
+        Qt::Key key;
+        QDate day;
+    };
+    for (const Step& step : { Step { QDateTimeEdit::DaySection, Qt::Key_Up, QDate(2026, 3, 21) },
+             Step { QDateTimeEdit::MonthSection, Qt::Key_Down, QDate(2026, 2, 20) },
+             Step { QDateTimeEdit::YearSection, Qt::Key_Up, QDate(2027, 3, 20) } }) {
+        field.setDate(QDate(2026, 3, 20));
+        field.setSelectedSection(step.section);
+        QTest::keyClick(&field, step.key);
+        EXPECT_EQ(field.date(), step.day);
+    }
+    typeDay(field, QDate(2031, 7, 9));
+    EXPECT_EQ(field.date(), QDate(2031, 7, 9));
+}
+
+TEST(DayEdit, LooksLikeTheTextFieldBesideIt)
 {
     using pennafor::testing::Screenshots;
     Screenshots shots;
@@ -39,45 +130,33 @@ TEST(DayEdit, DaysAfterTheLatestLookAndActDisabled)
     for (Appearance appearance : pennafor::testing::kLightAndDark) {
         const QString suffix = Screenshots::use(appearance);
         SCOPED_TRACE(suffix.toStdString());
-        DayEdit field;
-        field.setDate(QDate::currentDate().addDays(-1));
-        field.show();
-        pennafor::testing::expectDaysAfterTheLimitDisabled(field, QDate::currentDate());
-        QCalendarWidget* calendar = pennafor::testing::openCalendar(field, QDate::currentDate());
-        ASSERT_NE(calendar, nullptr);
-        calendar->grab().save(shots.dir().filePath(QStringLiteral("day-picker-%1.png").arg(suffix)));
-        calendar->window()->hide();
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        auto* text = new QLineEdit(QStringLiteral("Coffee"), &row);
+        auto* day = new DayEdit(&row);
+        day->setDate(QDate(2026, 3, 20));
+        layout->addWidget(text);
+        layout->addWidget(day);
+        row.resize(360, 48);
+        // Neither field has the keyboard, whose ring would tell them apart.
+        row.setFocusPolicy(Qt::StrongFocus);
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        row.setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return !text->hasFocus(); }));
+        EXPECT_EQ(day->height(), text->height());
+        // The same outline on both: their left edges match pixel for pixel.
+        const QImage shown = row.grab().toImage();
+        const QPoint t = text->geometry().topLeft();
+        const QPoint d = day->geometry().topLeft();
+        for (int y = 0; y < text->height(); ++y)
+            EXPECT_EQ(shown.pixel(t.x(), t.y() + y), shown.pixel(d.x(), d.y() + y)) << y;
+        // And the text in the same place inside it.
+        QStyleOptionFrame frame;
+        frame.initFrom(text);
+        frame.lineWidth = text->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, text);
+        const QRect textPlace = text->style()->subElementRect(QStyle::SE_LineEditContents, &frame, text);
+        EXPECT_EQ(day->findChild<QLineEdit*>()->geometry().topLeft(), textPlace.topLeft());
+        shown.save(shots.dir().filePath(QStringLiteral("day-field-%1.png").arg(suffix)));
     }
-}
-
-TEST(DayEdit, ThePopUpIsBuiltWhenItOpensAndItsDaysFollowTheFieldWithoutAWordWhileClosed)
-{
-    // A calendar tells assistive technology of each new current day as if the
-    // keyboard were on it, from the day it is made; from a closed pop-up that
-    // would pull a reader away from the form.
-    const QDate today = QDate::currentDate();
-    DayEdit field;
-    field.setDate(today.addDays(-3));
-    field.show();
-    EXPECT_EQ(field.findChild<QCalendarWidget*>(), nullptr) << "no calendar before the pop-up opens";
-
-    QCalendarWidget* calendar = pennafor::testing::openCalendar(field, field.date());
-    ASSERT_NE(calendar, nullptr);
-    EXPECT_TRUE(qobject_cast<DayCalendar*>(calendar)) << "the pop-up holds the field's own calendar";
-    QTableView* days = pennafor::testing::dayTable(*calendar);
-    ASSERT_NE(days, nullptr);
-    EXPECT_EQ(days->currentIndex(), pennafor::testing::dayIndex(*calendar, field.date()));
-    QSignalSpy heard(days->selectionModel(), &QItemSelectionModel::currentChanged);
-    QTest::keyClick(days, Qt::Key_Left);
-    EXPECT_GT(heard.count(), 0) << "the open pop-up's table hears the keyboard";
-    calendar->window()->hide();
-
-    heard.clear();
-    field.setDate(today.addDays(-5));
-    field.setLatestDay(today.addDays(-1));
-    field.setDate(today.addDays(-8));
-    EXPECT_EQ(heard.count(), 0) << "the closed pop-up's table hears nothing";
-    ASSERT_EQ(pennafor::testing::openCalendar(field, field.date()), calendar);
-    EXPECT_EQ(days->currentIndex(), pennafor::testing::dayIndex(*calendar, field.date()));
-    calendar->window()->hide();
 }

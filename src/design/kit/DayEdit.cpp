@@ -1,83 +1,61 @@
 #include "design/kit/DayEdit.h"
 
-#include <QAbstractItemView>
-#include <QItemSelectionModel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleOptionComboBox>
+#include <algorithm>
 
 namespace pennafor {
-
-DayCalendar::DayCalendar(QWidget* parent)
-    : QCalendarWidget(parent)
-{
-    setDaysQuiet(true);
-}
-
-void DayCalendar::showEvent(QShowEvent* event)
-{
-    // The table draws the current day from its selection, which kept up meanwhile.
-    setDaysQuiet(false);
-    QCalendarWidget::showEvent(event);
-}
-
-void DayCalendar::hideEvent(QHideEvent* event)
-{
-    QCalendarWidget::hideEvent(event);
-    setDaysQuiet(true);
-}
-
-void DayCalendar::setDaysQuiet(bool quiet)
-{
-    if (auto* days = findChild<QAbstractItemView*>(QString(), Qt::FindDirectChildrenOnly);
-        days && days->selectionModel())
-        days->selectionModel()->blockSignals(quiet);
-}
-
-void DayCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) const
-{
-    if (date >= minimumDate() && date <= maximumDate()) {
-        QCalendarWidget::paintCell(painter, rect, date);
-        return;
-    }
-    // The stock cell keeps the enabled ink on days it will not pick.
-    painter->save();
-    painter->fillRect(rect, palette().color(QPalette::Active, QPalette::Base));
-    painter->setPen(palette().color(QPalette::Disabled, QPalette::Text));
-    painter->drawText(rect, Qt::AlignCenter, locale().toString(date.day(calendar())));
-    painter->restore();
-}
 
 DayEdit::DayEdit(QWidget* parent)
     : QDateEdit(parent)
 {
-    setCalendarPopup(true);
-    setLatestDay();
-}
-
-void DayEdit::mousePressEvent(QMouseEvent* event)
-{
-    // The field opens its pop-up on this press: with this calendar in it.
-    if (event->button() == Qt::LeftButton && !findChild<DayCalendar*>() && opensPopup(event->position().toPoint()))
-        setCalendarWidget(new DayCalendar(this));
-    QDateEdit::mousePressEvent(event);
-}
-
-bool DayEdit::opensPopup(QPoint at) const
-{
-    // Where the field itself looks for its arrow.
-    QStyleOptionComboBox option;
-    option.initFrom(this);
-    option.editable = true;
-    option.subControls = QStyle::SC_All;
-    return style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, at, this) == QStyle::SC_ComboBoxArrow;
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+    // What the field is left with is corrected by `fixup`, not thrown away.
+    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 }
 
 void DayEdit::setLatestDay(QDate kept)
 {
     const QDate today = QDate::currentDate();
     setMaximumDate(kept.isValid() && kept > today ? kept : today);
+}
+
+QValidator::State DayEdit::validate(QString& input, int& pos) const
+{
+    const QValidator::State state = QDateEdit::validate(input, pos);
+    // A whole day past a bound stays as typed until the field is left, where
+    // it is held at the bound, as a step past it is. Refusing the key would
+    // keep a day nobody typed: a "19" past the 18th would stop at the 1st.
+    if (state == QValidator::Invalid && outOfBounds(typedDay(input)))
+        return QValidator::Intermediate;
+    return state;
+}
+
+void DayEdit::fixup(QString& input) const
+{
+    if (const QDate typed = typedDay(input); outOfBounds(typed)) {
+        input = textFromDateTime(std::clamp(typed, minimumDate(), maximumDate()).startOfDay());
+        return;
+    }
+    QDateEdit::fixup(input);
+    // Anything else left unfinished goes back to the day the field held.
+    int pos = 0;
+    if (QString fixed = input; validate(fixed, pos) != QValidator::Acceptable)
+        input = textFromDateTime(dateTime());
+}
+
+bool DayEdit::outOfBounds(QDate day) const
+{
+    return day.isValid() && (day < minimumDate() || day > maximumDate());
+}
+
+QDate DayEdit::typedDay(const QString& input) const
+{
+    const QString format = displayFormat();
+    const QDate day = locale().toDate(input, format, calendar());
+    // Two digits of a year stand in the century of the day shown, as the field reads them.
+    if (!day.isValid() || format.contains(QLatin1String("yyyy")) || !format.contains(QLatin1String("yy")))
+        return day;
+    const int century = date().year(calendar()) / 100 - day.year(calendar()) / 100;
+    return day.addYears(100 * century, calendar());
 }
 
 } // namespace pennafor

@@ -8,6 +8,7 @@
 #include "design/theme/DisabledLook.h"
 #include "design/theme/Theme.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
@@ -27,6 +28,8 @@ constexpr qreal kItemRingRadius = 2;
 /// The room round a check box's or radio button's mark where its ring falls:
 /// the ring's width and a pixel's gap, clear of the mark's own outline.
 constexpr int kMarkRingRoom = int(FocusRing::kWidth) + 1;
+/// The room a text field keeps on either side of its text, inside its frame.
+constexpr int kFieldTextMargin = 2;
 /// The mark's side the style draws for a menu's checkable item, whatever room it has.
 constexpr int kMarkSide = 14;
 
@@ -40,6 +43,13 @@ bool ringsItsMark(const QWidget* widget)
 ThemeColor fixed(const QColor& colour)
 {
     return ThemeColor([colour](Appearance, const QPalette&) { return colour; });
+}
+
+/// The spin box `option` draws when it is one without buttons, which looks like a text field.
+const QStyleOptionSpinBox* typedSpinBox(const QStyleOption* option)
+{
+    const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+    return spin && spin->buttonSymbols == QAbstractSpinBox::NoButtons ? spin : nullptr;
 }
 
 /// Whether the button `widget` stands for is a toggle: on, it shows the tinted face, not a pressed one.
@@ -154,7 +164,14 @@ void KitStyle::drawPrimitive(
 void KitStyle::drawComplexControl(
     ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
 {
-    // A spin box (a date among them) or a pop-up picker: drawn as without the
+    if (const QStyleOptionSpinBox* spin = control == CC_SpinBox ? typedSpinBox(option) : nullptr) {
+        if (spin->frame) {
+            const QStyleOptionFrame frame = textFieldFrame(*spin, widget);
+            drawPrimitive(PE_PanelLineEdit, &frame, painter, widget);
+        }
+        return;
+    }
+    // A spin box with buttons or a pop-up picker: drawn as without the
     // keyboard, then ringed along its edge.
     if ((control == CC_SpinBox || control == CC_ComboBox) && FocusRing::shows(*option)) {
         const auto draw = [&](const QStyleOption* plain) {
@@ -181,7 +198,38 @@ QSize KitStyle::sizeFromContents(
             return QProxyStyle::sizeFromContents(type, &untitled, size, widget);
         }
     }
+    if (const QStyleOptionSpinBox* spin = type == CT_SpinBox ? typedSpinBox(option) : nullptr) {
+        // `size` is the field inside, a text field without a frame: the frame
+        // goes round it, and the width keeps the room the field keeps beside its text.
+        const int frame = textFieldFrame(*spin, widget).lineWidth;
+        return size + QSize(2 * frame + 2 * kFieldTextMargin, 2 * frame);
+    }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+QRect KitStyle::subControlRect(
+    ComplexControl control, const QStyleOptionComplex* option, SubControl subControl, const QWidget* widget) const
+{
+    if (const QStyleOptionSpinBox* spin = control == CC_SpinBox ? typedSpinBox(option) : nullptr) {
+        // All of it is the field, inside the frame a text field has.
+        if (subControl != SC_SpinBoxEditField && subControl != SC_SpinBoxFrame)
+            return {};
+        if (subControl == SC_SpinBoxFrame || !spin->frame)
+            return spin->rect;
+        const QStyleOptionFrame frame = textFieldFrame(*spin, widget);
+        return subElementRect(SE_LineEditContents, &frame, widget);
+    }
+    return QProxyStyle::subControlRect(control, option, subControl, widget);
+}
+
+QStyleOptionFrame KitStyle::textFieldFrame(const QStyleOptionSpinBox& spin, const QWidget* widget) const
+{
+    QStyleOptionFrame frame;
+    frame.QStyleOption::operator=(spin);
+    frame.lineWidth = spin.frame ? pixelMetric(PM_DefaultFrameWidth, &spin, widget) : 0;
+    frame.midLineWidth = 0;
+    frame.state |= State_Sunken;
+    return frame;
 }
 
 void KitStyle::drawMark(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProxyStyle>
+#include <QStyleOption>
 
 namespace pennafor {
 
@@ -12,6 +13,8 @@ namespace pennafor {
 /// given the destructive role draw their titles and symbols in its colour.
 /// A small push button is as wide as its title and symbol, as a small button
 /// is on the desktop, where Fusion widens every titled button to 80 pixels.
+/// A spin box without buttons (a date field among them) is typed into, and
+/// looks like a text field: its frame, its height and its text's place.
 /// Keyboard focus shows as the kit's ring wherever the style draws it: round
 /// bordered buttons, fields, spin boxes and pop-up pickers, round a mark (with
 /// room kept round it), and
@@ -34,6 +37,8 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
     QSize sizeFromContents(
         ContentsType type, const QStyleOption* option, const QSize& size, const QWidget* widget) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
+        const QWidget* widget) const override;
 
     /// The colours of a check box or radio button mark under `palette`.
     struct MarkFace {
@@ -44,6 +49,8 @@ public:
     static MarkFace markFace(const QPalette& palette, bool on);
 
 private:
+    /// The frame of a text field in the place of the spin box `spin`.
+    QStyleOptionFrame textFieldFrame(const QStyleOptionSpinBox& spin, const QWidget* widget) const;
     /// Strokes the ring round `rect` for a control drawn with `option`.
     static void ring(QPainter* painter, const QRect& rect, qreal radius, const QStyleOption& option);
     void drawMark(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const;

@@ -6,6 +6,7 @@
 #include "core/session/Session.h"
 #include "design/keyboard/BusyHolder.h"
 #include "design/keyboard/ControlLabel.h"
+#include "design/kit/DayEdit.h"
 #include "design/kit/DiscardGuard.h"
 #include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
@@ -22,7 +23,6 @@
 #include "features/EventEditor/TagField.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -106,13 +106,11 @@ void LimitEditor::buildForm()
     m_hint->setWrapped();
     form->addRow(m_hint);
 
-    m_start = new QDateEdit(formHost);
-    m_start->setCalendarPopup(true);
+    m_start = new DayEdit(formHost);
     m_startLabel = new QLabel(formHost);
     form->addRow(m_startLabel, m_start);
     ControlLabel::attach(m_startLabel, m_start);
-    m_end = new QDateEdit(formHost);
-    m_end->setCalendarPopup(true);
+    m_end = new DayEdit(formHost);
     m_endLabel = new QLabel(tr("To"), formHost);
     form->addRow(m_endLabel, m_end);
     ControlLabel::attach(m_endLabel, m_end);

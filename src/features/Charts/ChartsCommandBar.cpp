@@ -7,6 +7,7 @@
 #include "design/keyboard/KeyboardMenu.h"
 #include "design/kit/BorderlessButton.h"
 #include "design/kit/BusySpinner.h"
+#include "design/kit/DayEdit.h"
 #include "design/kit/IconSegmentedPicker.h"
 #include "design/kit/MenuButton.h"
 #include "design/kit/PlainButton.h"
@@ -22,7 +23,6 @@
 #include "support/ShellSession.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -208,10 +208,8 @@ ChartsCommandBar::ChartsCommandBar(ChartsChoices& choices, ChartsStore& store, S
     popup->setContentsMargins(12, 12, 12, 12);
     popup->setSpacing(10);
     auto* form = new QFormLayout;
-    m_from = new QDateEdit(m_popup);
-    m_from->setCalendarPopup(true);
-    m_to = new QDateEdit(m_popup);
-    m_to->setCalendarPopup(true);
+    m_from = new DayEdit(m_popup);
+    m_to = new DayEdit(m_popup);
     form->addRow(chartsTr("From"), m_from);
     form->addRow(chartsTr("To"), m_to);
     popup->addLayout(form);

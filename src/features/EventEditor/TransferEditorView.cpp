@@ -138,6 +138,8 @@ void TransferEditorView::build()
     m_form = form;
 
     m_date = new DayEdit(host);
+    // No future day; a later day the transfer already holds widens it.
+    m_date->setLatestDay();
     form->addRow(tr("Date"), m_date);
 
     m_tags = sessionTagField(m_session, m_model->selectedTags(), m_model, sections);

@@ -9,6 +9,7 @@
 #include "design/keyboard/FocusKeeper.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/BusySpinner.h"
+#include "design/kit/DayEdit.h"
 #include "design/kit/IconSegmentedPicker.h"
 #include "design/kit/TokenLabel.h"
 #include "design/theme/Theme.h"
@@ -16,7 +17,6 @@
 #include "features/Events/InspectorParts.h"
 
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -203,12 +203,10 @@ EventOverviewPanel::EventOverviewPanel(Session& session, EventOverviewModel::Fet
     m_customRow = new QWidget(this);
     auto* custom = new QHBoxLayout(m_customRow);
     custom->setContentsMargins(0, 0, 0, 0);
-    m_from = new QDateEdit(m_customRow);
-    m_to = new QDateEdit(m_customRow);
-    for (QDateEdit* edit : { m_from, m_to }) {
-        edit->setCalendarPopup(true);
+    m_from = new DayEdit(m_customRow);
+    m_to = new DayEdit(m_customRow);
+    for (QDateEdit* edit : { m_from, m_to })
         edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    }
     auto* fromTitle = new QLabel(tr("From"), m_customRow);
     auto* toTitle = new QLabel(tr("To"), m_customRow);
     ControlLabel::attach(fromTitle, m_from);

@@ -4,6 +4,7 @@
 #include "design/keyboard/BusyHolder.h"
 #include "design/keyboard/ControlLabel.h"
 #include "design/keyboard/Described.h"
+#include "design/kit/DayEdit.h"
 #include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
 #include "design/kit/IconSegmentedPicker.h"
@@ -22,7 +23,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,12 +106,10 @@ ReportExportSheet::ReportExportSheet(
     m_rangePicker->setAccessibleName(tr("Range"));
     column->addWidget(m_rangePicker, 0, Qt::AlignLeft);
 
-    m_from = new QDateEdit(form);
+    m_from = new DayEdit(form);
     m_from->setObjectName(QStringLiteral("from"));
-    m_from->setCalendarPopup(true);
-    m_to = new QDateEdit(form);
+    m_to = new DayEdit(form);
     m_to->setObjectName(QStringLiteral("to"));
-    m_to->setCalendarPopup(true);
     column->addWidget(labelled(tr("From"), m_from, form));
     column->addWidget(labelled(tr("To"), m_to, form));
 

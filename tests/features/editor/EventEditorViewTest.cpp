@@ -14,7 +14,7 @@
 #include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorView.h"
 #include "features/Inventory/TagKindPicker.h"
-#include "support/CalendarCells.h"
+#include "support/DayTyping.h"
 #include "support/ImageBytes.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
@@ -145,21 +145,21 @@ TEST(EventEditorView, AnEventDatedTomorrowShowsAndSavesTomorrow)
     EXPECT_EQ(fresh.dateField()->maximumDate(), today);
 }
 
-TEST(EventEditorView, DaysAfterTheLimitLookDisabledInTheDatePicker)
+TEST(EventEditorView, NoDayAfterTheLimitCanBeTypedOrStepped)
 {
     SignedInService s;
     const QDate today = QDate::currentDate();
     EventEditorView fresh(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
     fresh.show();
     ASSERT_EQ(fresh.dateField()->maximumDate(), today);
-    pennafor::testing::expectDaysAfterTheLimitDisabled(*fresh.dateField(), today);
+    pennafor::testing::expectHeldAtTheLatestDay(*fresh.dateField(), today);
 
-    // An event already dated tomorrow keeps tomorrow pickable, and no later day.
+    // An event already dated tomorrow keeps tomorrow open, and no later day.
     EventDTO e = coffee();
     e.forDate = Format::wireDay().format(today.addDays(1));
     EventEditorView edit(*s.session, EventEditorTarget::edit(e), [](const EventDTO&) {});
     edit.show();
-    pennafor::testing::expectDaysAfterTheLimitDisabled(*edit.dateField(), today.addDays(1));
+    pennafor::testing::expectHeldAtTheLatestDay(*edit.dateField(), today.addDays(1));
 }
 
 TEST(EventEditorView, SymbolsOnTheHintAndButtonsAndNotesGrowWithTheirText)

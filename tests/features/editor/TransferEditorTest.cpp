@@ -8,7 +8,7 @@
 #include "features/EventEditor/TagField.h"
 #include "features/EventEditor/TransferEditorModel.h"
 #include "features/EventEditor/TransferEditorView.h"
-#include "support/CalendarCells.h"
+#include "support/DayTyping.h"
 #include "support/HeardNotices.h"
 #include "support/ProminentControl.h"
 #include "support/Screenshots.h"
@@ -609,13 +609,13 @@ TEST(TransferEditorView, ALegDatedTomorrowShowsAndSavesTomorrow)
     EXPECT_EQ(fresh.dateField()->maximumDate(), today);
 }
 
-TEST(TransferEditorView, DaysAfterTodayLookDisabledInTheDatePicker)
+TEST(TransferEditorView, NoDayAfterTodayCanBeTypedOrStepped)
 {
     SignedInService s;
     TransferEditorView view(*s.session, TransferEditorTarget::create("g1"), std::nullopt, [] {});
     view.show();
     ASSERT_EQ(view.dateField()->maximumDate(), QDate::currentDate());
-    pennafor::testing::expectDaysAfterTheLimitDisabled(*view.dateField(), QDate::currentDate());
+    pennafor::testing::expectHeldAtTheLatestDay(*view.dateField(), QDate::currentDate());
 }
 
 TEST(TransferEditorView, TheDestinationNeverListsTheSourceAndPickingItEmptiesTheChoice)

@@ -7,7 +7,7 @@
 #include "features/EventEditor/TagField.h"
 #include "features/ReceiptScan/ReceiptEventSection.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
-#include "support/CalendarCells.h"
+#include "support/DayTyping.h"
 #include "support/Keystrokes.h"
 #include "support/MemberTexts.h"
 #include "support/PixelCounts.h"
@@ -203,7 +203,7 @@ TEST(ReceiptReviewForm, TheTotalCheckTintsItsSymbolAndLeavesTheSentenceInTheLabe
     EXPECT_EQ(discount->text()->palette().color(QPalette::WindowText), Theme::accent().resolve(discount->text()));
 }
 
-TEST(ReceiptReviewForm, DaysAfterTodayLookDisabledInEveryDatePicker)
+TEST(ReceiptReviewForm, NoDayAfterTodayCanBeTypedOrSteppedInEveryDateField)
 {
     SignedInService s;
     Harness h(*s.session, scanDraft());
@@ -213,7 +213,7 @@ TEST(ReceiptReviewForm, DaysAfterTodayLookDisabledInEveryDatePicker)
         auto* field = h.find<QDateEdit>(name);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->maximumDate(), today);
-        pennafor::testing::expectDaysAfterTheLimitDisabled(*field, today);
+        pennafor::testing::expectHeldAtTheLatestDay(*field, today);
     }
 }
 
