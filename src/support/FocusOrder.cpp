@@ -50,6 +50,7 @@ public:
     {
         close();
         s_widget = widget;
+        s_for = widget;
         s_told = false;
         s_previous = QAccessible::installUpdateHandler(&hold);
         s_open = true;
@@ -59,10 +60,11 @@ public:
     /// taking the keyboard was told through it.
     static bool closeFor(const QWidget* widget)
     {
-        if (s_widget != widget)
+        if (s_for != widget)
             return false;
         close();
         s_widget = nullptr;
+        s_for = nullptr;
         return std::exchange(s_told, false);
     }
 
@@ -120,6 +122,9 @@ private:
     }
 
     static inline QPointer<QWidget> s_widget;
+    /// The widget the gate was opened for, also once it is gone: a widget
+    /// deleted during its focus-in still closes the gate it opened.
+    static inline const QWidget* s_for = nullptr;
     static inline QAccessible::UpdateHandler s_previous = nullptr;
     static inline bool s_open = false;
     static inline bool s_told = false;
@@ -145,11 +150,13 @@ void tellFocusIn(QWidget* widget, Qt::FocusReason reason)
         return;
     if (toldByQt(widget, reason))
         FocusInGate::open(widget);
+    // Run also where the widget is gone by then: the gate it opened closes,
+    // and the handlers installed since stand in their order.
     QMetaObject::invokeMethod(
-        widget,
-        [widget] {
-            if (!FocusInGate::closeFor(widget) && widget->hasFocus())
-                announceItemOf(widget);
+        qApp,
+        [widget, alive = QPointer<QWidget>(widget)] {
+            if (!FocusInGate::closeFor(widget) && alive && alive->hasFocus())
+                announceItemOf(alive);
         },
         Qt::QueuedConnection);
 }

@@ -1,11 +1,17 @@
 #include "design/kit/CurrencyPickerButton.h"
+#include "design/kit/PickerRow.h"
+#include "design/kit/Popover.h"
 #include "design/symbols/SymbolView.h"
+#include "support/AwaitTask.h"
 #include "support/DrawnTexts.h"
 #include "support/SmallControl.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -165,4 +171,37 @@ TEST(CurrencyPicker, ARowShowsItsCurrencysNameOnOneLine)
     const QString oneLine = QStringLiteral("Swiss franc of Liechtenstein as well");
     EXPECT_TRUE(shown == oneLine || (shown.endsWith(QChar(0x2026)) && oneLine.startsWith(shown.chopped(1))))
         << shown.toStdString();
+}
+
+TEST(CurrencyPicker, TheSameListAndCodeAgainLeaveTheOpenListAndTheKeyboardOnItsRow)
+{
+    QWidget window;
+    auto* button = new CurrencyPickerButton(QStringLiteral("EUR"), currencies, "Choose", { "USD" }, &window);
+    window.resize(320, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->click();
+    ASSERT_TRUE(button->isOpen());
+    const QPointer<PickerRow> row = button->popover()->findChild<PickerRow*>(QStringLiteral("pick-CHF"));
+    ASSERT_TRUE(row);
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&row] { return row && row->hasFocus(); }));
+    const QStringList shown = button->shownCodes();
+    QStringList moves;
+    const auto watch = QObject::connect(qApp, &QApplication::focusChanged,
+        [&moves](QWidget*, QWidget* now) { moves << (now ? now->objectName() : QStringLiteral("nothing")); });
+
+    // The host reads its settings anew: the same currencies, the same code.
+    button->setCurrencies(currencies);
+    button->setCode(QStringLiteral("EUR"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QObject::disconnect(watch);
+
+    EXPECT_TRUE(moves.isEmpty()) << moves.join(QStringLiteral(" > ")).toStdString();
+    ASSERT_TRUE(row) << "the row the keyboard was on is gone";
+    EXPECT_EQ(QApplication::focusWidget(), row.data());
+    EXPECT_EQ(button->shownCodes(), shown);
+    EXPECT_TRUE(button->isOpen());
 }

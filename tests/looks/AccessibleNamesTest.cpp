@@ -17,6 +17,7 @@
 #include "features/Charts/TagInsightsPage.h"
 #include "features/Converter/ConverterView.h"
 #include "features/EventEditor/EventEditorView.h"
+#include "features/EventEditor/TransferEditorView.h"
 #include "features/Events/CalendarSheet.h"
 #include "features/Groups/GroupsView.h"
 #include "features/Info/ItemInfoSheet.h"
@@ -138,6 +139,10 @@ struct NameCase {
     const char* control;
     std::function<QWidget*(FeatureEnv&, NamesScene&)> find; ///< builds the host and finds the control in it
     QString name;
+    /// What it says after its name, where the case asks: nothing that repeats the name, say.
+    std::optional<QString> description = std::nullopt;
+    /// Whether its name is that of the title the screen shows beside it, its label.
+    bool labelledByItsTitle = false;
 };
 
 /// Builds the host with `make`, shows it and finds the control with `find`.
@@ -274,6 +279,23 @@ QWidget* reportSheet(FeatureEnv& env, NamesScene&)
 {
     return new ReportExportSheet(
         Navigator::ExportSheet::of(Navigator::ExportSheet::Kind::Events), &env.session(), APIClient::shared());
+}
+
+/// The transfer editor from the euro cash to an account in pounds: "Arrives as" shows.
+QWidget* transferAcrossCurrencies(FeatureEnv& env, NamesScene&)
+{
+    env.answerEuroAndPound();
+    env.service.routes["GET /groups/g1/transactionAccounts"]
+        = json(200, R"([{"id":"a1","name":"Cash","currencyId":"c1"},{"id":"a2","name":"Pounds","currencyId":"c2"}])");
+    test::awaitVoid(env.session().loadCurrencies());
+    test::awaitVoid(env.session().loadGroupContext());
+    test::waitUntil([&env] { return env.session().accounts().size() == 2; });
+    auto* editor
+        = new TransferEditorView(env.session(), TransferEditorTarget::create(QStringLiteral("g1")), std::nullopt, {});
+    QComboBox* to = editor->destinationPicker();
+    to->setCurrentIndex(to->findData(QStringLiteral("a2")));
+    Q_EMIT to->activated(to->currentIndex());
+    return editor;
 }
 
 QWidget* eventEditor(FeatureEnv& env, NamesScene&)
@@ -418,8 +440,9 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
         { "the converter's add picker", in(converterAdding, addCurrencyPicker), QStringLiteral("Add currency") },
         { "its search", in(converterAdding, inAddCurrencyPicker(firstOf<QLineEdit>())),
             QStringLiteral("Search currencies…") },
+        // Its name says the currency's name whole; nothing repeats it.
         { "one of its currencies", in(converterAdding, inAddCurrencyPicker(named("pick-GBP"))),
-            QStringLiteral("GBP Pound Sterling") },
+            QStringLiteral("GBP Pound Sterling"), QString() },
         { "the base currency's pop-up", in(currencyPicking, baseCurrencyPopover), QStringLiteral("Base currency") },
         { "its search",
             in(currencyPicking,
@@ -428,6 +451,13 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
                     return popover ? popover->findChild<QLineEdit*>() : nullptr;
                 }),
             QStringLiteral("Search currencies…") },
+        { "one of its currencies",
+            in(currencyPicking,
+                [](QWidget* host) -> QWidget* {
+                    QWidget* popover = baseCurrencyPopover(host);
+                    return popover ? popover->findChild<QWidget*>(QStringLiteral("pick-GBP")) : nullptr;
+                }),
+            QStringLiteral("GBP Pound Sterling"), QString() },
         { "a member's remove",
             in([](FeatureEnv& env, NamesScene&) { return new GroupsView(env.env()); },
                 byTip(QStringLiteral("Remove from group"))),
@@ -477,7 +507,17 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
                             return field;
                     return nullptr;
                 }),
-            QStringLiteral("Amount") },
+            QStringLiteral("Amount"), std::nullopt, true },
+        { "the transfer editor's amount",
+            in(transferAcrossCurrencies,
+                [](QWidget* host) -> QWidget* { return static_cast<TransferEditorView*>(host)->amountField(); }),
+            QStringLiteral("Amount"), std::nullopt, true },
+        { "its Arrives as",
+            in(transferAcrossCurrencies,
+                [](QWidget* host) -> QWidget* {
+                    return static_cast<TransferEditorView*>(host)->destinationAmountField();
+                }),
+            QStringLiteral("Arrives as"), std::nullopt, true },
         { "the budget editor's start day", in(budgetEditor, shownOf<QDateEdit>(0)), QStringLiteral("Resets on") },
         { "the budget editor's end day",
             [](FeatureEnv& env, NamesScene& scene) -> QWidget* {
@@ -536,6 +576,20 @@ TEST(AccessibleNames, ControlsThatShowNoTitleReadTheOneTheirScreenGivesThem)
             continue;
         }
         EXPECT_EQ(spokenName(control), c.name);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control);
+        if (c.description) {
+            EXPECT_EQ(read->text(QAccessible::Description), *c.description);
+        }
+        if (c.labelledByItsTitle) {
+            const auto labels = read->relations(QAccessible::Label);
+            if (labels.size() != 1) {
+                ADD_FAILURE() << labels.size() << " labels";
+                continue;
+            }
+            QAccessibleInterface* title = labels.first().first;
+            EXPECT_EQ(title->text(QAccessible::Name), c.name);
+            EXPECT_FALSE(title->state().invisible) << "its title is not the one the screen shows";
+        }
     }
 }
 

@@ -6,17 +6,20 @@
 // everything the app holds back.
 
 #include "core/AppNotices.h"
+#include "core/events/CalendarStore.h"
 #include "core/realtime/DomainBroadcast.h"
 #include "design/keyboard/Announcement.h"
 #include "design/keyboard/HeardByTheBridge.h"
 #include "design/kit/KeptFileDialog.h"
 #include "design/kit/OpenAsSheet.h"
 #include "design/records/EventRowView.h"
+#include "design/records/PhotoDisclaimer.h"
 #include "features/Charts/ChartsFixtures.h"
 #include "features/Charts/ChartsView.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/EventPhotosRow.h"
-#include "design/records/PhotoDisclaimer.h"
+#include "features/EventEditor/TagField.h"
+#include "features/Events/CalendarSheet.h"
 #include "features/Events/EventOverviewPanel.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Events/EventsView.h"
@@ -26,12 +29,15 @@
 #include "shell/RootView.h"
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
+#include "support/PendingReplies.h"
 #include "support/ReleasedLastToFirst.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -159,8 +165,8 @@ private:
         Announcement::afterPendingWork(&m_context, [this, at] {
             Told& t = m_told[at];
             const auto* widget = qobject_cast<const QWidget*>(t.about.data());
-            t.goneByTheLoopsEnd = t.wasAbout
-                && (t.about.isNull() || (widget && !widget->isWindow() && !widget->window()->isVisible()));
+            t.goneByTheLoopsEnd
+                = t.wasAbout && (t.about.isNull() || (widget && !widget->isWindow() && !widget->window()->isVisible()));
         });
     }
 
@@ -185,6 +191,29 @@ bool settled(QObject* context)
 void fromTheLoop(QObject* context, std::function<void()> work)
 {
     QTimer::singleShot(0, context, std::move(work));
+}
+
+/// Runs `steps` in turn, each once what the one before set off has been
+/// told: a reader reads what it was told of while the next step runs.
+void inTurn(QObject* context, std::shared_ptr<QList<std::function<void()>>> steps)
+{
+    if (steps->isEmpty())
+        return;
+    steps->takeFirst()();
+    Announcement::afterPendingWork(context, [context, steps] { inTurn(context, steps); });
+}
+
+CalendarDTO monthOf(int month)
+{
+    CalendarDTO d;
+    d.view = QStringLiteral("month");
+    d.year = 2026;
+    d.month = month;
+    d.income = 100 * month;
+    d.outgo = 40;
+    d.balance = 100 * month - 40;
+    d.baseCurrencyCode = QStringLiteral("EUR");
+    return d;
 }
 
 struct GoneScene {
@@ -246,9 +275,8 @@ const QList<GoneCase>& goneCases()
                         env.service.routes["GET /groups/g1/reporting/events/grouped/items"]
                             = json(200, historyOf(change));
                         fromTheLoop(panel, [] { AppNotices::instance().postDomain(DomainBroadcast::resync()); });
-                        ASSERT_TRUE(test::waitUntil([&] {
-                            return !panel->model().loading() && panel->metricTexts() != before;
-                        }));
+                        ASSERT_TRUE(test::waitUntil(
+                            [&] { return !panel->model().loading() && panel->metricTexts() != before; }));
                         EXPECT_TRUE(panel->chartShown());
                         ++*changes;
                     }
@@ -256,9 +284,51 @@ const QList<GoneCase>& goneCases()
                 scene.done = [panel, changes] { return *changes == 3 && panel->chartShown(); };
                 scene.somethingTold = false;
                 // Shown with figures before the changes come.
-                scene.keep.emplace_back(static_cast<void*>(nullptr), [](void*) {
-                    QSettings().remove(QStringLiteral("pennafor2.overviewRange.mode"));
+                scene.keep.emplace_back(static_cast<void*>(nullptr),
+                    [](void*) { QSettings().remove(QStringLiteral("pennafor2.overviewRange.mode")); });
+            } },
+        { "the tag field's matches as letters are typed and one erased",
+            [](FeatureEnv&, GoneScene& scene) {
+                auto* window = kept(scene, new QWidget);
+                window->resize(420, 320);
+                QList<TagDTO> tags;
+                for (const char* name : { "Food", "Fuel", "Furniture" }) {
+                    TagDTO tag;
+                    tag.id = QString::fromLatin1(name).toLower();
+                    tag.name = QString::fromLatin1(name);
+                    tags << tag;
+                }
+                auto* field = new TagField(tags, {}, false, {}, window);
+                (new QVBoxLayout(window))->addWidget(field);
+                scene.window = window;
+                QLineEdit* search = field->searchField();
+                auto steps = std::make_shared<QList<std::function<void()>>>(QList<std::function<void()>> {
+                    [search] {
+                        search->setFocus(Qt::TabFocusReason);
+                        QTest::keyClicks(search, QStringLiteral("fo"));
+                    },
+                    [search] { QTest::keyClick(search, Qt::Key_Backspace); }, // two more match
+                    [search] { QTest::keyClicks(search, QStringLiteral("u")); }, // one no more
                 });
+                scene.act = [field, steps] { fromTheLoop(field, [field, steps] { inTurn(field, steps); }); };
+                scene.done = [field, steps] { return steps->isEmpty() && field->resultRows().size() == 2; };
+            } },
+        { "the calendar paged to months it has yet to read",
+            [](FeatureEnv&, GoneScene& scene) {
+                auto* replies = kept(scene, new PendingReplies<CalendarDTO>());
+                auto* sheet = kept(scene,
+                    new CalendarSheet(
+                        new CalendarStore(QStringLiteral("g1"), QStringLiteral("2026-03-15"), replies->fetch()),
+                        [](const QString&) {}, [] {}));
+                scene.window = sheet;
+                const auto answer
+                    = [replies, sheet] { replies->answer(replies->count() - 1, monthOf(sheet->store().month())); };
+                auto steps = std::make_shared<QList<std::function<void()>>>(QList<std::function<void()>> { answer,
+                    [sheet] { sheet->store().shift(1); }, answer, [sheet] { sheet->store().shift(1); }, answer });
+                scene.act = [sheet, steps] { fromTheLoop(sheet, [sheet, steps] { inTurn(sheet, steps); }); };
+                scene.done = [sheet, steps] {
+                    return steps->isEmpty() && sheet->store().month() == 5 && sheet->store().current().has_value();
+                };
             } },
     };
     return cases;

@@ -28,6 +28,7 @@
 #include "features/Groups/InviteSheet.h"
 #include "features/Inventory/AccountEditor.h"
 #include "features/Inventory/TagEditor.h"
+#include "features/ReceiptScan/ReceiptScanTermsSheet.h"
 #include "features/Reports/DataExport.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExport.h"
@@ -324,6 +325,8 @@ struct EditorUnderSave {
 struct RefusedSaveCase {
     const char* name; ///< also the screenshots' name
     std::function<EditorUnderSave(FeatureEnv&, QWidget*)> open;
+    /// What its failure line says of the refusal: the service's words, or the sheet's own sentence.
+    QString says = QStringLiteral("at most 100 characters");
 };
 
 /// The sheet's form-wide failure line: the one in a section of its own.
@@ -411,6 +414,13 @@ const std::vector<RefusedSaveCase>& refusedSaveCases()
                     QStringLiteral("The report of last month will not export."));
                 return EditorUnderSave { sheet, formFailure(sheet), sheet->sendButton() };
             } },
+        { "receipt-terms",
+            [](FeatureEnv& env, QWidget* window) {
+                auto* sheet = new ReceiptScanTermsSheet(
+                    env.session(), [] {}, window);
+                return EditorUnderSave { sheet, formFailure(sheet), sheet->agreeButton() };
+            },
+            QStringLiteral("Your agreement couldn't be saved. Try again.") },
     };
     return cases;
 }
@@ -485,8 +495,7 @@ TEST(SaveFromSheet, ARefusedSaveIsHeardOnceOnTheButtonThatStartedItAndShowsItsFa
 
         EXPECT_EQ(saves.size(), 1) << saves.join(' ').toStdString();
         EXPECT_FALSE(editor.failure->text().isEmpty());
-        EXPECT_TRUE(editor.failure->text().contains(QStringLiteral("at most 100 characters")))
-            << editor.failure->text().toStdString();
+        EXPECT_TRUE(editor.failure->text().contains(c.says)) << editor.failure->text().toStdString();
         // The failure stays in view, the keyboard back on the button below the form.
         EXPECT_TRUE(test::waitUntil([&] { return inItsView(editor.failure); }))
             << "the failure is out of the sheet's view";

@@ -16,6 +16,7 @@ struct SubjectSuggestionDTO {
     const QString& id() const { return subject; }
 
     static SubjectSuggestionDTO fromJson(const Json& json);
+    bool operator==(const SubjectSuggestionDTO&) const = default;
 };
 
 /// A combination of tags the group has used with one subject. Lenient

@@ -48,6 +48,10 @@ CurrencyPickerButton::CurrencyPickerButton(std::optional<QString> code, QList<Cu
 
 void CurrencyPickerButton::setCode(std::optional<QString> code)
 {
+    // The same again (the host read its settings anew) leaves the open list
+    // standing, and the keyboard on its row: a list rebuilt would move it.
+    if (code == m_code)
+        return;
     m_code = std::move(code);
     updateFace();
     if (isOpen())
@@ -56,6 +60,8 @@ void CurrencyPickerButton::setCode(std::optional<QString> code)
 
 void CurrencyPickerButton::setCurrencies(QList<CurrencyDTO> currencies)
 {
+    if (currencies == m_currencies)
+        return;
     m_currencies = std::move(currencies);
     updateFace();
     if (isOpen())

@@ -25,7 +25,8 @@ public:
         QStringList likely, QWidget* parent = nullptr);
 
     std::optional<QString> code() const { return m_code; }
-    /// Sets the chosen code from the host; does not emit `codeChanged`.
+    /// Sets the chosen code from the host; does not emit `codeChanged`. The
+    /// same code or list again changes nothing, the open list included.
     void setCode(std::optional<QString> code);
     void setCurrencies(QList<CurrencyDTO> currencies);
 

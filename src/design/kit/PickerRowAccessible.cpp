@@ -24,6 +24,10 @@ QString PickerRowAccessible::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Name && row()->accessibleName().isEmpty())
         return row()->text();
+    // A row's tooltip shows whole what the row shows cut (a currency's long
+    // name), which its name says already: a reader hears it once.
+    if (t == QAccessible::Description)
+        return row()->accessibleDescription();
     return QAccessibleWidget::text(t);
 }
 

@@ -20,6 +20,7 @@
 #include "design/kit/ProminentButton.h"
 #include "design/kit/SheetButtonRow.h"
 #include "design/kit/TokenLabel.h"
+#include "design/lists/KeyedRows.h"
 #include "design/records/PhotoDisclaimer.h"
 #include "design/records/PhotoPicker.h"
 #include "design/symbols/SymbolView.h"
@@ -91,6 +92,8 @@ EventEditorView::EventEditorView(
     takeModelFocus();
     connect(m_model, &EventEditorModel::focusMoved, this, &EventEditorView::takeModelFocus);
 }
+
+EventEditorView::~EventEditorView() = default;
 
 void EventEditorView::takeModelFocus()
 {
@@ -261,6 +264,9 @@ void EventEditorView::build()
     m_suggestionsColumn->setContentsMargins(
         kSuggestionsPadding, kSuggestionsPadding, kSuggestionsPadding, kSuggestionsPadding);
     m_suggestionsColumn->setSpacing(2);
+    m_suggestionRowsBySubject = std::make_unique<KeyedRows<SubjectSuggestionDTO>>(
+        m_suggestionsColumn, [](const SubjectSuggestionDTO& s) { return s.subject; },
+        [this](const SubjectSuggestionDTO& s) { return suggestionRow(s); });
     m_subject->installEventFilter(this);
     m_hintRow->installEventFilter(this);
     connect(m_subject, &QLineEdit::textEdited, m_model, &EventEditorModel::setSubject);
@@ -435,6 +441,9 @@ PickerRow* EventEditorView::suggestionRow(const SubjectSuggestionDTO& suggestion
     row->addToLine(amount);
     // The field keeps the keyboard: the list closes as the keyboard leaves it.
     row->setFocusPolicy(Qt::NoFocus);
+    connect(row, &QAbstractButton::clicked, this, [this, row] { pickSuggestion(int(m_suggestionRows.indexOf(row))); });
+    // Shown with the list already open, not on the layout's next pass: the panel is sized from its rows now.
+    row->show();
     return row;
 }
 
@@ -446,27 +455,14 @@ void EventEditorView::refreshSuggestions()
         return;
     }
     const auto visible = m_model->visibleSuggestions();
-    QStringList subjects;
-    for (const auto& s : visible)
-        subjects << s.subject;
-    if (subjects != m_shownSubjects) {
-        m_shownSubjects = subjects;
-        for (PickerRow* row : std::as_const(m_suggestionRows)) {
-            m_suggestionsColumn->removeWidget(row);
-            // Gone once the click that may have changed the list has returned.
-            row->hide();
-            row->deleteLater();
-        }
-        m_suggestionRows.clear();
-        m_currentSuggestion = -1;
-        for (qsizetype i = 0; i < visible.size(); ++i) {
-            PickerRow* row = suggestionRow(visible[i]);
-            connect(row, &QAbstractButton::clicked, this, [this, i] { pickSuggestion(int(i)); });
-            m_suggestionsColumn->addWidget(row);
-            row->show();
-            m_suggestionRows << row;
-        }
-    }
+    const QStringList before = m_suggestionRowsBySubject->keys();
+    m_suggestionRowsBySubject->sync(visible);
+    m_suggestionRows.clear();
+    for (const QString& subject : m_suggestionRowsBySubject->keys())
+        m_suggestionRows << static_cast<PickerRow*>(m_suggestionRowsBySubject->row(subject));
+    // Another list: the arrow keys start again from its top.
+    if (m_suggestionRowsBySubject->keys() != before)
+        makeSuggestionCurrent(-1);
     m_shownSuggestions = visible;
     m_suggestionsColumn->invalidate();
     m_suggestionsColumn->activate();
@@ -485,9 +481,16 @@ void EventEditorView::makeSuggestionCurrent(int row)
 
 void EventEditorView::pickSuggestion(int row)
 {
-    if (row < 0 || row >= m_shownSuggestions.size())
+    const QStringList& subjects = m_suggestionRowsBySubject->keys();
+    if (row < 0 || row >= subjects.size())
         return;
-    m_model->applySuggestion(m_shownSuggestions.at(row));
+    // A subject listed twice has one row: the first of them.
+    for (const SubjectSuggestionDTO& suggestion : std::as_const(m_shownSuggestions)) {
+        if (suggestion.subject == subjects.at(row)) {
+            m_model->applySuggestion(suggestion);
+            return;
+        }
+    }
 }
 
 void EventEditorView::addPhoto()

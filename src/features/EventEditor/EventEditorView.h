@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -33,6 +34,8 @@ class EventPhotosRow;
 class HiddenToggle;
 class IconSegmentedPicker;
 class InlineFailure;
+template <typename Record>
+class KeyedRows;
 class PickerRow;
 class PopoverPanel;
 class Session;
@@ -47,6 +50,7 @@ class EventEditorView : public QDialog {
 public:
     EventEditorView(Session& session, EventEditorTarget target, std::function<void(const EventDTO&)> onSave,
         QWidget* parent = nullptr);
+    ~EventEditorView() override;
 
     EventEditorModel& model() const { return *m_model; }
     QLineEdit* subjectField() const { return m_subject; }
@@ -121,7 +125,8 @@ private:
     QList<PickerRow*> m_suggestionRows;
     int m_currentSuggestion = -1; ///< the row the arrow keys are on
     QList<SubjectSuggestionDTO> m_shownSuggestions;
-    QStringList m_shownSubjects;
+    /// A suggestion's row stays while it is still suggested: a reader meets the same row as the subject grows.
+    std::unique_ptr<KeyedRows<SubjectSuggestionDTO>> m_suggestionRowsBySubject;
 };
 
 } // namespace pennafor

@@ -11,6 +11,7 @@
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/TokenLabel.h"
 #include "design/layout/FlowLayout.h"
+#include "design/lists/KeyedRows.h"
 #include "design/records/TagView.h"
 #include "design/symbols/SymbolView.h"
 #include "design/symbols/Symbols.h"
@@ -161,6 +162,13 @@ TagField::TagField(QList<TagDTO> tags, QSet<QString> selected, bool canCreate, C
     m_resultColumn = new QVBoxLayout(m_results);
     m_resultColumn->setContentsMargins(8, 8, 8, 8);
     m_resultColumn->setSpacing(2);
+    m_resultsHost = new QWidget(m_results);
+    auto* matchRows = new QVBoxLayout(m_resultsHost);
+    matchRows->setContentsMargins(0, 0, 0, 0);
+    matchRows->setSpacing(2);
+    m_resultRowsByTag = std::make_unique<KeyedRows<TagDTO>>(
+        matchRows, [](const TagDTO& tag) { return tag.id; }, [this](const TagDTO& tag) { return resultRow(tag); });
+    m_resultColumn->addWidget(m_resultsHost);
     m_createDivider = new SeparatorLine(Qt::Horizontal, m_results);
     m_resultColumn->addWidget(m_createDivider);
     m_create = new PickerRow(m_results);
@@ -329,38 +337,33 @@ void TagField::refreshResults()
         m_results->hide();
         return;
     }
-    QStringList ids;
-    for (const TagDTO& t : found)
-        ids << t.id;
-    if (ids != m_shownMatches || m_resultRows.size() != found.size()) {
-        m_shownMatches = ids;
-        for (PickerRow* row : std::as_const(m_resultRows))
-            delete row;
-        m_resultRows.clear();
-        int at = 0;
-        for (const TagDTO& t : found) {
-            auto* row = new PickerRow(m_results);
-            row->setObjectName(QStringLiteral("tagResult"));
-            row->setAccessibleName(t.name);
-            row->line()->setSpacing(6);
-            row->addToLine(new SymbolView(QStringLiteral("plus"), Theme::accent(), 9, row));
-            row->addToLine(new TagView(t.name, TagView::Options { t.id, TagView::Flavor::Option, 12 }, row));
-            row->line()->addStretch(1);
-            // The keyboard stays in the search field, which closes the list as it leaves.
-            row->setFocusPolicy(Qt::NoFocus);
-            const QString id = t.id;
-            connect(row, &QAbstractButton::clicked, this, [this, id] { choose(id); });
-            m_resultColumn->insertWidget(at++, row);
-            // The panel may already show (the query grew by a letter): a new child of a shown
-            // widget stays hidden until shown, and the layout would size the panel without it.
-            row->show();
-            m_resultRows << row;
-        }
-    }
+    m_resultRowsByTag->sync(found);
+    m_resultRows.clear();
+    for (const QString& id : m_resultRowsByTag->keys())
+        m_resultRows << static_cast<PickerRow*>(m_resultRowsByTag->row(id));
+    m_resultsHost->setVisible(!found.isEmpty());
     m_createDivider->setVisible(offer && !found.isEmpty());
     placeResults();
     m_results->raise();
     m_results->show();
+}
+
+PickerRow* TagField::resultRow(const TagDTO& tag)
+{
+    auto* row = new PickerRow(m_resultsHost);
+    row->setObjectName(QStringLiteral("tagResult"));
+    row->setAccessibleName(tag.name);
+    row->line()->setSpacing(6);
+    row->addToLine(new SymbolView(QStringLiteral("plus"), Theme::accent(), 9, row));
+    row->addToLine(new TagView(tag.name, TagView::Options { tag.id, TagView::Flavor::Option, 12 }, row));
+    row->line()->addStretch(1);
+    // The keyboard stays in the search field, which closes the list as it leaves.
+    row->setFocusPolicy(Qt::NoFocus);
+    connect(row, &QAbstractButton::clicked, this, [this, id = tag.id] { choose(id); });
+    // The panel may already show (the query grew by a letter): a new child of a shown
+    // widget stays hidden until shown, and the layout would size the panel without it.
+    row->show();
+    return row;
 }
 
 void TagField::placeResults()

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
@@ -21,6 +22,8 @@ class QVBoxLayout;
 namespace pennafor {
 
 class FlowLayout;
+template <typename Record>
+class KeyedRows;
 class PickerRow;
 class TagKindPicker;
 class TokenLabel;
@@ -90,6 +93,7 @@ private:
     void rebuildChips();
     void rebuildBrowse();
     void refreshResults();
+    PickerRow* resultRow(const TagDTO& tag);
     void placeResults();
     void chooseFirstMatch();
     void refreshCreation();
@@ -112,6 +116,9 @@ private:
     TokenLabel* m_allSelected = nullptr;
     QPointer<PopoverPanel> m_results;
     QVBoxLayout* m_resultColumn = nullptr;
+    QWidget* m_resultsHost = nullptr;
+    /// A match's row stays while the tag still matches: a reader meets the same row as the query grows.
+    std::unique_ptr<KeyedRows<TagDTO>> m_resultRowsByTag;
     QWidget* m_createDivider = nullptr;
     PickerRow* m_create = nullptr;
     TokenLabel* m_createTitle = nullptr;
@@ -119,7 +126,6 @@ private:
     QList<PickerRow*> m_resultRows;
     QList<QPushButton*> m_selectedChips;
     QList<QPushButton*> m_browseChips;
-    QStringList m_shownMatches;
 };
 
 } // namespace pennafor

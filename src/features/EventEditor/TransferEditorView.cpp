@@ -2,6 +2,7 @@
 
 #include "core/session/Session.h"
 #include "design/keyboard/BusyHolder.h"
+#include "design/keyboard/ControlLabel.h"
 #include "design/kit/DiscardGuard.h"
 #include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,10 +45,10 @@ QString hiddenTransferInfo()
         "reports.");
 }
 
-QLineEdit* amountEdit(const QString& name, QWidget* parent)
+/// An amount field: named by the title of its row, which labels it.
+QLineEdit* amountEdit(QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
-    field->setAccessibleName(name);
     field->setPlaceholderText(QStringLiteral("0.00"));
     field->setAlignment(Qt::AlignRight);
     field->setFixedWidth(110);
@@ -105,24 +107,24 @@ void TransferEditorView::build()
 
     auto* amountRow = new QHBoxLayout;
     amountRow->setSpacing(6);
-    m_amount = amountEdit(tr("Amount"), host);
+    m_amount = amountEdit(host);
     amountRow->addWidget(m_amount);
     m_sourceCode = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::rowSecondary(), host);
     amountRow->addWidget(m_sourceCode);
     amountRow->addStretch(1);
     form->addRow(tr("Amount"), amountRow);
+    ControlLabel::attach(qobject_cast<QLabel*>(form->labelForField(amountRow)), m_amount);
 
     // "Arrives as" and the market rate: rows of the form, shown across currencies.
-    m_cross = new QWidget(host);
-    auto* arrivesRow = new QHBoxLayout(m_cross);
-    arrivesRow->setContentsMargins(0, 0, 0, 0);
-    arrivesRow->setSpacing(6);
-    m_destinationAmount = amountEdit(tr("Arrives as"), m_cross);
-    arrivesRow->addWidget(m_destinationAmount);
-    m_destinationCode = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::rowSecondary(), m_cross);
-    arrivesRow->addWidget(m_destinationCode);
-    arrivesRow->addStretch(1);
-    form->addRow(tr("Arrives as"), m_cross);
+    m_arrivesRow = new QHBoxLayout;
+    m_arrivesRow->setSpacing(6);
+    m_destinationAmount = amountEdit(host);
+    m_arrivesRow->addWidget(m_destinationAmount);
+    m_destinationCode = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::rowSecondary(), host);
+    m_arrivesRow->addWidget(m_destinationCode);
+    m_arrivesRow->addStretch(1);
+    form->addRow(tr("Arrives as"), m_arrivesRow);
+    ControlLabel::attach(qobject_cast<QLabel*>(form->labelForField(m_arrivesRow)), m_destinationAmount);
     m_rateRow = new QWidget(host);
     auto* rateRow = new QHBoxLayout(m_rateRow);
     rateRow->setContentsMargins(0, 0, 0, 0);
@@ -212,7 +214,7 @@ void TransferEditorView::refresh()
         m_destinationAmount->setText(m.destinationAmountText());
     m_sourceCode->setText(m.sourceCurrency().value_or(QString()));
     m_destinationCode->setText(m.destinationCurrency().value_or(QString()));
-    m_form->setRowVisible(m_cross, m.isCrossCurrency());
+    m_form->setRowVisible(m_arrivesRow, m.isCrossCurrency());
     m_form->setRowVisible(m_rateRow, m.isCrossCurrency());
     const auto receives = m.destinationReceives();
     m_receives->setText(receives.value_or(QString()));

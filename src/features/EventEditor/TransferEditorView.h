@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QFormLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -44,8 +45,6 @@ public:
     QComboBox* destinationPicker() const { return m_destination; }
     QLineEdit* amountField() const { return m_amount; }
     QLineEdit* destinationAmountField() const { return m_destinationAmount; }
-    /// The "Arrives as" field, shown with the market-rate row across currencies.
-    QWidget* crossCurrencyRows() const { return m_cross; }
     QPushButton* marketRateButton() const { return m_marketRate; }
     TokenLabel* receivesLabel() const { return m_receives; }
     QDateEdit* dateField() const { return m_date; }
@@ -73,7 +72,7 @@ private:
     QLineEdit* m_amount = nullptr;
     TokenLabel* m_sourceCode = nullptr;
     QFormLayout* m_form = nullptr;
-    QWidget* m_cross = nullptr;
+    QHBoxLayout* m_arrivesRow = nullptr; ///< "Arrives as", shown with the market-rate row across currencies
     QWidget* m_rateRow = nullptr;
     QLineEdit* m_destinationAmount = nullptr;
     TokenLabel* m_destinationCode = nullptr;

@@ -125,17 +125,35 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
     m_totals->setContentsMargins(0, 8, 0, 8);
     edges->addLayout(m_totals);
     edges->addWidget(new SeparatorLine(Qt::Horizontal, m_totalsRow));
-    const QStringList labels { tr("Income"), tr("Spending"), tr("Balance") };
-    for (const QString& text : labels) {
+    const QString labels[] = { tr("Income"), tr("Spending"), tr("Balance") };
+    for (int i = 0; i < 3; ++i) {
         auto* cell = new QWidget(m_totalsRow);
         auto* pair = new QVBoxLayout(cell);
         pair->setContentsMargins(0, 0, 0, 0);
         pair->setSpacing(2);
         QFont font = Typography::systemFont(10);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-        auto* label = new TokenLabel(text.toUpper(), Theme::secondaryLabel(), font, cell);
+        auto* label = new TokenLabel(labels[i].toUpper(), Theme::secondaryLabel(), font, cell);
         label->setAlignment(Qt::AlignCenter);
         pair->addWidget(label, 0, Qt::AlignHCenter);
+        // The system font's digits are of one width already; its minus is the
+        // one every other figure in the app draws.
+        const QFont figureFont = Typography::systemFont(14, QFont::DemiBold);
+        auto* awaited = new TokenLabel(QStringLiteral("—"), Theme::tertiaryLabel(), figureFont, cell);
+        // A total's stand-in is the total of the same name; an awaited one is no control.
+        awaited->setObjectName(QStringLiteral("calendarTotalAwaited%1").arg(i));
+        pair->addWidget(awaited, 0, Qt::AlignHCenter);
+        m_totalsAwaited.append(awaited);
+        AmountButton::Options options;
+        options.font = figureFont;
+        // Income and spending show as magnitudes; the balance with its sign.
+        options.magnitude = i < 2;
+        options.label = labels[i];
+        auto* figure = new AmountButton(0, options, cell);
+        figure->setObjectName(QStringLiteral("calendarTotal%1").arg(i));
+        figure->hide();
+        pair->addWidget(figure, 0, Qt::AlignHCenter);
+        m_totalFigures.append(figure);
         m_totals->addWidget(cell, 1);
     }
     column->addWidget(m_totalsRow);
@@ -205,66 +223,28 @@ void CalendarSheet::refresh()
     m_viewPicker->setValue(m_store->view());
     m_spinner->setVisible(m_store->loading() && !m_store->current());
     m_failure->setVisible(m_store->failed());
-    rebuildTotals();
+    showTotals();
     m_grid->update();
 }
 
-void CalendarSheet::rebuildTotals()
+void CalendarSheet::showTotals()
 {
-    const auto current = m_store->current();
     // New figures (another period's, a live change's reload) change in the
     // totals standing: the keyboard on one stays on it, told nothing but its
-    // new name. Only a change between figures and "—" builds them anew.
-    const bool figures = current.has_value();
-    if (!m_totalValues.isEmpty() && figures == bool(qobject_cast<AmountButton*>(m_totalValues.first()))) {
-        if (figures) {
-            for (int i = 0; i < 3; ++i)
-                showTotal(static_cast<AmountButton*>(m_totalValues[i]), i);
-        }
+    // new name.
+    const bool figures = m_store->current().has_value();
+    if (figures) {
+        for (int i = 0; i < 3; ++i)
+            showTotal(m_totalFigures[i], i);
+    }
+    if (figures != m_totalFigures.first()->isHidden())
         return;
-    }
-    // The keyboard on one stays on the one in its place.
+    // The keyboard on a total moves to the row while "—" stands in its place,
+    // and back to the first total once the figures are in.
     const FocusKeeper keepFocus(m_totalsRow);
-    for (QWidget* old : std::as_const(m_totalValues)) {
-        old->hide();
-        delete old;
-    }
-    m_totalValues.clear();
-    const QString labels[] = { tr("Income"), tr("Spending"), tr("Balance") };
     for (int i = 0; i < 3; ++i) {
-        QWidget* cell = m_totals->itemAt(i)->widget();
-        auto* pair = static_cast<QVBoxLayout*>(cell->layout());
-        // The system font's digits are of one width already; its minus is the
-        // one every other figure in the app draws.
-        const QFont font = Typography::systemFont(14, QFont::DemiBold);
-        QWidget* value = nullptr;
-        if (!current) {
-            value = new TokenLabel(QStringLiteral("—"), Theme::tertiaryLabel(), font, cell);
-        } else {
-            AmountButton::Options options;
-            options.font = font;
-            // Income and spending show as magnitudes; the balance with its sign.
-            options.magnitude = i < 2;
-            options.label = labels[i];
-            auto* button = new AmountButton(0, options, cell);
-            showTotal(button, i);
-            value = button;
-        }
-        // A total's stand-in is the total of the same name; an awaited one is no control.
-        value->setObjectName(
-            (current ? QStringLiteral("calendarTotal%1") : QStringLiteral("calendarTotalAwaited%1")).arg(i));
-        pair->addWidget(value, 0, Qt::AlignHCenter);
-        // Shown now, not on the layout's next pass, so the keyboard goes straight to it.
-        value->show();
-        m_totalValues.append(value);
-    }
-    // Made after the grid, they are still reached before it, as they stand above it.
-    QWidget* before = m_viewPicker;
-    for (QWidget* value : std::as_const(m_totalValues)) {
-        if (value->focusPolicy() & Qt::TabFocus) {
-            setTabOrder(before, value);
-            before = value;
-        }
+        m_totalsAwaited[i]->setVisible(!figures);
+        m_totalFigures[i]->setVisible(figures);
     }
 }
 
@@ -290,12 +270,9 @@ void CalendarSheet::showTotal(AmountButton* button, int index) const
 QStringList CalendarSheet::totalsTexts() const
 {
     QStringList texts;
-    for (QWidget* w : m_totalValues) {
-        if (auto* button = qobject_cast<QAbstractButton*>(w))
-            texts << button->text();
-        else if (auto* label = qobject_cast<QLabel*>(w))
-            texts << label->text();
-    }
+    const bool figures = m_store->current().has_value();
+    for (int i = 0; i < 3; ++i)
+        texts << (figures ? m_totalFigures[i]->text() : m_totalsAwaited[i]->text());
     return texts;
 }
 

@@ -52,7 +52,8 @@ protected:
 
 private:
     void refresh();
-    void rebuildTotals();
+    /// Each total's face: its figure while the period's answer is in, "—" while it is awaited.
+    void showTotals();
     /// The total at `index` (income, spending, balance) of the answer shown, in `button`.
     void showTotal(AmountButton* button, int index) const;
     void animateSlide();
@@ -71,7 +72,9 @@ private:
     IconSegmentedPicker* m_viewPicker = nullptr;
     QWidget* m_totalsRow = nullptr;
     QHBoxLayout* m_totals = nullptr;
-    QList<QWidget*> m_totalValues;
+    /// Both faces of each total, built once: a reader never meets one deleted under it.
+    QList<AmountButton*> m_totalFigures;
+    QList<QLabel*> m_totalsAwaited;
     QWidget* m_failure = nullptr;
     CalendarGridView* m_grid = nullptr;
 };

@@ -117,7 +117,8 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        m_caption = new TokenLabel(QString(), Theme::quaternaryLabel(), Typography::systemFont(9, QFont::DemiBold), this);
+        m_caption
+            = new TokenLabel(QString(), Theme::quaternaryLabel(), Typography::systemFont(9, QFont::DemiBold), this);
         column->addWidget(m_caption);
         m_chart = new CumulativeChart({}, false, this);
         column->addWidget(m_chart);
@@ -217,6 +218,17 @@ EventOverviewPanel::EventOverviewPanel(Session& session, EventOverviewModel::Fet
     custom->addWidget(m_to, 1);
     rows->addWidget(m_customRow);
 
+    m_loading = new QWidget(this);
+    m_loading->setObjectName(QStringLiteral("overviewLoading"));
+    auto* loading = new QHBoxLayout(m_loading);
+    loading->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new BusySpinner(BusySpinner::Size::Small, m_loading);
+    spinner->setObjectName(QStringLiteral("overviewLoadingSpinner"));
+    loading->addWidget(spinner);
+    loading->addWidget(InspectorParts::note(tr("Loading…"), Theme::secondaryLabel(), 11, m_loading), 1);
+    m_loading->hide();
+    rows->addWidget(m_loading);
+
     m_body = new QVBoxLayout;
     m_body->setSpacing(6);
     rows->addLayout(m_body);
@@ -279,27 +291,18 @@ void EventOverviewPanel::rebuild()
         return;
     }
 
-    // Another face (loading, failed, the figures): built anew, the keyboard
-    // on the control standing in its place.
+    // Another face (loading, failed, the figures): the figures and the
+    // failure built anew, "Loading…" shown or hidden, the keyboard on the
+    // control standing in its place.
     FocusKeeper keepKeyboard(this);
     InspectorParts::clear(m_body);
     m_chart = nullptr;
     m_chartBlock = nullptr;
     m_count = nullptr;
     m_amounts = {};
-
-    if (m_model->showsLoadingRow()) {
-        auto* line = new QWidget(this);
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto* spinner = new BusySpinner(BusySpinner::Size::Small, line);
-        spinner->setObjectName(QStringLiteral("overviewLoadingSpinner"));
-        row->addWidget(spinner);
-        row->addWidget(InspectorParts::note(tr("Loading…"), Theme::secondaryLabel(), 11, line), 1);
-        line->setObjectName(QStringLiteral("overviewLoading"));
-        m_body->addWidget(line);
+    m_loading->setVisible(m_model->showsLoadingRow());
+    if (m_model->showsLoadingRow())
         return;
-    }
 
     // Each value on one line, shrinking down to 70 % of its size in a narrow
     // column and cut beyond that, never widening its cell.
@@ -372,8 +375,7 @@ void EventOverviewPanel::showFigures(const EventOverviewModel::Metrics& metrics,
         m_chartBlock = block;
         m_chart = block->chart();
     }
-    block->setFigures(
-        metrics.points, metrics.net < 0, tr("Cumulative (%1)").arg(base.value_or(QString())).toUpper());
+    block->setFigures(metrics.points, metrics.net < 0, tr("Cumulative (%1)").arg(base.value_or(QString())).toUpper());
     block->show();
 }
 

@@ -47,6 +47,8 @@ private:
     QWidget* m_customRow = nullptr;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
+    /// "Loading…", built once and shown while the history is read.
+    QWidget* m_loading = nullptr;
     QVBoxLayout* m_body = nullptr;
     QWidget* m_chart = nullptr;
     QWidget* m_chartBlock = nullptr; ///< the chart with its caption and days

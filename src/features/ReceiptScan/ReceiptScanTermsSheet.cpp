@@ -5,13 +5,13 @@
 #include "design/kit/FocusRingOverlay.h"
 #include "design/kit/GroupedForm.h"
 #include "design/kit/GroupedSection.h"
+#include "design/kit/InlineFailure.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/SheetButtonRow.h"
 #include "design/kit/StatusBadge.h"
 #include "design/kit/TokenLabel.h"
 #include "design/symbols/SymbolView.h"
 #include "design/theme/Theme.h"
-#include "design/theme/Typography.h"
 #include "features/ReceiptScan/ReceiptViewParts.h"
 
 #include <QHBoxLayout>
@@ -97,13 +97,8 @@ ReceiptScanTermsSheet::ReceiptScanTermsSheet(Session& session, std::function<voi
         section->rows()->addWidget(point);
     }
     page->add(section);
-    auto* failure = new GroupedSection(QString(), page);
-    auto* failureLabel = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
-        tr("Your agreement couldn't be saved. Try again."), Theme::amountNegative(), Typography::systemFont(11));
-    failureLabel->setName(QStringLiteral("receipt-terms-failed"));
-    failure->rows()->addWidget(failureLabel);
-    m_failure = failure;
-    page->add(failure);
+    m_failure = page->addFailureSection();
+    m_failure->setObjectName(QStringLiteral("receipt-terms-failed"));
     scroll->setWidget(page);
     column->addWidget(scroll, 1);
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
@@ -119,6 +114,8 @@ ReceiptScanTermsSheet::ReceiptScanTermsSheet(Session& session, std::function<voi
     m_agree->setDefault(true);
     m_agree->setAutoDefault(true);
     connect(m_agree, &QPushButton::clicked, this, [this] { acceptTerms(); });
+    // The keyboard comes back to it after a failure: it says why.
+    m_failure->describe(m_agree);
     footer->addWidget(m_agree);
     column->addLayout(footer);
     sync();
@@ -166,7 +163,7 @@ QCoro::Task<> ReceiptScanTermsSheet::acceptTerms()
 void ReceiptScanTermsSheet::sync()
 {
     m_cancel->setEnabled(!m_accepting);
-    m_failure->setVisible(m_failed);
+    m_failure->setText(m_failed ? tr("Your agreement couldn't be saved. Try again.") : QString());
     m_busy->enable(m_agree, !m_accepting, m_accepting);
 }
 

@@ -11,8 +11,8 @@ class QPushButton;
 namespace pennafor {
 
 class BusyHolder;
+class InlineFailure;
 class Session;
-class SymbolLabel;
 
 /// The terms a member accepts once before the first receipt scan: six numbered
 /// points, Cancel and "I understand and agree". The acceptance is recorded on
@@ -44,7 +44,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_agree = nullptr;
     BusyHolder* m_busy = nullptr;
-    QWidget* m_failure = nullptr;
+    InlineFailure* m_failure = nullptr;
     bool m_accepting = false;
     bool m_failed = false;
 };

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -391,6 +392,51 @@ TEST(EventEditorView, SuggestionsOpenUnderTheSubjectAndAPickFillsTheForm)
     EXPECT_EQ(view.accountPicker()->currentData().toString(), "a2");
     EXPECT_EQ(view.tagField()->selected(), QSet<QString> { "t1" });
     EXPECT_TRUE(view.saveButton()->isEnabled());
+}
+
+TEST(EventEditorView, ASuggestionStillSuggestedAfterTheNextKeyKeepsItsRow)
+{
+    SignedInService s;
+    s.routes.insert("GET /groups/g1/subjectSuggestions",
+        json(200,
+            R"([{"subject":"Coffee","amount":-3.2,"transactionAccountId":"a1","rating":3},)"
+            R"({"subject":"Coffee beans","amount":-12,"transactionAccountId":"a1","rating":2},)"
+            R"({"subject":"Cocoa","amount":-4,"transactionAccountId":"a1","rating":1}])"));
+    EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.model().suggestions().size() == 3; }));
+    view.subjectField()->setFocus();
+    const auto shownSubjects = [&] {
+        QStringList subjects;
+        for (PickerRow* row : view.suggestionRows())
+            subjects << row->accessibleName();
+        return subjects;
+    };
+    QTest::keyClicks(view.subjectField(), "cof");
+    ASSERT_TRUE(view.suggestionsPanel()->isVisible());
+    ASSERT_EQ(shownSubjects(), (QStringList { "Coffee", "Coffee beans", "Cocoa" }));
+    const QPointer<PickerRow> coffee = view.suggestionRows().at(0);
+    const QPointer<PickerRow> beans = view.suggestionRows().at(1);
+
+    // A letter that drops Cocoa, then that letter erased: Cocoa comes back, the others stay as they were.
+    QTest::keyClicks(view.subjectField(), "f");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(shownSubjects(), (QStringList { "Coffee", "Coffee beans" }));
+    EXPECT_EQ(view.suggestionRows().at(0), coffee.data());
+    EXPECT_EQ(view.suggestionRows().at(1), beans.data());
+    QTest::keyClick(view.subjectField(), Qt::Key_Backspace);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(shownSubjects(), (QStringList { "Coffee", "Coffee beans", "Cocoa" }));
+    EXPECT_EQ(view.suggestionRows().at(0), coffee.data());
+    EXPECT_EQ(view.suggestionRows().at(1), beans.data());
+    for (PickerRow* row : view.suggestionRows())
+        EXPECT_TRUE(row->isVisible()) << row->accessibleName().toStdString();
+
+    // A kept row still picks its own suggestion.
+    view.suggestionRows().at(1)->click();
+    EXPECT_EQ(view.subjectField()->text(), "Coffee beans");
+    EXPECT_EQ(view.amountField()->text(), "12.00");
 }
 
 TEST(EventEditorView, MoveToNotesByClickOrSpaceLeavesTheKeyboardInTheEmptySubject)

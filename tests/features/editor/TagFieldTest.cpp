@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -182,6 +183,52 @@ TEST(TagField, SixMatchesShowFiveRowsAndReturnTakesTheTopOneEvenBesideTheCreateR
     EXPECT_EQ(f.field.selected(), QSet<QString> { "id-Food 1" });
     EXPECT_TRUE(f.field.searchField()->text().isEmpty());
     EXPECT_FALSE(f.field.resultsShown());
+}
+
+TEST(TagField, AMatchThatStillMatchesAfterTheNextKeyKeepsItsRow)
+{
+    const struct {
+        const char* name;
+        QString typed;
+        QString next; ///< typed after; "\b" erases a letter
+        QStringList before;
+        QStringList after;
+    } cases[] = {
+        { "a letter that drops a match", "f", "u", { "Food", "Fuel", "Furniture" }, { "Fuel", "Furniture" } },
+        { "a letter erased that adds two", "fo", "\b", { "Food" }, { "Food", "Fuel", "Furniture" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Focused f({ "Food", "Fuel", "Furniture" }, {});
+        QTest::keyClicks(f.field.searchField(), c.typed);
+        ASSERT_TRUE(f.field.resultsShown());
+        QHash<QString, QPointer<PickerRow>> shown;
+        QStringList before;
+        for (PickerRow* row : f.field.resultRows()) {
+            shown.insert(row->accessibleName(), row);
+            before << row->accessibleName();
+        }
+        ASSERT_EQ(before, c.before);
+
+        if (c.next == QLatin1String("\b"))
+            QTest::keyClick(f.field.searchField(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(f.field.searchField(), c.next);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList after;
+        int kept = 0;
+        for (PickerRow* row : f.field.resultRows()) {
+            after << row->accessibleName();
+            if (shown.contains(row->accessibleName())) {
+                EXPECT_EQ(shown.value(row->accessibleName()).data(), row) << row->accessibleName().toStdString();
+                ++kept;
+            }
+        }
+        EXPECT_EQ(after, c.after);
+        EXPECT_GT(kept, 0);
+        for (PickerRow* row : f.field.resultRows())
+            EXPECT_TRUE(row->isVisible()) << row->accessibleName().toStdString();
+    }
 }
 
 TEST(TagField, ClickingAResultAddsItAndTypingStaysInTheField)

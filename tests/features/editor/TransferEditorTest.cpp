@@ -645,9 +645,9 @@ TEST(TransferEditorView, TwoCurrenciesShowArrivesAsAndTheMarketRate)
     s.routes.insert("POST /transactions/transfer", json(200, R"({"debitId":"d9","creditId":"c9"})"));
     TransferEditorView view(*s.session, TransferEditorTarget::create("g1"), std::nullopt, [&] { saved = true; });
     view.show();
-    EXPECT_FALSE(view.crossCurrencyRows()->isVisible());
+    EXPECT_FALSE(view.destinationAmountField()->isVisible());
     Q_EMIT view.destinationPicker()->activated(view.destinationPicker()->findData("a4"));
-    EXPECT_TRUE(view.crossCurrencyRows()->isVisible());
+    EXPECT_TRUE(view.destinationAmountField()->isVisible());
     QTest::keyClicks(view.amountField(), "100");
     view.tagField()->choose("t1");
     EXPECT_FALSE(view.saveButton()->isEnabled());

@@ -511,6 +511,51 @@ TEST(CalendarSheet, ATotalAwaitingItsAnswerKeepsTheKeyboardInItsRow)
     }));
 }
 
+TEST(CalendarSheet, PagingMonthsShowsEachTotalsFacesAndDeletesNone)
+{
+    SheetEnv t;
+    t.sheet->show();
+    t.replies.answer(0, march());
+    // Each total's figure and its "—", as they stand once the first answer is in.
+    QList<QPointer<QWidget>> faces;
+    for (int i = 0; i < 3; ++i) {
+        for (const QString& name : { QStringLiteral("calendarTotal%1"), QStringLiteral("calendarTotalAwaited%1") }) {
+            faces << t.sheet->findChild<QWidget*>(name.arg(i));
+            ASSERT_TRUE(faces.last()) << name.arg(i).toStdString();
+        }
+    }
+    const auto figuresShown = [&](bool shown) {
+        for (int i = 0; i < faces.size(); ++i) {
+            // Even places hold the figures, odd ones their "—".
+            if (faces[i] && faces[i]->isVisibleTo(t.sheet) != (shown == (i % 2 == 0)))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(figuresShown(true));
+
+    // On to months not read yet, each "—" until its answer, then back to one read already.
+    for (int month : { 4, 5 }) {
+        SCOPED_TRACE(month);
+        t.sheet->store().shift(1);
+        EXPECT_EQ(t.sheet->totalsTexts(), (QStringList { "—", "—", "—" }));
+        EXPECT_TRUE(figuresShown(false));
+        t.replies.answer(t.replies.count() - 1, answerFor(month));
+        ASSERT_TRUE(t.sheet->store().current().has_value());
+        EXPECT_TRUE(figuresShown(true));
+    }
+    t.sheet->store().shift(-1);
+    ASSERT_EQ(t.sheet->store().month(), 4);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(figuresShown(true));
+    for (const QPointer<QWidget>& face : faces)
+        EXPECT_TRUE(face) << "a total was deleted on the way";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(t.sheet->findChildren<QWidget*>(QStringLiteral("calendarTotal%1").arg(i)).size(), 1);
+        EXPECT_EQ(t.sheet->findChildren<QWidget*>(QStringLiteral("calendarTotalAwaited%1").arg(i)).size(), 1);
+    }
+}
+
 TEST(CalendarSheet, TodayFailureAndLiveChanges)
 {
     SheetEnv t;

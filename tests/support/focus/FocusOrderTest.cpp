@@ -3,6 +3,7 @@
 // told once, as the item it has focused.
 
 #include "support/FocusOrder.h"
+#include "design/keyboard/Announcement.h"
 #include "design/kit/IconSegmentedPicker.h"
 #include "looks/HeardFocusEvents.h"
 #include "support/WaitLimit.h"
@@ -301,4 +302,38 @@ TEST(FocusOrder, TheKeyboardComingToAControlIsToldOnceAsTheItemItFocused)
         }
         EXPECT_EQ(told, QStringList { c.told });
     }
+}
+
+TEST(FocusOrder, AControlGoneBeforeQtToldOfItTakingTheKeyboardLeavesTheHandlersAsTheyStood)
+{
+    // What Qt tells of a control taking the keyboard is held until Qt has
+    // told it; a control deleted before then (a row let go of as the keyboard
+    // came to it) has its hold let go of too, or every later word would go
+    // through it, past handlers installed and taken away since.
+    FocusOrder::install();
+    const QAccessible::UpdateHandler standing = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(standing);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    column->addWidget(before);
+    auto* control = new QPushButton(QStringLiteral("Save"), &window);
+    column->addWidget(control);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kWaitLimitMs));
+    before->setFocus(Qt::OtherFocusReason);
+    // Someone listens: the keyboard's moves are told.
+    Announcement::setListener([](QAccessibleEvent*) {});
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(control->hasFocus());
+    delete control;
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    Announcement::setListener(nullptr);
+
+    const QAccessible::UpdateHandler now = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(now);
+    EXPECT_EQ(now, standing);
 }
