@@ -12,9 +12,9 @@ namespace pennafor {
 /// given the destructive role draw their titles and symbols in its colour.
 /// A small push button is as wide as its title and symbol, as a small button
 /// is on the desktop, where Fusion widens every titled button to 80 pixels.
-/// Keyboard focus shows as the kit's ring wherever the style draws it: round
-/// bordered buttons, fields, spin boxes and pop-up pickers, round a mark (with
-/// room kept round it), and
+/// Keyboard focus shows as the kit's ring wherever the style draws it: just
+/// inside the edge of bordered buttons, fields, spin boxes and pop-up pickers
+/// (the bordered face's one placement), round a mark (with room kept round it), and
 /// round the current item of a list, in an ink that reads on its fill (Fusion's
 /// own focus look is a faint tint of the outline, too close to tell).
 class KitStyle : public QProxyStyle {
@@ -44,8 +44,6 @@ public:
     static MarkFace markFace(const QPalette& palette, bool on);
 
 private:
-    /// Strokes the ring round `rect` for a control drawn with `option`.
-    static void ring(QPainter* painter, const QRect& rect, qreal radius, const QStyleOption& option);
     void drawMark(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
 };
 
