@@ -1,5 +1,6 @@
 #include "shell/Sidebar.h"
 
+#include "design/kit/CapsuleShape.h"
 #include "design/symbols/Symbols.h"
 #include "design/theme/Theme.h"
 #include "support/Navigator.h"
@@ -47,9 +48,7 @@ public:
             const QRect pill(option.rect.right() - width - 8, option.rect.center().y() - 9, width, 18);
             QColor fill = option.palette.color(QPalette::PlaceholderText);
             fill.setAlphaF(0.25);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(fill);
-            painter->drawRoundedRect(pill, 9, 9);
+            CapsuleShape::paint(*painter, pill, fill);
             painter->setPen(option.palette.color(QPalette::Text));
             painter->drawText(pill, Qt::AlignCenter, badge);
             painter->restore();

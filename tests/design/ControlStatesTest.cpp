@@ -121,10 +121,10 @@ TEST_F(ControlStates, AProminentTitleReadsOnItsFillInEverySizeAndDimsOnTheNeutra
     };
     const Case cases[] = {
         { "small", ControlSize::Small, 18, true },
-        { "regular", ControlSize::Regular, 24, true },
+        { "regular", ControlSize::Regular, 22, true },
         { "large", ControlSize::Large, 32, true },
         { "small disabled", ControlSize::Small, 18, false },
-        { "regular disabled", ControlSize::Regular, 24, false },
+        { "regular disabled", ControlSize::Regular, 22, false },
         { "large disabled", ControlSize::Large, 32, false },
     };
     for (const Appearance appearance : kLightAndDark) {

@@ -370,7 +370,7 @@ TEST(IconSegmentedPicker, ASmallPickerNarrowsItsSegmentsToTheRoomItIsGiven)
         SCOPED_TRACE(width);
         small.resize(width, small.sizeHint().height());
         // The segments fill the track to its end, each title whole and apart from the next.
-        EXPECT_EQ(small.segmentRect(4).right() + 1, width - 2);
+        EXPECT_EQ(small.segmentRect(4).right() + 1, width - small.segmentRect(0).left());
         for (int i = 0; i < ranges.size(); ++i) {
             EXPECT_GE(small.segmentRect(i).width(), metrics.horizontalAdvance(ranges[i].title) + 6) << i;
             if (i > 0) {

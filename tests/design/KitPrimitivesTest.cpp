@@ -89,8 +89,9 @@ const QList<Primitive>& primitives()
             "design/kit/SoftShadow.cpp" },
         // A colour, brush or gradient made for a shadow, or a blur: a shadow drawn by hand.
         { "a shadow painted by hand",
-            QRegularExpression(QStringLiteral(R"(\b(QColor|QBrush|QPen|QRadialGradient|QLinearGradient)\s+\w*[sS]hadow\w*\b|)"
-                                              R"(\b\w*[sS]hadow\w*\s*=\s*(QColor\b|Qt::black\b)|^(?!\s*#).*\bQGraphicsBlurEffect\b)")),
+            QRegularExpression(
+                QStringLiteral(R"(\b(QColor|QBrush|QPen|QRadialGradient|QLinearGradient)\s+\w*[sS]hadow\w*\b|)"
+                               R"(\b\w*[sS]hadow\w*\s*=\s*(QColor\b|Qt::black\b)|^(?!\s*#).*\bQGraphicsBlurEffect\b)")),
             "design/kit/SoftShadow.cpp" },
         { "a flat button", QRegularExpression(QStringLiteral(R"(\bsetFlat\s*\(\s*true\s*\))")),
             "design/kit/PlainButton.cpp" },
@@ -284,8 +285,8 @@ QList<ClassBody> classBodies(const QString& code)
 
 QList<PaintBody> paintBodies(const QString& code, const QList<ClassBody>& classes)
 {
-    static const QRegularExpression name(
-        QStringLiteral(R"(\b(?:(\w+)\s*::\s*)?(paintEvent|paint|paintRow|drawControl|drawPrimitive|drawComplexControl)\s*\()"));
+    static const QRegularExpression name(QStringLiteral(
+        R"(\b(?:(\w+)\s*::\s*)?(paintEvent|paint|paintRow|drawControl|drawPrimitive|drawComplexControl)\s*\()"));
     static const QRegularExpression afterParameters(
         QStringLiteral(R"(^\s*(?:(?:const|override|final|noexcept)\s*)*\{)"));
     QList<PaintBody> found;
@@ -464,6 +465,23 @@ QStringList argumentsAt(const QString& code, qsizetype open)
     return arguments;
 }
 
+/// What `argument`, met at `at` in `code`, stands for: the initialiser of the last variable of that name set
+/// before it, or the argument itself when it names none.
+QString tracedToItsInitialiser(const QString& code, qsizetype at, const QString& argument)
+{
+    static const QRegularExpression name(QStringLiteral(R"(^[A-Za-z_]\w*$)"));
+    if (!name.match(argument).hasMatch())
+        return argument;
+    const QRegularExpression set(
+        QStringLiteral(R"(\b%1\s*(=(?!=)([^;]*);|\{([^;{}]*)\}\s*;))").arg(QRegularExpression::escape(argument)));
+    QString initialiser = argument;
+    for (auto it = set.globalMatch(code.left(at)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        initialiser = (m.capturedLength(2) > 0 ? m.captured(2) : m.captured(3)).trimmed();
+    }
+    return initialiser;
+}
+
 /// The button classes Qt gives, which every hand-painted button descends from.
 const QSet<QString>& qtButtons()
 {
@@ -492,8 +510,9 @@ QList<Hit> scan(const QList<Source>& sources)
     static const QRegularExpression focusRead(QStringLiteral(R"(\bhasFocus\s*\(\s*\)|\bState_HasFocus\b)"));
     static const QRegularExpression hoverRead(
         QStringLiteral(R"(\bunderMouse\s*\(\s*\)|\bState_MouseOver\b|\bWA_UnderMouse\b)"));
-    // The ring painted: drawn round the control, or as the tint under a row.
-    static const QRegularExpression ringPainted(QStringLiteral(R"(\bFocusRing\s*::\s*paint(Tint)?\s*\()"));
+    // The ring painted: drawn round the control, round a bordered one as its face has it, or as the tint under a row.
+    static const QRegularExpression ringPainted(
+        QStringLiteral(R"(\b(FocusRing\s*::\s*paint(Tint)?|BorderedFace\s*::\s*paintFocus)\s*\()"));
     static const QRegularExpression basePaint(QStringLiteral(R"(\b(\w+)\s*::\s*paintEvent\s*\()"));
     // The hover handed on, in the statement that reads it: to the borderless wash (its face's state), or to
     // the style that draws the control (its option's state).
@@ -695,6 +714,9 @@ QList<Hit> scan(const QList<Source>& sources)
                 QStringList arguments = argumentsAt(read.code, m.capturedEnd(0) - 1);
                 if (!arguments.isEmpty() && arguments.last().startsWith(QLatin1String("Qt::")))
                     arguments.removeLast();
+                // A radius held in a variable is read where it was set.
+                for (QString& argument : arguments)
+                    argument = tracedToItsInitialiser(read.code, m.capturedStart(0), argument);
                 if (arguments.size() >= 3 && half.match(arguments.last()).hasMatch()
                     && half.match(arguments[arguments.size() - 2]).hasMatch()) {
                     const int line = lineAt(read.code, m.capturedStart(0));
@@ -766,6 +788,7 @@ TEST(KitPrimitives, APlantedCopyOfAScreenFailsTheCheckAtEachPlantedPrimitive)
     const Planted planted[] {
         { "PlantedPrimitives.cpp.txt", "features/Converter/ConverterView.cpp", 13 },
         { "PlantedKitLooks.cpp.txt", "features/Budgets/BudgetTiles.cpp", 11 },
+        { "PlantedCapsules.cpp.txt", "features/Budgets/LimitCard.cpp", 3 },
     };
     // Read beside the real sources, which tell which classes are buttons.
     const QList<Source> real = sourcesUnder(sourceRoot());

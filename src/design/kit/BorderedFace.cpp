@@ -1,5 +1,6 @@
 #include "design/kit/BorderedFace.h"
 
+#include "design/kit/FocusRing.h"
 #include "design/kit/PointerWash.h"
 #include "design/theme/DisabledLook.h"
 #include "design/theme/Theme.h"
@@ -96,10 +97,49 @@ void BorderedFace::setRadius(QWidget* control, qreal radius)
     control->update();
 }
 
+qreal BorderedFace::radius(ControlSize size)
+{
+    switch (size) {
+    case ControlSize::Small:
+        return 5;
+    case ControlSize::Large:
+        return 8;
+    case ControlSize::Regular:
+        break;
+    }
+    return 6;
+}
+
 qreal BorderedFace::radius(const QWidget* control)
 {
     const QVariant given = control ? control->property(kRadiusProperty) : QVariant();
-    return given.isValid() ? given.toReal() : kRadius;
+    if (given.isValid())
+        return given.toReal();
+    return radius(control ? controlSize(control) : ControlSize::Regular);
+}
+
+QPainterPath BorderedFace::bezel(const QRect& rect, qreal radius)
+{
+    // The face's outline lies half a pixel inside `rect` and its edge is a
+    // pixel wide: the edge's outer side is the same curve half a pixel out.
+    QPainterPath outer;
+    outer.addRoundedRect(QRectF(rect), radius + 0.5, radius + 0.5);
+    return outer;
+}
+
+QColor BorderedFace::title(const QPalette& palette, bool enabled)
+{
+    return palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+}
+
+void BorderedFace::paintFocus(QPainter& painter, const QRect& rect, qreal radius, const QPalette& palette, bool on)
+{
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor face = on ? Theme::receiptMix(Theme::accent().resolve(palette), base, kOnTint) : base;
+    const QColor ink = FocusRing::inkOver(palette, face, on);
+    const qreal corners = std::max(FocusRing::kRadius, radius);
+    FocusRing::paint(painter, QRectF(rect).adjusted(1, 1, -1, -1), corners - 1, nullptr,
+        ThemeColor([ink](Appearance, const QPalette&) { return ink; }));
 }
 
 } // namespace pennafor

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "design/theme/ControlSize.h"
+
+#include <QPainterPath>
 #include <QRect>
 
 class QPainter;
@@ -18,9 +21,6 @@ namespace pennafor {
 /// tint for the neutral fill of a disabled filled control.
 namespace BorderedFace {
 
-/// The corners of a bordered control, unless it was given its own.
-inline constexpr qreal kRadius = 2;
-
 /// How much of the accent tints the face of a toggle that is on.
 inline constexpr float kOnTint = 0.2f;
 
@@ -37,13 +37,33 @@ struct State {
 
 /// Paints the face and edge of a control filling `rect` in `state`, with
 /// corners of `radius`.
-void paint(QPainter& painter, const QRect& rect, const State& state, const QPalette& palette, qreal radius = kRadius);
+void paint(QPainter& painter, const QRect& rect, const State& state, const QPalette& palette, qreal radius);
 
+/// The corners of a button of `size`, bordered or bordered prominent: side by
+/// side, the two styles of one control size share one bezel shape.
+qreal radius(ControlSize size);
 /// Gives `control` corners of `radius` wherever its bordered face is drawn
 /// (the login's provider buttons are rounder than the desktop's).
 void setRadius(QWidget* control, qreal radius);
-/// The corners `control` was given; `kRadius` unless it was given others.
+/// The corners `control` was given; its control size's unless it was given others.
 qreal radius(const QWidget* control);
+
+/// The outer bounds of a face filling `rect` with corners of `radius`, its
+/// edge included: what a filled (prominent) button fills, so that it stands
+/// in the same shape as a bordered one beside it.
+QPainterPath bezel(const QRect& rect, qreal radius);
+
+/// The colour of the title and symbol on a bordered face: the palette's
+/// button text, and its own grey for one while it cannot be used, as the
+/// style gives every bordered button's title.
+QColor title(const QPalette& palette, bool enabled);
+
+/// Rings a control with a bordered face (a button, chip, menu or pop-up
+/// picker) or a field for keyboard focus, all of them one way: just inside
+/// its edge, which still shows, its corners following the control's. In the
+/// accent where that stands 3:1 off the face; on a toggle that is `on`,
+/// whose edge is the accent already, in the ink that reads on its tint.
+void paintFocus(QPainter& painter, const QRect& rect, qreal radius, const QPalette& palette, bool on = false);
 
 } // namespace BorderedFace
 

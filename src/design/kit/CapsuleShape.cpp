@@ -11,6 +11,13 @@ qreal CapsuleShape::radius(const QRectF& shape)
     return std::min(shape.width(), shape.height()) / 2;
 }
 
+QPainterPath CapsuleShape::path(const QRectF& shape)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(shape, radius(shape), radius(shape));
+    return outline;
+}
+
 void CapsuleShape::paint(QPainter& painter, const QRectF& shape, const QColor& fill, const QColor& edge)
 {
     painter.save();

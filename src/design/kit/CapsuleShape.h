@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainterPath>
 #include <QRectF>
 
 class QPainter;
@@ -14,6 +15,9 @@ namespace CapsuleShape {
 
 /// The radius of the ends of a capsule filling `shape`.
 qreal radius(const QRectF& shape);
+
+/// The outline of a capsule filling `shape`: for a fill cut from it (a share of a track).
+QPainterPath path(const QRectF& shape);
 
 /// Fills `shape` as a capsule in `fill` and, when `edge` is valid, strokes a
 /// one-pixel edge in it just inside the shape.

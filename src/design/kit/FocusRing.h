@@ -26,6 +26,11 @@ inline constexpr qreal kWidth = 2;
 /// pointer's wash under it: one shape for both.
 inline constexpr qreal kRadius = 4;
 
+/// The room a filled control (a check box's mark, a switch's track, a chosen
+/// segment) keeps round its fill for the ring: the ring's width and a pixel
+/// of the ground between, so the ring never lies against a fill of its own colour.
+inline constexpr int kRoomOffFill = int(kWidth) + 1;
+
 /// Whether `widget` shows its ring now.
 bool shows(const QWidget* widget);
 /// Whether the item or control a style option describes shows its ring now.

@@ -22,8 +22,11 @@ namespace pennafor {
 namespace {
 
 constexpr int iconSide = 14;
+constexpr qreal kTrackRadius = 6;
 constexpr int iconGap = 5;
-constexpr int inset = 2;
+/// Between the track's edge and its segments: the ring falls on the edge,
+/// a pixel of the track clear of a chosen segment's accent.
+constexpr int inset = FocusRing::kRoomOffFill;
 
 } // namespace
 
@@ -233,7 +236,7 @@ void IconSegmentedPicker::paintEvent(QPaintEvent*)
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(Theme::separator().resolve(this), 1));
     painter.setBrush(Theme::subtleFill().resolve(this));
-    painter.drawRoundedRect(track, 6, 6);
+    painter.drawRoundedRect(track, kTrackRadius, kTrackRadius);
 
     const QColor text = Theme::label().resolve(this);
     const QColor selectedText = palette().color(QPalette::HighlightedText);
@@ -262,8 +265,9 @@ void IconSegmentedPicker::paintEvent(QPaintEvent*)
         painter.drawText(
             QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, m_segments[i].title);
     }
+    // On the track's edge, whole pixels of it.
     if (FocusRing::shows(this))
-        FocusRing::paint(painter, track, 6, this);
+        FocusRing::paint(painter, QRectF(rect()), kTrackRadius, this);
 }
 
 void IconSegmentedPicker::select(int index)

@@ -22,16 +22,19 @@ namespace pennafor {
 
 namespace {
 
-/// The ring's corners round a bordered control and round a list's item.
-constexpr qreal kControlRingRadius = FocusRing::kRadius;
+/// The ring's corners round a list's item.
 constexpr qreal kItemRingRadius = 2;
-/// The room round a check box's or radio button's mark where its ring falls:
-/// the ring's width and a pixel's gap, clear of the mark's own outline.
-constexpr int kMarkRingRoom = int(FocusRing::kWidth) + 1;
+/// The corners of a field's edge as the style draws it; its ring keeps the least a ring has.
+constexpr qreal kFieldRadius = 0;
+/// The room round a check box's or radio button's mark where its ring falls.
+constexpr int kMarkRingRoom = FocusRing::kRoomOffFill;
 /// The room a text field keeps on either side of its text, inside its frame.
 constexpr int kFieldTextMargin = 2;
 /// The mark's side the style draws for a menu's checkable item, whatever room it has.
 constexpr int kMarkSide = 14;
+/// How much taller than a regular one a large push button stands: more room
+/// above and below its title, as on the desktop.
+constexpr int kLargeExtraHeight = 10;
 
 /// Whether `widget` is a check box or a radio button, whose mark keeps room for its ring.
 bool ringsItsMark(const QWidget* widget)
@@ -94,12 +97,6 @@ KitStyle::MarkFace KitStyle::markFace(const QPalette& palette, bool on)
     return { Theme::tertiaryLabel().resolve(palette), palette.color(QPalette::Active, QPalette::Base), mark };
 }
 
-void KitStyle::ring(QPainter* painter, const QRect& rect, qreal radius, const QStyleOption& option)
-{
-    const QColor ink = FocusRing::inkOver(option.palette, option.palette.color(QPalette::Active, QPalette::Base));
-    FocusRing::paint(*painter, QRectF(rect), radius, nullptr, fixed(ink));
-}
-
 int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
     const int metricNow = QProxyStyle::pixelMetric(metric, option, widget);
@@ -155,7 +152,7 @@ void KitStyle::drawPrimitive(
     if (element == PE_FrameLineEdit && FocusRing::shows(*option)) {
         drawWithoutFocus<QStyleOption>(
             option, [&](const QStyleOption* plain) { QProxyStyle::drawPrimitive(element, plain, painter, widget); });
-        ring(painter, option->rect, kControlRingRadius, *option);
+        BorderedFace::paintFocus(*painter, option->rect, kFieldRadius, option->palette);
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -172,14 +169,17 @@ void KitStyle::drawComplexControl(
         return;
     }
     // A spin box with buttons or a pop-up picker: drawn as without the
-    // keyboard, then ringed along its edge.
+    // keyboard, then ringed as every bordered control is.
     if ((control == CC_SpinBox || control == CC_ComboBox) && FocusRing::shows(*option)) {
         const auto draw = [&](const QStyleOption* plain) {
             QProxyStyle::drawComplexControl(control, static_cast<const QStyleOptionComplex*>(plain), painter, widget);
         };
-        if (drawWithoutFocus<QStyleOptionSpinBox>(option, draw)
-            || drawWithoutFocus<QStyleOptionComboBox>(option, draw)) {
-            ring(painter, option->rect, kControlRingRadius, *option);
+        if (drawWithoutFocus<QStyleOptionSpinBox>(option, draw)) {
+            BorderedFace::paintFocus(*painter, option->rect, kFieldRadius, option->palette);
+            return;
+        }
+        if (drawWithoutFocus<QStyleOptionComboBox>(option, draw)) {
+            BorderedFace::paintFocus(*painter, option->rect, BorderedFace::radius(widget), option->palette);
             return;
         }
     }
@@ -204,7 +204,10 @@ QSize KitStyle::sizeFromContents(
         const int frame = textFieldFrame(*spin, widget).lineWidth;
         return size + QSize(2 * frame + 2 * kFieldTextMargin, 2 * frame);
     }
-    return QProxyStyle::sizeFromContents(type, option, size, widget);
+    QSize sized = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_PushButton && widget && controlSize(widget) == ControlSize::Large)
+        sized.rheight() += kLargeExtraHeight;
+    return sized;
 }
 
 QRect KitStyle::subControlRect(
@@ -320,13 +323,12 @@ void KitStyle::drawControl(
         }
         return;
     }
-    // A bordered button: drawn as without the keyboard, then ringed just inside
-    // its outline, which on the default button is the accent already.
+    // A bordered button: drawn as without the keyboard, then ringed as every bordered control is.
     if (element == CE_PushButton && FocusRing::shows(*option)
         && drawWithoutFocus<QStyleOptionButton>(
             option, [&](const QStyleOption* plain) { drawControl(element, plain, painter, widget); })) {
-        const qreal corners = std::max(kControlRingRadius, BorderedFace::radius(widget));
-        ring(painter, option->rect.adjusted(1, 1, -1, -1), corners - 1, *option);
+        BorderedFace::paintFocus(*painter, option->rect, BorderedFace::radius(widget), option->palette,
+            isToggle(widget) && option->state.testFlag(State_On));
         return;
     }
     if (element == CE_PushButtonLabel && hasDestructiveLook(widget)) {

@@ -15,9 +15,9 @@ namespace pennafor {
 /// is on the desktop, where Fusion widens every titled button to 80 pixels.
 /// A spin box without buttons (a date field among them) is typed into, and
 /// looks like a text field: its frame, its height and its text's place.
-/// Keyboard focus shows as the kit's ring wherever the style draws it: round
-/// bordered buttons, fields, spin boxes and pop-up pickers, round a mark (with
-/// room kept round it), and
+/// Keyboard focus shows as the kit's ring wherever the style draws it: just
+/// inside the edge of bordered buttons, fields, spin boxes and pop-up pickers
+/// (the bordered face's one placement), round a mark (with room kept round it), and
 /// round the current item of a list, in an ink that reads on its fill (Fusion's
 /// own focus look is a faint tint of the outline, too close to tell).
 class KitStyle : public QProxyStyle {
@@ -51,8 +51,6 @@ public:
 private:
     /// The frame of a text field in the place of the spin box `spin`.
     QStyleOptionFrame textFieldFrame(const QStyleOptionSpinBox& spin, const QWidget* widget) const;
-    /// Strokes the ring round `rect` for a control drawn with `option`.
-    static void ring(QPainter* painter, const QRect& rect, qreal radius, const QStyleOption& option);
     void drawMark(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
 };
 

@@ -1,5 +1,6 @@
 #include "design/kit/LinearProgress.h"
 
+#include "design/kit/CapsuleShape.h"
 #include "design/theme/Theme.h"
 
 #include <QAccessibleValueInterface>
@@ -98,9 +99,7 @@ void LinearProgress::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = rect();
-    const qreal radius = track.height() / 2;
-    QPainterPath capsule;
-    capsule.addRoundedRect(track, radius, radius);
+    const QPainterPath capsule = CapsuleShape::path(track);
     painter.fillPath(capsule, Theme::subtleFill().resolve(this));
     const qreal filled = fillWidth(m_value, m_total, track.width());
     if (filled <= 0)

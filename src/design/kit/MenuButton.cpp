@@ -1,9 +1,9 @@
 #include "design/kit/MenuButton.h"
 
 #include "design/keyboard/KeyboardMenu.h"
+#include "design/kit/BorderedFace.h"
 #include "design/kit/FocusRing.h"
 #include "design/symbols/Symbols.h"
-#include "design/theme/DisabledLook.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -102,8 +102,7 @@ void MenuButton::paintEvent(QPaintEvent*)
         bezel.state |= QStyle::State_MouseOver;
     style()->drawControl(QStyle::CE_PushButtonBevel, &bezel, &painter, this);
 
-    const QColor base = palette().color(QPalette::Active, QPalette::ButtonText);
-    const QColor ink = isEnabled() ? base : DisabledLook::ink(base);
+    const QColor ink = BorderedFace::title(palette(), isEnabled());
     const QRect content = rect().adjusted(kMenuSidePadding, 0, -kMenuSidePadding, 0);
     const int chevron = chevronSide();
     // Laid out leading to trailing; in right-to-left text the picture is mirrored.
@@ -128,7 +127,7 @@ void MenuButton::paintEvent(QPaintEvent*)
         QRectF(placed(content.right() + 1 - chevron, chevron), middle - chevron / 2.0, chevron, chevron), ink);
 
     if (FocusRing::shows(this))
-        FocusRing::paint(painter, QRectF(rect()), FocusRing::kRadius, this);
+        BorderedFace::paintFocus(painter, rect(), BorderedFace::radius(this), palette());
 }
 
 } // namespace pennafor

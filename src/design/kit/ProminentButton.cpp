@@ -1,6 +1,7 @@
 #include "design/kit/ProminentButton.h"
 
 #include "core/ColorContrast.h"
+#include "design/kit/BorderedFace.h"
 #include "design/kit/FocusRing.h"
 #include "design/symbols/Symbols.h"
 #include "design/theme/ControlSize.h"
@@ -11,6 +12,8 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <cmath>
 
@@ -23,29 +26,27 @@ ProminentButton::ProminentButton(const QString& text, ThemeColor tint, QWidget* 
 
 namespace {
 
-/// How a prominent button spaces its symbol and title inside its fill.
+/// How a prominent button spaces its symbol and title inside its fill; how
+/// tall it stands is the style's, as for a bordered button of its size.
 struct Spacing {
     int iconSide;
     int iconGap;
     int sidePadding; ///< left and right of the content
-    int verticalPadding; ///< above and below the title
-    int minimumHeight;
-    qreal radius;
 };
 
 /// Each control size's fill around its title and symbol: tighter when small,
-/// roomier and taller when large.
+/// roomier when large.
 Spacing spacingOf(const QPushButton* button)
 {
     switch (controlSize(button)) {
     case ControlSize::Small:
-        return { button->iconSize().height(), 3, 8, 4, 18, 5 };
+        return { button->iconSize().height(), 3, 8 };
     case ControlSize::Large:
-        return { button->iconSize().height(), 6, 16, 7, 32, 8 };
+        return { button->iconSize().height(), 6, 16 };
     case ControlSize::Regular:
         break;
     }
-    return { 12, 4, 12, 5, 24, 6 };
+    return { 12, 4, 12 };
 }
 
 /// White on the tint, unless the deep ink reads better there (a bright tint in dark).
@@ -86,18 +87,24 @@ int ProminentButton::titleWidth() const
     return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shownButtonText(text()))));
 }
 
+int ProminentButton::bezelHeight() const
+{
+    const int content = std::max(QFontMetrics(font()).height(), icon().isNull() ? 0 : spacingOf(this).iconSide);
+    QStyleOptionButton option;
+    option.initFrom(this);
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(0, content), this).height();
+}
+
 QSize ProminentButton::sizeHint() const
 {
     const Spacing spacing = spacingOf(this);
     // A label laid out inside sizes the button by its layout.
     if (layout()) {
         const QSize content = layout()->totalSizeHint();
-        return QSize(content.width(), std::max(spacing.minimumHeight, content.height()));
+        return QSize(content.width(), std::max(bezelHeight(), content.height()));
     }
-    const QFontMetrics metrics(font());
     const int iconWidth = icon().isNull() ? 0 : spacing.iconSide + spacing.iconGap;
-    return QSize(titleWidth() + iconWidth + 2 * spacing.sidePadding,
-        std::max(spacing.minimumHeight, metrics.height() + 2 * spacing.verticalPadding));
+    return QSize(titleWidth() + iconWidth + 2 * spacing.sidePadding, bezelHeight());
 }
 
 QSize ProminentButton::minimumSizeHint() const
@@ -117,13 +124,12 @@ void ProminentButton::paintEvent(QPaintEvent*)
     const QColor title = look.title;
     if (enabled && isDown())
         fill = fill.darker(120);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.drawRoundedRect(shape, spacing.radius, spacing.radius);
+    // The shape of a bordered button of its size, filled.
+    const qreal radius = BorderedFace::radius(this);
+    painter.fillPath(BorderedFace::bezel(rect(), radius), fill);
     // Just inside the edge, over the fill: where the accent would not show there, in the ink that reads on it.
     if (FocusRing::shows(this))
-        FocusRing::paint(painter, shape.adjusted(2, 2, -2, -2), spacing.radius - 2, this,
+        FocusRing::paint(painter, QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), radius - 2, this,
             FocusRing::over(ThemeColor([fill](Appearance, const QPalette&) { return fill; })));
     if (layout() && text().isEmpty())
         return;

@@ -45,6 +45,8 @@ protected:
 private:
     /// The title's width as drawn ("&&" as one "&"), in whole pixels.
     int titleWidth() const;
+    /// How tall the style makes a push button of this one's size, title and symbol.
+    int bezelHeight() const;
 
     ThemeColor m_tint;
     QString m_symbol;

@@ -87,20 +87,11 @@ void ToggleChip::paintEvent(QPaintEvent*)
         face.state |= QStyle::State_On;
     style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &face, &painter, this);
     if (!m_label) {
-        const QColor ink = Theme::label().resolve(this);
-        painter.setPen(isEnabled() ? ink : DisabledLook::ink(ink));
+        painter.setPen(isEnabled() ? Theme::label().resolve(this) : BorderedFace::title(palette(), false));
         painter.drawText(rect(), kChipTextFlags, text());
     }
-    // Just inside the edge, as round a bordered button; on a chip that is on, whose edge is the accent, in the ink on
-    // its tint.
-    if (FocusRing::shows(this)) {
-        const QColor base = Theme::contentBackground().resolve(this);
-        const QColor ground
-            = isChecked() ? Theme::receiptMix(Theme::accent().resolve(this), base, BorderedFace::kOnTint) : base;
-        const qreal radius = std::max(FocusRing::kRadius, BorderedFace::radius(this));
-        FocusRing::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), radius - 1, this,
-            FocusRing::over(ThemeColor([ground](Appearance, const QPalette&) { return ground; }), isChecked()));
-    }
+    if (FocusRing::shows(this))
+        BorderedFace::paintFocus(painter, rect(), BorderedFace::radius(this), palette(), isChecked());
 }
 
 } // namespace pennafor

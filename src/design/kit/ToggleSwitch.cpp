@@ -1,5 +1,6 @@
 #include "design/kit/ToggleSwitch.h"
 
+#include "design/kit/CapsuleShape.h"
 #include "design/kit/FocusRing.h"
 #include "design/theme/DisabledLook.h"
 #include "design/theme/Theme.h"
@@ -16,8 +17,8 @@ namespace {
 
 constexpr int kKnobInset = 2;
 constexpr int kTextGap = 6;
-/// Room around the track for the focus ring.
-constexpr int kRingRoom = 2;
+/// Room around the track for the focus ring, clear of the accent it fills with when on.
+constexpr int kRingRoom = FocusRing::kRoomOffFill;
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
 
 } // namespace
@@ -106,18 +107,14 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
         painter.setOpacity(DisabledLook::kOpacity);
 
     const QRectF track = QRectF(trackRect());
-    const qreal radius = track.height() / 2;
     // The off track is a quiet grey; the on track fills with the accent as the knob travels.
     QColor off = Theme::quaternaryLabel().resolve(this);
     off.setAlphaF(off.alphaF() * 0.5f);
-    QColor on = Theme::accent().resolve(this);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(off);
-    painter.drawRoundedRect(track, radius, radius);
+    CapsuleShape::paint(painter, track, off);
     if (m_position > 0) {
+        QColor on = Theme::accent().resolve(this);
         on.setAlphaF(float(m_position));
-        painter.setBrush(on);
-        painter.drawRoundedRect(track, radius, radius);
+        CapsuleShape::paint(painter, track, on);
     }
 
     const qreal knob = track.height() - 2 * kKnobInset;
@@ -127,11 +124,11 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(QColor(Qt::white));
     painter.drawEllipse(knobRect);
 
-    // Around the track, in the room kept for it.
+    // Around the track, in the room kept for it, a pixel of the ground clear of the track.
     if (FocusRing::shows(this)) {
         painter.setOpacity(1);
-        FocusRing::paint(
-            painter, track.adjusted(-kRingRoom, -kRingRoom, kRingRoom, kRingRoom), radius + kRingRoom, this);
+        const QRectF around = track.adjusted(-kRingRoom, -kRingRoom, kRingRoom, kRingRoom);
+        FocusRing::paint(painter, around, CapsuleShape::radius(around), this);
     }
 
     if (text().isEmpty())

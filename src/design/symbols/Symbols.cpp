@@ -125,12 +125,14 @@ private:
     QColor colorFor(QIcon::Mode mode) const
     {
         const QPalette palette = QApplication::palette();
-        QColor color = m_useText ? palette.color(QPalette::WindowText) : m_color.resolve(palette);
         if (mode == QIcon::Selected)
-            color = palette.color(QPalette::HighlightedText);
-        else if (mode == QIcon::Disabled)
-            color = DisabledLook::ink(color);
-        return color;
+            return palette.color(QPalette::HighlightedText);
+        // A symbol in the text's colour greys as its title does while it cannot be used; one in a colour of
+        // its own keeps that colour, dimmed.
+        if (m_useText)
+            return palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::WindowText);
+        const QColor color = m_color.resolve(palette);
+        return mode == QIcon::Disabled ? DisabledLook::ink(color) : color;
     }
 
     QString m_name;
