@@ -12,6 +12,7 @@
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/TokenLabel.h"
 #include "design/theme/ControlSize.h"
+#include "design/theme/DefaultMotion.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 #include "features/Events/CalendarGridView.h"
@@ -234,9 +235,7 @@ void CalendarSheet::rebuildTotals()
     for (int i = 0; i < 3; ++i) {
         QWidget* cell = m_totals->itemAt(i)->widget();
         auto* pair = static_cast<QVBoxLayout*>(cell->layout());
-        // The system font's digits are of one width already; its minus is the
-        // one every other figure in the app draws.
-        const QFont font = Typography::systemFont(14, QFont::DemiBold);
+        const QFont font = Typography::figures(14, QFont::DemiBold);
         QWidget* value = nullptr;
         if (!current) {
             value = new TokenLabel(QStringLiteral("—"), Theme::tertiaryLabel(), font, cell);
@@ -342,11 +341,11 @@ void CalendarSheet::animateSlide()
     auto* slide = new QPropertyAnimation(m_grid, "slide", group);
     slide->setDuration(240);
     slide->setEndValue(0.0);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->setEasingCurve(DefaultMotion::kEaseOut);
     auto* fade = new QPropertyAnimation(m_grid, "contentOpacity", group);
     fade->setDuration(240);
     fade->setEndValue(1.0);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->setEasingCurve(DefaultMotion::kEaseOut);
     group->addAnimation(slide);
     group->addAnimation(fade);
     group->start(QAbstractAnimation::DeleteWhenStopped);
