@@ -215,7 +215,6 @@ void LimitCard::fillScope()
         m_tags = new TagChips(m_context.tagNames ? m_context.tagNames(m_limit.tagIds) : QStringList(), 3, this);
         m_scope->addWidget(m_tags);
     }
-    m_scope->addStretch(1);
 }
 
 ThemeColor LimitCard::toneColor(LimitRules::Tone tone)

@@ -117,7 +117,8 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        m_caption = new TokenLabel(QString(), Theme::quaternaryLabel(), Typography::systemFont(9, QFont::DemiBold), this);
+        m_caption
+            = new TokenLabel(QString(), Theme::quaternaryLabel(), Typography::systemFont(9, QFont::DemiBold), this);
         column->addWidget(m_caption);
         m_chart = new CumulativeChart({}, false, this);
         column->addWidget(m_chart);
@@ -129,8 +130,6 @@ public:
         days->addWidget(m_last);
         column->addLayout(days);
     }
-
-    CumulativeChart* chart() const { return m_chart; }
 
     /// Shows `points` (two or more) under `caption`.
     void setFigures(const QList<EventOverviewModel::Point>& points, bool negative, const QString& caption)
@@ -285,7 +284,6 @@ void EventOverviewPanel::rebuild()
     // on the control standing in its place.
     FocusKeeper keepKeyboard(this);
     InspectorParts::clear(m_body);
-    m_chart = nullptr;
     m_chartBlock = nullptr;
     m_count = nullptr;
     m_amounts = {};
@@ -372,10 +370,8 @@ void EventOverviewPanel::showFigures(const EventOverviewModel::Metrics& metrics,
         block = new CumulativeBlock(this);
         m_body->addWidget(block);
         m_chartBlock = block;
-        m_chart = block->chart();
     }
-    block->setFigures(
-        metrics.points, metrics.net < 0, tr("Cumulative (%1)").arg(base.value_or(QString())).toUpper());
+    block->setFigures(metrics.points, metrics.net < 0, tr("Cumulative (%1)").arg(base.value_or(QString())).toUpper());
     block->show();
 }
 
