@@ -4,6 +4,7 @@
 #include "design/keyboard/FocusKeeper.h"
 #include "design/kit/SeparatorLine.h"
 #include "design/lists/LetGo.h"
+#include "design/theme/DefaultMotion.h"
 #include "features/Hints/HintCardView.h"
 #include "features/Reports/DataExportSheet.h"
 #include "features/Reports/ReportExportSheet.h"
@@ -33,7 +34,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QEasingCurve>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -202,7 +202,7 @@ RootView::RootView(const ShellEnvironment& env, QWidget* parent)
     m_toastPicture = new FadingPicture(m_toast, this);
     m_toastPicture->hide();
     m_toastMotion = new QVariantAnimation(this);
-    m_toastMotion->setEasingCurve(QEasingCurve::OutCubic);
+    m_toastMotion->setEasingCurve(DefaultMotion::kEaseOut);
     connect(m_toastMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_toastProgress = value.toReal();
         placeToast();

@@ -1,15 +1,15 @@
 #include "shell/Sidebar.h"
 
 #include "design/kit/CapsuleShape.h"
+#include "design/lists/RowHighlight.h"
 #include "design/symbols/Symbols.h"
+#include "design/theme/DefaultMotion.h"
 #include "design/theme/Theme.h"
 #include "support/Navigator.h"
 #include "support/ShellNotifications.h"
 
-#include <QEasingCurve>
 #include <QFocusEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QVariantAnimation>
@@ -25,16 +25,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QWidget* view = option.widget;
-        if (const qreal level = index.data(Sidebar::kSpotlightLevelRole).toReal(); level > 0) {
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            QColor fill = Theme::accent().resolve(view);
-            fill.setAlphaF(0.25 * std::min(level, 1.0));
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(option.rect).adjusted(2, 1, -2, -1), 5, 5);
-            painter->fillPath(shape, fill);
-            painter->restore();
-        }
+        if (const qreal level = index.data(Sidebar::kSpotlightLevelRole).toReal(); level > 0)
+            RowHighlight::paint(
+                *painter, QRectF(option.rect).adjusted(2, 1, -2, -1), 0.25 * std::min(level, 1.0), view);
         QStyledItemDelegate::paint(painter, option, index);
         const QString badge = index.data(Sidebar::kBadgeRole).toString();
         if (!badge.isEmpty()) {
@@ -266,7 +259,7 @@ void Sidebar::moveSpotlight(AppSection section, bool on, std::chrono::millisecon
     QVariantAnimation*& motion = m_spotlightMotion[static_cast<int>(section)];
     if (!motion) {
         motion = new QVariantAnimation(this);
-        motion->setEasingCurve(QEasingCurve::OutCubic);
+        motion->setEasingCurve(DefaultMotion::kEaseOut);
         connect(motion, &QVariantAnimation::valueChanged, this, [this, section](const QVariant& value) {
             if (QListWidgetItem* item = itemFor(section))
                 item->setData(kSpotlightLevelRole, value.toReal());

@@ -1,7 +1,6 @@
 // A row of a list in the inset style: its separator runs from where its text starts to the trailing inset in the
-// separator colour a divider widget shows, the pointer's wash lies under it, in
-// the ring's shape, only in a list that has one and only under the pointer, and the ring shows only for the
-// keyboard, at full strength on a faded row.
+// separator colour a divider widget shows, the pointer over it or pressing it changes nothing, and the ring shows
+// only for the keyboard, at full strength on a faded row.
 
 #include "design/kit/InsetListRow.h"
 #include "design/kit/SeparatorLine.h"
@@ -14,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace pennafor;
 
@@ -51,33 +51,27 @@ QImage blankRow()
 
 } // namespace
 
-TEST(InsetListRow, AWashLiesUnderTheRowThePointerIsOnOnlyInAListThatHasOne)
+TEST(InsetListRow, ARowUnderThePointerLooksAsOneWithout)
 {
     const struct {
         const char* name;
-        InsetListRow::Wash wash;
-        bool pointerOn;
-        bool washed;
+        QStyle::State state;
+        std::optional<int> separatorFrom;
     } cases[] = {
-        { "a list with a wash, the pointer on the row", InsetListRow::Wash::UnderPointer, true, true },
-        { "a list with a wash, the pointer elsewhere", InsetListRow::Wash::UnderPointer, false, false },
-        { "a list without one, the pointer on the row", InsetListRow::Wash::None, true, false },
+        { "a row with its separator", QStyle::State_None, 48 },
+        { "a row without one", QStyle::State_None, std::nullopt },
+        { "the row the keyboard is on", QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange, 48 },
+        { "a selected row", QStyle::State_Selected, 48 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QImage row = paintedRow(c.pointerOn ? QStyle::State_MouseOver : QStyle::State_None,
-            [&c](QPainter& painter, const QStyleOptionViewItem& option) {
-                InsetListRow::paintUnder(painter, option, c.wash);
-            });
-        EXPECT_EQ(row != blankRow(), c.washed);
-        if (c.washed) {
-            // The ring's shape: the row's middle and both its ends, not its outermost corners.
-            const int middle = kRow.height() / 2;
-            EXPECT_NE(QColor(row.pixel(kRow.width() / 2, middle)), ground());
-            EXPECT_EQ(row.pixel(4, middle), row.pixel(kRow.width() / 2, middle));
-            EXPECT_EQ(row.pixel(kRow.width() - 5, middle), row.pixel(kRow.width() / 2, middle));
-            EXPECT_EQ(QColor(row.pixel(0, 0)), ground());
-        }
+        const auto over = [&c](QPainter& painter, const QStyleOptionViewItem& option) {
+            InsetListRow::paintOver(painter, option, c.separatorFrom);
+        };
+        const QImage away = paintedRow(c.state, over);
+        EXPECT_EQ(paintedRow(c.state | QStyle::State_MouseOver, over), away) << "the pointer on the row";
+        EXPECT_EQ(paintedRow(c.state | QStyle::State_MouseOver | QStyle::State_Sunken, over), away)
+            << "the row pressed";
     }
 }
 

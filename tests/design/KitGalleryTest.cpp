@@ -97,16 +97,14 @@ struct Piece {
     bool interactive = true;
 };
 
-/// A row of a list in the inset style that shows the pointer, as a list's
-/// delegate draws it: the pointer's wash under it, its text, its separator and
-/// the ring while the keyboard is on it.
+/// A row of a list in the inset style, as a list's delegate draws it: its
+/// text, its separator and the ring while the keyboard is on it.
 class InsetRowSample : public QWidget {
 public:
     explicit InsetRowSample(QWidget* parent)
         : QWidget(parent)
     {
         setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
         setFixedSize(220, 32);
     }
 
@@ -118,7 +116,6 @@ protected:
         QStyleOptionViewItem option;
         option.initFrom(this);
         option.widget = this;
-        InsetListRow::paintUnder(painter, option, InsetListRow::Wash::UnderPointer);
         const QRect content = InsetListRow::content(rect());
         const QColor ink = Theme::label().resolve(this);
         painter.setPen(isEnabled() ? ink : DisabledLook::ink(ink));
@@ -239,8 +236,7 @@ std::vector<Piece> controls()
             },
             true, false, true },
         { QStringLiteral("row of a list (row button)"), [](QWidget* p) { return listRow(p); }, false },
-        { QStringLiteral("inset list row, pointer's wash"), [](QWidget* p) { return new InsetRowSample(p); }, false,
-            false, true },
+        { QStringLiteral("inset list row"), [](QWidget* p) { return new InsetRowSample(p); }, false },
         { QStringLiteral("count pill, each tone"), [](QWidget* p) { return countPills(p); }, false, false, false,
             false },
         { QStringLiteral("status badge"), [](QWidget* p) { return new StatusBadge(QStringLiteral("Experimental"), p); },

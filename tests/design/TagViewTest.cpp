@@ -1,15 +1,26 @@
 #include "design/records/TagView.h"
+#include "core/events/EventRowModel.h"
 #include "core/tagicons/TagIconSet.h"
+#include "design/charts/HBarRow.h"
+#include "design/kit/TokenLabel.h"
 #include "design/records/EventIconTile.h"
+#include "design/records/EventRowPainter.h"
 #include "design/records/TagIconGlyphs.h"
 #include "design/records/TagIconLookup.h"
+#include "design/theme/FigureFit.h"
 #include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
+#include "features/Budgets/LimitPill.h"
+#include "support/DrawnTexts.h"
 #include "support/MemberTexts.h"
 
 #include <QApplication>
 #include <QHash>
+#include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace pennafor;
 
@@ -42,6 +53,59 @@ bool same(const QColor& a, const QColor& b)
 {
     return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 && std::abs(a.blue() - b.blue()) < 8;
 }
+
+/// A control that cuts a name to its width, and what it shows of a name at a width.
+struct CuttingControl {
+    const char* what;
+    std::function<QString(const QString& name, int width)> shown;
+};
+
+/// Wide enough for every name of the tests whole, in every control.
+constexpr int kWholeWidth = 400;
+
+/// The subject of an event row `width` wide, as its painter draws it.
+QString shownSubject(const QString& subject, int width)
+{
+    EventRowModel m;
+    m.id = QStringLiteral("e1");
+    m.subject = subject;
+    m.amount = -10;
+    m.currency = QStringLiteral("EUR");
+    const QRectF cell(0, 0, width, 28);
+    const EventRowPainter::Cell laid = EventRowPainter::tableCell(
+        m, EventRowPainter::Column::Subject, std::nullopt, cell, Typography::systemFont(13));
+    const QList<pennafor::testing::DrawnText> drawn = pennafor::testing::drawnTexts(cell.size().toSize(),
+        [&](QPainter& painter) { EventRowPainter::paint(painter, laid, cell, nullptr, false, {}); });
+    return drawn.isEmpty() ? QString() : drawn.first().text;
+}
+
+const CuttingControl kCuttingControls[] {
+    { "tag chip", [](const QString& name, int width) { return TagView::chipText(name, std::nullopt, width); } },
+    { "elided label",
+        [](const QString& name, int width) {
+            TokenLabel label(name, Theme::label(), Typography::systemFont(13));
+            label.setElided(true);
+            label.resize(width, label.sizeHint().height());
+            return label.shownText();
+        } },
+    { "figure",
+        [](const QString& name, int width) {
+            return FigureFit().shown(name, Typography::systemFont(13), width).text;
+        } },
+    { "budget pill",
+        [](const QString& name, int width) {
+            LimitPill pill(name, Typography::chip(), Theme::secondaryLabel(), 4);
+            pill.resize(width, pill.sizeHint().height());
+            return pill.shownText();
+        } },
+    { "event row's subject", shownSubject },
+    { "bar row's label",
+        [](const QString& name, int width) {
+            HBarRow row({ name, 1, 2, QStringLiteral("€ 1"), Theme::accent() });
+            row.resize(width, row.sizeHint().height());
+            return row.shownLabel();
+        } },
+};
 
 } // namespace
 
@@ -194,32 +258,31 @@ TEST(TagView, MenuLabelsAndCachedImages)
     EXPECT_EQ(first.deviceIndependentSize(), QSizeF(16, 16));
 }
 
-TEST(TagView, AnElidedChipNameEndsItsWordWithoutASpaceBeforeTheEllipsis)
+TEST(TagView, ACutNameEndsAsQtsOwnWidgetsCutItTheBlankBeforeTheEllipsisKept)
 {
     const QChar ellipsis(0x2026);
     const struct {
         QString name;
-        QString cutAfterWord; ///< shown at some width between the least and the whole chip
-    } cases[] = {
-        { "City centre", "City…" },
-        { "Weekly  shop", "Weekly…" },
-        { "Public transport", "Public…" },
+        QString cutAfterWord; ///< shown at some width between the least and the whole
+    } names[] = {
+        { "City centre", "City …" },
+        { "Public transport", "Public …" },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
-        bool cutAfterWord = false;
-        const qreal whole = TagView::chipSize(c.name, std::nullopt).width();
-        for (qreal width = TagView::leastChipWidth(c.name, std::nullopt); width < whole; width += 0.5) {
-            const QString shown = TagView::chipText(c.name, std::nullopt, width);
-            // Narrower than whole, even by its last pixel, a chip shows it is cut.
-            ASSERT_TRUE(shown.endsWith(ellipsis)) << shown.toStdString() << " at " << width << " of " << whole;
-            if (shown.size() > 1) {
-                EXPECT_FALSE(shown.at(shown.size() - 2).isSpace()) << shown.toStdString() << " at " << width;
+    for (const CuttingControl& control : kCuttingControls) {
+        for (const auto& c : names) {
+            SCOPED_TRACE(std::string(control.what) + ": " + c.name.toStdString());
+            bool cutAfterWord = false;
+            for (int width = 1; width <= kWholeWidth; ++width) {
+                const QString shown = control.shown(c.name, width);
+                // Narrower than whole, even by its last pixel, a control shows it is cut.
+                if (shown != c.name && !shown.isEmpty()) {
+                    ASSERT_TRUE(shown.endsWith(ellipsis)) << shown.toStdString() << " at " << width;
+                }
+                cutAfterWord = cutAfterWord || shown == c.cutAfterWord;
             }
-            cutAfterWord = cutAfterWord || shown == c.cutAfterWord;
+            EXPECT_TRUE(cutAfterWord);
+            EXPECT_EQ(control.shown(c.name, kWholeWidth), c.name);
         }
-        EXPECT_TRUE(cutAfterWord);
-        EXPECT_EQ(TagView::chipText(c.name, std::nullopt, whole), c.name);
     }
 }
 

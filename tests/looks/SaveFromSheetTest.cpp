@@ -173,7 +173,7 @@ ExportRendering* modelOf(QDialog* sheet)
 }
 
 /// Whether what was set off so far, and what it set off in turn, has run.
-bool settled(QObject* context)
+bool ranWhatWasSetOff(QObject* context)
 {
     auto ran = std::make_shared<bool>(false);
     Announcement::afterPendingWork(context, [ran] { *ran = true; });
@@ -265,7 +265,7 @@ TEST(SaveFromSheet, AWrittenFileClosesTheSheetAndTheKeyboardMovesOnceToTheWindow
         })) << "the keyboard is on "
             << (QApplication::focusWidget() ? HeardMoves::nameOf(QApplication::focusWidget()).toStdString()
                                             : "nothing");
-        ASSERT_TRUE(settled(&window));
+        ASSERT_TRUE(ranWhatWasSetOff(&window));
 
         // One move, to a named control of a window that stays.
         QStringList names;
@@ -481,7 +481,7 @@ TEST(SaveFromSheet, ARefusedSaveIsHeardOnceOnTheButtonThatStartedItAndShowsItsFa
         // Pressed, the save waits on the service; the keyboard waits on the form.
         QTest::keyClick(save, Qt::Key_Space);
         ASSERT_TRUE(test::waitUntil([&] { return !saves.isEmpty() && !save->isEnabled(); }));
-        ASSERT_TRUE(settled(&window));
+        ASSERT_TRUE(ranWhatWasSetOff(&window));
 
         // From the answer on.
         HeardMoves heard;
@@ -491,7 +491,7 @@ TEST(SaveFromSheet, ARefusedSaveIsHeardOnceOnTheButtonThatStartedItAndShowsItsFa
             << "the keyboard is on "
             << (QApplication::focusWidget() ? HeardMoves::nameOf(QApplication::focusWidget()).toStdString()
                                             : "nothing");
-        ASSERT_TRUE(settled(&window));
+        ASSERT_TRUE(ranWhatWasSetOff(&window));
 
         EXPECT_EQ(saves.size(), 1) << saves.join(' ').toStdString();
         EXPECT_FALSE(editor.failure->text().isEmpty());
@@ -499,7 +499,7 @@ TEST(SaveFromSheet, ARefusedSaveIsHeardOnceOnTheButtonThatStartedItAndShowsItsFa
         // The failure stays in view, the keyboard back on the button below the form.
         EXPECT_TRUE(test::waitUntil([&] { return inItsView(editor.failure); }))
             << "the failure is out of the sheet's view";
-        ASSERT_TRUE(settled(&window));
+        ASSERT_TRUE(ranWhatWasSetOff(&window));
         EXPECT_TRUE(inItsView(editor.failure)) << "the keyboard's coming back scrolled the failure away";
         // Heard once, on the button, with why.
         QStringList names;
@@ -514,7 +514,7 @@ TEST(SaveFromSheet, ARefusedSaveIsHeardOnceOnTheButtonThatStartedItAndShowsItsFa
 
         for (Appearance appearance : kLightAndDark) {
             const QString suffix = Screenshots::use(appearance);
-            ASSERT_TRUE(settled(&window));
+            ASSERT_TRUE(ranWhatWasSetOff(&window));
             EXPECT_TRUE(
                 sheet->grab().save(shots.dir().filePath(QStringLiteral("refused-save-%1-%2.png").arg(c.name, suffix))));
         }

@@ -4,6 +4,7 @@
 #include "design/kit/IconSegmentedPicker.h"
 #include "design/kit/ToolbarButton.h"
 #include "design/lists/LetGo.h"
+#include "design/theme/DefaultMotion.h"
 #include "features/Hints/HintCardView.h"
 #include "features/Settings/SupportSheet.h"
 #include "shell/AccountFooter.h"
@@ -638,7 +639,7 @@ TEST(RootView, SpotlightEasesInAndFadesOutWhenItsTimeIsUp)
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->state(), QAbstractAnimation::Running);
     EXPECT_EQ(in->duration(), 500);
-    EXPECT_EQ(in->easingCurve().type(), QEasingCurve::OutCubic);
+    EXPECT_EQ(in->easingCurve().type(), DefaultMotion::kEaseOut);
     in->setCurrentTime(0); // the motion's own clock, not the wall's
     EXPECT_EQ(sidebar->spotlightLevel(AppSection::Limits), 0.0); // it starts clear
     in->setCurrentTime(250);
@@ -692,7 +693,7 @@ TEST(PartnerToast, RisesFromTheBottomEdgeAndSinksAwayWhenItsTimeIsUp)
     EXPECT_FALSE(toast->isVisible());
     EXPECT_EQ(motion->state(), QAbstractAnimation::Running);
     EXPECT_EQ(motion->duration(), 500);
-    EXPECT_EQ(motion->easingCurve().type(), QEasingCurve::OutCubic);
+    EXPECT_EQ(motion->easingCurve().type(), DefaultMotion::kEaseOut);
     motion->setCurrentTime(0);
     EXPECT_GE(toast->y(), root.height()); // below the bottom edge
     EXPECT_EQ(opacity(), 0.0);
@@ -721,7 +722,7 @@ TEST(PartnerToast, RisesFromTheBottomEdgeAndSinksAwayWhenItsTimeIsUp)
     EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(motion->state(), QAbstractAnimation::Running);
     EXPECT_EQ(motion->duration(), 400);
-    EXPECT_EQ(motion->easingCurve().type(), QEasingCurve::OutCubic);
+    EXPECT_EQ(motion->easingCurve().type(), DefaultMotion::kEaseOut);
     motion->setCurrentTime(200);
     EXPECT_GT(opacity(), 0.0);
     EXPECT_LT(opacity(), 0.5);

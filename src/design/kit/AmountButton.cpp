@@ -169,10 +169,8 @@ CountPill::CountPill(const QString& label, Tone tone, QWidget* parent)
 QFont CountPill::pillFont(Tone tone)
 {
     // The soft capsule reads a little larger, on a fill rather than an outline.
-    QFont font = tone == Tone::Subtle ? Typography::systemFont(10, QFont::Medium)
-                                      : Typography::systemFont(tone == Tone::SoftAccent ? 10 : 9.5, QFont::DemiBold);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
+    return tone == Tone::Subtle ? Typography::figures(10, QFont::Medium)
+                                : Typography::figures(tone == Tone::SoftAccent ? 10 : 9.5, QFont::DemiBold);
 }
 
 QSizeF CountPill::pillSize(const QString& label, Tone tone)

@@ -1,7 +1,6 @@
 #include "design/kit/InsetListRow.h"
 
 #include "design/kit/FocusRing.h"
-#include "design/kit/PointerWash.h"
 #include "design/kit/SeparatorLine.h"
 
 #include <QPainter>
@@ -10,25 +9,13 @@
 namespace pennafor {
 
 namespace {
-/// The room the ring and the pointer's wash keep inside the row.
+/// The room the ring keeps inside the row.
 constexpr QMarginsF kRowRingInset(2, 1, 2, 1);
 } // namespace
 
 QRect InsetListRow::content(const QRect& row)
 {
     return row.adjusted(kInset, 0, -kInset, 0);
-}
-
-void InsetListRow::paintUnder(QPainter& painter, const QStyleOptionViewItem& option, Wash wash)
-{
-    if (wash == Wash::None)
-        return;
-    // The ring's shape: under the pointer the row is washed where the keyboard would ring it.
-    PointerWash::State state;
-    state.enabled = option.state.testFlag(QStyle::State_Enabled);
-    state.hovered = option.state.testFlag(QStyle::State_MouseOver);
-    state.pressed = option.state.testFlag(QStyle::State_Sunken);
-    PointerWash::paint(painter, QRectF(option.rect).marginsRemoved(kRowRingInset), state, option.palette);
 }
 
 void InsetListRow::paintOver(QPainter& painter, const QStyleOptionViewItem& option, std::optional<int> separatorFrom)

@@ -12,10 +12,8 @@ namespace pennafor {
 /// A row of a list in the inset style, as the list's delegate draws it: the
 /// row's content stands `kInset` in from both sides of the list; a separator
 /// may run along the row's foot, from where its text starts to the trailing
-/// inset; a list that shows the pointer lays the pointer's wash under the row
-/// it is on, in the ring's shape; and
-/// the row the keyboard is on is ringed. The delegate paints the content
-/// between `paintUnder` and `paintOver`.
+/// inset; and the row the keyboard is on is ringed. The pointer over a row
+/// changes nothing. The delegate paints its content, then `paintOver`.
 namespace InsetListRow {
 
 /// The room between a side of the list and a row's content.
@@ -23,16 +21,6 @@ constexpr int kInset = 14;
 
 /// Where a row's content goes inside `row`: the row less the side insets.
 QRect content(const QRect& row);
-
-/// Whether a list shows where the pointer is.
-enum class Wash {
-    None, ///< no row changes under the pointer
-    UnderPointer, ///< the row under the pointer lies on the pointer's wash
-};
-
-/// Paints what lies under the content of the row `option` describes: its wash
-/// while the pointer is on it, in a list that has one.
-void paintUnder(QPainter& painter, const QStyleOptionViewItem& option, Wash wash);
 
 /// Paints what lies over the content: the separator along the row's foot from
 /// `separatorFrom` (an x inside the row; none for a row without one) to the

@@ -2,6 +2,7 @@
 
 #include "design/kit/CapsuleShape.h"
 #include "design/kit/FocusRing.h"
+#include "design/theme/DefaultMotion.h"
 #include "design/theme/DisabledLook.h"
 #include "design/theme/Theme.h"
 
@@ -33,7 +34,7 @@ ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_slide->setDuration(140);
-    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+    m_slide->setEasingCurve(DefaultMotion::kEaseOut);
     connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_position = value.toReal();
         update();

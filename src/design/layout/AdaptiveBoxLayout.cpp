@@ -1,5 +1,7 @@
 #include "design/layout/AdaptiveBoxLayout.h"
 
+#include "design/layout/ShownItems.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -8,22 +10,11 @@ namespace pennafor {
 
 AdaptiveBoxLayout::AdaptiveBoxLayout(QWidget* parent)
     : QBoxLayout(QBoxLayout::LeftToRight, parent)
-{
-}
-
-QList<QLayoutItem*> AdaptiveBoxLayout::shownItems() const
-{
-    QList<QLayoutItem*> items;
-    for (int i = 0; i < count(); ++i) {
-        if (QLayoutItem* item = itemAt(i); !item->isEmpty())
-            items << item;
-    }
-    return items;
-}
+{ }
 
 int AdaptiveBoxLayout::rowWidth() const
 {
-    const QList<QLayoutItem*> items = shownItems();
+    const QList<QLayoutItem*> items = shownItems(*this);
     const QMargins m = contentsMargins();
     int width = m.left() + m.right() + std::max(0, spacing()) * std::max<int>(0, int(items.size()) - 1);
     for (QLayoutItem* item : items)
@@ -37,7 +28,7 @@ QSize AdaptiveBoxLayout::minimumSize() const
     const QMargins m = contentsMargins();
     int width = 0;
     int height = 0;
-    for (QLayoutItem* item : shownItems()) {
+    for (QLayoutItem* item : shownItems(*this)) {
         width = std::max(width, item->minimumSize().width());
         height = std::max(height, item->minimumSize().height());
     }
@@ -48,7 +39,7 @@ int AdaptiveBoxLayout::columnsFor(int width) const
 {
     const QMargins m = contentsMargins();
     int widest = 1;
-    for (QLayoutItem* item : shownItems())
+    for (QLayoutItem* item : shownItems(*this))
         widest = std::max(widest, item->minimumSize().width());
     const int gap = std::max(0, spacing());
     return std::max(1, (width - m.left() - m.right() + gap) / (widest + gap));
@@ -56,7 +47,7 @@ int AdaptiveBoxLayout::columnsFor(int width) const
 
 int AdaptiveBoxLayout::wrap(const QRect& rect, bool apply) const
 {
-    const QList<QLayoutItem*> items = shownItems();
+    const QList<QLayoutItem*> items = shownItems(*this);
     const QMargins m = contentsMargins();
     const QRect inner = rect.marginsRemoved(m);
     const int gap = std::max(0, spacing());
@@ -68,7 +59,8 @@ int AdaptiveBoxLayout::wrap(const QRect& rect, bool apply) const
         int rowHeight = 0;
         for (qsizetype i = first; i < last; ++i) {
             QLayoutItem* item = items[i];
-            rowHeight = std::max(rowHeight, item->hasHeightForWidth() ? item->heightForWidth(cell) : item->sizeHint().height());
+            rowHeight = std::max(
+                rowHeight, item->hasHeightForWidth() ? item->heightForWidth(cell) : item->sizeHint().height());
         }
         if (apply) {
             for (qsizetype i = first; i < last; ++i) {
@@ -86,7 +78,7 @@ int AdaptiveBoxLayout::heightForWidth(int width) const
     if (width >= rowWidth()) {
         const QMargins m = contentsMargins();
         int height = 0;
-        for (QLayoutItem* item : shownItems())
+        for (QLayoutItem* item : shownItems(*this))
             height = std::max(height, item->sizeHint().height());
         return height + m.top() + m.bottom();
     }

@@ -20,7 +20,6 @@ public:
     int rowWidth() const;
 
 private:
-    QList<QLayoutItem*> shownItems() const;
     /// How many items share a wrapped row `width` wide.
     int columnsFor(int width) const;
     /// Places the wrapped rows in `rect`, or only measures them; returns their height.

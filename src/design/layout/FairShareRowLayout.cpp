@@ -1,5 +1,7 @@
 #include "design/layout/FairShareRowLayout.h"
 
+#include "design/layout/ShownItems.h"
+
 #include <QStyle>
 #include <QWidget>
 
@@ -12,20 +14,9 @@ FairShareRowLayout::FairShareRowLayout(QWidget* parent)
     : QBoxLayout(QBoxLayout::LeftToRight, parent)
 { }
 
-QList<QLayoutItem*> FairShareRowLayout::shownItems() const
-{
-    // Spacers (a trailing stretch) take what is left over, so they count for nothing here.
-    QList<QLayoutItem*> items;
-    for (int i = 0; i < count(); ++i) {
-        if (QLayoutItem* item = itemAt(i); !item->isEmpty())
-            items << item;
-    }
-    return items;
-}
-
 QSize FairShareRowLayout::minimumSize() const
 {
-    const QList<QLayoutItem*> items = shownItems();
+    const QList<QLayoutItem*> items = shownItems(*this);
     const QMargins m = contentsMargins();
     int width = std::max(0, spacing()) * std::max(0, int(items.size()) - 1);
     int height = 0;
@@ -75,7 +66,7 @@ QList<int> FairShareRowLayout::widths(const QList<int>& least, const QList<int>&
 void FairShareRowLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
-    const QList<QLayoutItem*> items = shownItems();
+    const QList<QLayoutItem*> items = shownItems(*this);
     if (items.isEmpty())
         return;
     const QRect inner = rect.marginsRemoved(contentsMargins());

@@ -20,9 +20,6 @@ public:
     /// `room` (after the gaps): the hints when they fit, otherwise each
     /// hint cut to the highest level that fits, but never below its least.
     static QList<int> widths(const QList<int>& least, const QList<int>& hints, int room);
-
-private:
-    QList<QLayoutItem*> shownItems() const;
 };
 
 } // namespace pennafor

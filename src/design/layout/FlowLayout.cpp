@@ -1,5 +1,7 @@
 #include "design/layout/FlowLayout.h"
 
+#include "design/layout/ShownItems.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -54,10 +56,8 @@ QSize FlowLayout::minimumSize() const
 {
     // As wide as the widest item, so narrow hosts wrap instead of clipping.
     QSize size;
-    for (const QLayoutItem* item : m_items) {
-        if (!item->isEmpty())
-            size = size.expandedTo(m_itemsNarrowToFit ? item->minimumSize() : item->sizeHint());
-    }
+    for (const QLayoutItem* item : shownItems(*this))
+        size = size.expandedTo(m_itemsNarrowToFit ? item->minimumSize() : item->sizeHint());
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
@@ -90,11 +90,7 @@ int FlowLayout::place(const QRect& rect, bool apply) const
 {
     const QMargins m = contentsMargins();
     const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-    QList<QLayoutItem*> shown;
-    for (QLayoutItem* item : m_items) {
-        if (!item->isEmpty())
-            shown << item;
-    }
+    QList<QLayoutItem*> shown = shownItems(*this);
     if (m_lastAtRightEdge && shown.size() >= 2) {
         QLayoutItem* last = shown.takeLast();
         const QSize side = last->sizeHint();

@@ -36,13 +36,6 @@ QString eventRowTr(const char* text)
     return QCoreApplication::translate("EventRow", text);
 }
 
-QFont digitsFont(qreal size, QFont::Weight weight)
-{
-    QFont font = Typography::systemFont(size, weight);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
 /// Pieces placed left to right, each centred on the line's middle.
 class Line {
 public:
@@ -326,14 +319,14 @@ QList<Piece> tagsCell(const EventRowModel& m, const QRectF& rect)
 
 QList<Piece> amountsCell(const EventRowModel& m, const QRectF& rect)
 {
-    const QFont main = digitsFont(12, QFont::Normal);
+    const QFont main = Typography::figures(12, QFont::Normal);
     Piece amount = text(Format::amount(m.amount, m.currency), main, amountColor(m));
     amount.action = Piece::Action::Converter;
     amount.seed = { m.amount, m.currency };
     amount.rect.setSize(textSize(amount.text, main));
     QList<Piece> pieces { amount };
     if (m.baseAmount && m.baseCurrency) {
-        const QFont small = digitsFont(9.5, QFont::Normal);
+        const QFont small = Typography::figures(9.5, QFont::Normal);
         Piece base = text(
             QStringLiteral("≈ ") + Format::amount(*m.baseAmount, m.baseCurrency), small, Theme::quaternaryLabel());
         base.action = Piece::Action::Converter;
@@ -494,8 +487,7 @@ Cell tableCell(const EventRowModel& m, Column column, std::optional<ReceiptEdge>
         cell.pieces = amountsCell(m, rect);
         break;
     case Column::Time: {
-        QFont font = tableFont;
-        font.setStyleHint(QFont::SansSerif);
+        const QFont font = Typography::figures(Typography::pixelSize(tableFont), tableFont.weight());
         const QString time = m.createdOn ? Format::time(*m.createdOn) : QString();
         cell.pieces.append(oneLine(text(time, font, Theme::tertiaryLabel()), rect));
         break;
@@ -524,7 +516,7 @@ Cell totalCell(Column column, const ReceiptFooter& footer, const QRectF& cellRec
             return Theme::amountNegative();
         return v > 0 ? Theme::amountPositive() : Theme::tertiaryLabel();
     };
-    const QFont mainFont = digitsFont(12, QFont::DemiBold);
+    const QFont mainFont = Typography::figures(12, QFont::DemiBold);
     Piece main = text(QStringLiteral("—"), mainFont, Theme::tertiaryLabel());
     if (footer.total && footer.currency) {
         main = text(Format::amount(*footer.total, footer.currency), mainFont, tone(*footer.total));
@@ -538,7 +530,7 @@ Cell totalCell(Column column, const ReceiptFooter& footer, const QRectF& cellRec
     }
     QList<Piece> lines { main };
     if (footer.total && footer.currency && footer.converted && footer.baseTotal) {
-        const QFont small = digitsFont(9.5, QFont::Normal);
+        const QFont small = Typography::figures(9.5, QFont::Normal);
         Piece base = text(QStringLiteral("≈ ") + Format::amount(*footer.baseTotal, footer.baseCurrency), small,
             Theme::quaternaryLabel());
         base.seed = { *footer.baseTotal, footer.baseCurrency };
@@ -601,12 +593,12 @@ Cell headerCell(const DayHeader& h, const QRectF& cellRect, const QFont& font)
         p.seed = { prefix == QStringLiteral("↓") ? -amount : amount, h.currency };
         right.add(p, textSize(p.text, f));
     };
-    const QFont ten = digitsFont(10, QFont::Normal);
+    const QFont ten = Typography::figures(10, QFont::Normal);
     if (h.totals.income > 0)
         money(h.totals.income, QStringLiteral("↑"), ten, Theme::amountPositive());
     if (h.totals.outgo < 0)
         money(-h.totals.outgo, QStringLiteral("↓"), ten, Theme::amountNegative());
-    money(h.totals.net, QString(), digitsFont(11, QFont::Medium),
+    money(h.totals.net, QString(), Typography::figures(11, QFont::Medium),
         h.totals.net < 0 ? Theme::amountNegative() : Theme::amountPositive());
     if (h.totals.partial) {
         Piece mark = symbol(QStringLiteral("exclamationmark.triangle"), Theme::warning());
@@ -698,7 +690,7 @@ QList<Piece> placeSubjectLine(Line& line, qreal spacing, qreal left, qreal right
 /// The amount and, with a base amount and currency, "≈ " and the base amount under it.
 QList<Piece> listAmounts(const EventRowModel& m, QFont::Weight weight, bool act)
 {
-    const QFont main = digitsFont(12, weight);
+    const QFont main = Typography::figures(12, weight);
     Piece amount = text(Format::amount(m.amount, m.currency), main, amountColor(m));
     amount.rect.setSize(textSize(amount.text, main));
     if (act) {
@@ -707,7 +699,7 @@ QList<Piece> listAmounts(const EventRowModel& m, QFont::Weight weight, bool act)
     }
     QList<Piece> pieces { amount };
     if (m.baseAmount && m.baseCurrency) {
-        const QFont small = digitsFont(9.5, QFont::Normal);
+        const QFont small = Typography::figures(9.5, QFont::Normal);
         Piece base = text(
             QStringLiteral("≈ ") + Format::amount(*m.baseAmount, m.baseCurrency), small, Theme::quaternaryLabel());
         base.rect.setSize(textSize(base.text, small));

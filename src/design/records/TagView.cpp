@@ -30,18 +30,11 @@ constexpr qreal labelSpacing = 4;
 constexpr qreal optionSpacing = 6;
 constexpr qreal placeholderWidth = 20;
 
-/// `line` cut to `room` with an ellipsis that follows the last letter kept,
-/// never a space: "City…", not "City …".
+/// `line` cut to `room` with "…", as every cut text of the app and Qt's own
+/// pickers and menus end: a blank before it stays ("City …").
 QString cutName(const QString& line, const QFontMetricsF& metrics, qreal room)
 {
-    QString shown = metrics.elidedText(line, Qt::ElideRight, std::max(0.0, room));
-    if (shown.endsWith(QChar(0x2026))) {
-        qsizetype end = shown.size() - 1;
-        while (end > 0 && shown.at(end - 1).isSpace())
-            --end;
-        shown.remove(end, shown.size() - 1 - end);
-    }
-    return shown;
+    return metrics.elidedText(line, Qt::ElideRight, std::max(0.0, room));
 }
 
 /// A name as a tag draws it whole: on one line, each character kept to its

@@ -10,4 +10,8 @@ inline constexpr int kDurationMs = 350;
 /// How they move: easing in and out.
 inline constexpr QEasingCurve::Type kCurve = QEasingCurve::InOutQuad;
 
+/// How a motion that answers the user at once moves: quick off the mark and
+/// settling softly (a switch's knob, a fade, a highlight coming and going).
+inline constexpr QEasingCurve::Type kEaseOut = QEasingCurve::OutCubic;
+
 } // namespace pennafor::DefaultMotion

@@ -1,5 +1,7 @@
 #include "design/theme/FadeVeil.h"
 
+#include "design/theme/DefaultMotion.h"
+
 #include <QBackingStore>
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -25,7 +27,7 @@ FadeVeil::FadeVeil(QWidget* target, ThemeColor fill)
     setObjectName(QStringLiteral("qt_rubberband"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    m_fading->setEasingCurve(QEasingCurve::OutCubic);
+    m_fading->setEasingCurve(DefaultMotion::kEaseOut);
     // The last step may fall a rounding short of the end: the fade ends on
     // it, a step of the fade still.
     connect(m_fading, &QAbstractAnimation::finished, this, [this] {

@@ -11,6 +11,11 @@ QFont systemFont(qreal pixelSize, QFont::Weight weight)
     return font;
 }
 
+QFont figures(qreal pixelSize, QFont::Weight weight)
+{
+    return systemFont(pixelSize, weight);
+}
+
 QFont resized(QFont font, qreal pixelSize)
 {
     // Sizes are in logical pixels, the unit every layout metric of the design uses.

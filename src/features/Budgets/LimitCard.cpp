@@ -27,12 +27,6 @@ namespace {
 /// The card's padding on every edge.
 constexpr int kCardPadding = 8;
 
-// The system font's digits are already of one width.
-QFont monospacedDigits(QFont font)
-{
-    return font;
-}
-
 } // namespace
 
 /// The card's info line: the window's dates, then the warning level and the
@@ -142,7 +136,7 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     // Amounts: spent of limit, share used.
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(3);
-    const QFont amountFont = monospacedDigits(Typography::systemFont(11));
+    const QFont amountFont = Typography::figures(11);
     m_spent = new AmountButton(LimitRules::finite(limit.currentSpending),
         AmountButton::Options { m_context.currency, amountFont, Theme::secondaryLabel(), false, {}, 1, tr("Spent") },
         this);
@@ -153,7 +147,7 @@ LimitCard::LimitCard(const LimitDTO& limit, Context context, QWidget* parent)
     amounts->addWidget(new TokenLabel(tr("of"), Theme::secondaryLabel(), Typography::systemFont(11), this));
     amounts->addWidget(m_limitButton);
     amounts->addStretch(1);
-    m_used = new TokenLabel(usedText(), tone, monospacedDigits(Typography::systemFont(11, QFont::Medium)), this);
+    m_used = new TokenLabel(usedText(), tone, Typography::figures(11, QFont::Medium), this);
     amounts->addWidget(m_used);
     column->addLayout(amounts);
 
@@ -221,7 +215,6 @@ void LimitCard::fillScope()
         m_tags = new TagChips(m_context.tagNames ? m_context.tagNames(m_limit.tagIds) : QStringList(), 3, this);
         m_scope->addWidget(m_tags);
     }
-    m_scope->addStretch(1);
 }
 
 ThemeColor LimitCard::toneColor(LimitRules::Tone tone)

@@ -15,6 +15,7 @@
 #include "design/kit/Placard.h"
 #include "design/kit/ToolbarButton.h"
 #include "design/symbols/Symbols.h"
+#include "design/theme/DefaultMotion.h"
 #include "design/theme/Theme.h"
 #include "design/theme/TypedText.h"
 #include "features/Budgets/LimitCard.h"
@@ -402,7 +403,7 @@ void LimitsView::animateRing(const QString& id, qreal to)
         return;
     auto* animation = new QVariantAnimation(target);
     animation->setDuration(400);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEasingCurve(DefaultMotion::kEaseOut);
     animation->setStartValue(target->ringOpacity());
     animation->setEndValue(to);
     QPointer<LimitCard> guarded(target);

@@ -12,6 +12,7 @@
 #include "design/kit/SeparatorLine.h"
 #include "design/kit/TokenLabel.h"
 #include "design/theme/ControlSize.h"
+#include "design/theme/DefaultMotion.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 #include "features/Events/CalendarGridView.h"
@@ -136,9 +137,7 @@ CalendarSheet::CalendarSheet(CalendarStore* store, std::function<void(const QStr
         auto* label = new TokenLabel(labels[i].toUpper(), Theme::secondaryLabel(), font, cell);
         label->setAlignment(Qt::AlignCenter);
         pair->addWidget(label, 0, Qt::AlignHCenter);
-        // The system font's digits are of one width already; its minus is the
-        // one every other figure in the app draws.
-        const QFont figureFont = Typography::systemFont(14, QFont::DemiBold);
+        const QFont figureFont = Typography::figures(14, QFont::DemiBold);
         auto* awaited = new TokenLabel(QStringLiteral("—"), Theme::tertiaryLabel(), figureFont, cell);
         // A total's stand-in is the total of the same name; an awaited one is no control.
         awaited->setObjectName(QStringLiteral("calendarTotalAwaited%1").arg(i));
@@ -319,11 +318,11 @@ void CalendarSheet::animateSlide()
     auto* slide = new QPropertyAnimation(m_grid, "slide", group);
     slide->setDuration(240);
     slide->setEndValue(0.0);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->setEasingCurve(DefaultMotion::kEaseOut);
     auto* fade = new QPropertyAnimation(m_grid, "contentOpacity", group);
     fade->setDuration(240);
     fade->setEndValue(1.0);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->setEasingCurve(DefaultMotion::kEaseOut);
     group->addAnimation(slide);
     group->addAnimation(fade);
     group->start(QAbstractAnimation::DeleteWhenStopped);

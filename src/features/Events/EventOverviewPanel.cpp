@@ -131,8 +131,6 @@ public:
         column->addLayout(days);
     }
 
-    CumulativeChart* chart() const { return m_chart; }
-
     /// Shows `points` (two or more) under `caption`.
     void setFigures(const QList<EventOverviewModel::Point>& points, bool negative, const QString& caption)
     {
@@ -296,7 +294,6 @@ void EventOverviewPanel::rebuild()
     // control standing in its place.
     FocusKeeper keepKeyboard(this);
     InspectorParts::clear(m_body);
-    m_chart = nullptr;
     m_chartBlock = nullptr;
     m_count = nullptr;
     m_amounts = {};
@@ -373,7 +370,6 @@ void EventOverviewPanel::showFigures(const EventOverviewModel::Metrics& metrics,
         block = new CumulativeBlock(this);
         m_body->addWidget(block);
         m_chartBlock = block;
-        m_chart = block->chart();
     }
     block->setFigures(metrics.points, metrics.net < 0, tr("Cumulative (%1)").arg(base.value_or(QString())).toUpper());
     block->show();

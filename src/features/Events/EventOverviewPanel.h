@@ -50,7 +50,6 @@ private:
     /// "Loading…", built once and shown while the history is read.
     QWidget* m_loading = nullptr;
     QVBoxLayout* m_body = nullptr;
-    QWidget* m_chart = nullptr;
     QWidget* m_chartBlock = nullptr; ///< the chart with its caption and days
     TokenLabel* m_count = nullptr; ///< the events' count, while the figures show
     std::array<AmountButton*, 3> m_amounts {}; ///< in, out and balance, while the figures show

@@ -3,7 +3,9 @@
 #include "core/events/EventsFeedModel.h"
 #include "design/kit/BorderlessButton.h"
 #include "design/kit/FocusRing.h"
+#include "design/theme/DefaultMotion.h"
 #include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Events/EventsTableAccessible.h"
 #include "support/FocusOrder.h"
 #include "support/TableScroller.h"
@@ -14,6 +16,7 @@
 #include "core/events/EventRowModel.h"
 #include "core/events/FeedSession.h"
 #include "design/lists/PaintPacer.h"
+#include "design/lists/RowHighlight.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -104,14 +107,7 @@ public:
 private:
     void paintFlash(QPainter& painter, const QRect& rect, qreal level) const
     {
-        QColor accent = Theme::accent().resolve(m_table.viewport());
-        accent.setAlphaF(0.22 * level);
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(accent);
-        painter.drawRoundedRect(QRectF(rect).adjusted(2, 2, -2, -2), 5, 5);
-        painter.restore();
+        RowHighlight::paint(painter, QRectF(rect).adjusted(2, 2, -2, -2), 0.22 * level, m_table.viewport());
     }
 
     EventsTable& m_table;
@@ -133,9 +129,8 @@ constexpr std::array<ColumnWidth, 6> kColumnWidths { ColumnWidth { EventsFeedMod
 /// needs when that is more ("12:59 PM" in a 12-hour locale), so a time shows whole.
 int timeColumnWidth(const QFont& tableFont, int minimum)
 {
-    QFont font = tableFont;
-    font.setStyleHint(QFont::SansSerif); // as the cell paints it
-    const QFontMetricsF metrics(font);
+    // In the figures' font, as the cell paints it.
+    const QFontMetricsF metrics(Typography::figures(Typography::pixelSize(tableFont), tableFont.weight()));
     qreal widest = 0;
     // Two-digit hours, morning and evening, in the user's own zone.
     for (const int hour : { 10, 12, 22, 23 }) {
@@ -817,7 +812,7 @@ void EventsTable::setFlashedEventID(const std::optional<QString>& id)
         m_flashFade = new QVariantAnimation(this);
         m_flashFade->setStartValue(0.0);
         m_flashFade->setEndValue(1.0);
-        m_flashFade->setEasingCurve(QEasingCurve::OutCubic);
+        m_flashFade->setEasingCurve(DefaultMotion::kEaseOut);
         connect(m_flashFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
             const qreal progress = value.toReal();
             for (FlashCell* cell : { &m_flashLit, &m_flashLeaving })

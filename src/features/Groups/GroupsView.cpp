@@ -21,6 +21,7 @@
 #include "design/kit/OpenAsSheet.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/TokenLabel.h"
+#include "design/kit/TwoLines.h"
 #include "design/lists/KeyedRows.h"
 #include "design/symbols/SymbolView.h"
 #include "design/symbols/Symbols.h"
@@ -59,18 +60,6 @@ TokenLabel* text(const QString& value, ThemeColor color, const QFont& font, QWid
 TokenLabel* header(const QString& title, QWidget* parent)
 {
     return text(title, Theme::secondaryLabel(), Typography::systemFont(11, QFont::DemiBold), parent);
-}
-
-/// Two lines at the leading end of a row.
-QWidget* twoLines(const QString& first, const QFont& firstFont, const QString& second, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(1);
-    column->addWidget(text(first, Theme::label(), firstFont, box));
-    column->addWidget(text(second, Theme::secondaryLabel(), Typography::systemFont(11), box));
-    return box;
 }
 
 QPushButton* smallButton(const QString& title, const QString& symbol, QWidget* parent)
@@ -479,7 +468,7 @@ QWidget* GroupsView::buildIncomingRow(const InvitationDTO& invitation)
         = invitation.invitedByUser ? TextRules::isolated(invitation.invitedByUser->name) : QStringLiteral("someone");
     const QString second = tr("from %1 · as %2").arg(inviter, invitation.role);
     m_incomingLines.insert(invitation.id, { invitation.groupName, second });
-    line->addWidget(twoLines(invitation.groupName, Typography::systemFont(12, QFont::Medium), second, row));
+    line->addWidget(TwoLines::make(invitation.groupName, Typography::systemFont(12, QFont::Medium), second, row));
     line->addStretch(1);
     auto answer = [this, invitation](bool accept, bool block) {
         QPointer<Session> session(m_session);
@@ -597,7 +586,7 @@ void GroupsView::renderNow()
             auto* row = new QHBoxLayout;
             const QString name = displayName(member.user);
             m_memberLines.insert(member.id, { name, member.user.email });
-            row->addWidget(twoLines(name, Typography::systemFont(12, QFont::Medium), member.user.email, section));
+            row->addWidget(TwoLines::make(name, Typography::systemFont(12, QFont::Medium), member.user.email, section));
             row->addStretch(1);
             if (admin && member.userId != me) {
                 auto* picker = new QComboBox(section);
@@ -641,7 +630,7 @@ void GroupsView::renderNow()
             const QString second = unregistered ? tr("hasn't registered yet — attaches at sign-up")
                                                 : QStringLiteral("invited as ") + invitation.role;
             m_outgoingLines.insert(invitation.id, { invitation.inviteeEmail, second });
-            row->addWidget(twoLines(invitation.inviteeEmail, Typography::systemFont(12), second, section));
+            row->addWidget(TwoLines::make(invitation.inviteeEmail, Typography::systemFont(12), second, section));
             row->addStretch(1);
             if (unregistered) {
                 auto* copy = new BorderlessButton(

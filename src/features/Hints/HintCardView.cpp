@@ -13,6 +13,7 @@
 #include "design/layout/HeightReveal.h"
 #include "design/symbols/SymbolView.h"
 #include "design/theme/ControlSize.h"
+#include "design/theme/DefaultMotion.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 #include "support/AppSection.h"
@@ -119,7 +120,7 @@ HintCardView::HintCardView(const ShellEnvironment& env, QWidget* parent, APIClie
     m_store = new HintsStore(api ? *api : APIClient::shared(), this);
     m_expanding = new QVariantAnimation(this);
     m_expanding->setDuration(180);
-    m_expanding->setEasingCurve(QEasingCurve::OutCubic);
+    m_expanding->setEasingCurve(DefaultMotion::kEaseOut);
     m_expanding->setStartValue(0.0);
     m_expanding->setEndValue(1.0);
     connect(m_expanding, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

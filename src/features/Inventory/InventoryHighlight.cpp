@@ -1,6 +1,7 @@
 #include "features/Inventory/InventoryHighlight.h"
 
-#include <QEasingCurve>
+#include "design/theme/DefaultMotion.h"
+
 #include <QVariantAnimation>
 
 namespace pennafor {
@@ -12,7 +13,7 @@ InventoryHighlight::InventoryHighlight(Delay delay, QObject* parent)
 {
     m_motion->setStartValue(0.0);
     m_motion->setEndValue(1.0);
-    m_motion->setEasingCurve(QEasingCurve::OutCubic);
+    m_motion->setEasingCurve(DefaultMotion::kEaseOut);
     connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const qreal progress = value.toReal();
         m_level = m_levelFrom + (m_levelTo - m_levelFrom) * progress;

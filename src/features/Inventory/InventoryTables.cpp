@@ -5,6 +5,7 @@
 #include "core/session/Session.h"
 #include "core/tagicons/TagIconLabels.h"
 #include "design/kit/CapsuleShape.h"
+#include "design/lists/RowHighlight.h"
 #include "design/records/CellClip.h"
 #include "design/records/EventIconTile.h"
 #include "design/symbols/Symbols.h"
@@ -257,11 +258,7 @@ void InventoryDelegate::paintHighlight(
     const qreal level = m_highlight ? m_highlight->level(index.data(Id).toString()) : 0;
     if (level <= 0)
         return;
-    QColor fill = Theme::accent().resolve(option.widget);
-    fill.setAlphaF(0.22 * level);
-    QPainterPath path;
-    path.addRoundedRect(content.adjusted(-4, 1, 4, -1), 5, 5);
-    painter->fillPath(path, fill);
+    RowHighlight::paint(*painter, content.adjusted(-4, 1, 4, -1), 0.22 * level, option.widget);
 }
 
 void InventoryDelegate::paintAccount(
@@ -305,7 +302,7 @@ void InventoryDelegate::paintAccount(
                                : Theme::label().resolve(w);
         if (archived)
             tone.setAlphaF(tone.alphaF() * 0.55);
-        QFont digits = Typography::systemFont(12);
+        const QFont digits = Typography::figures(12);
         painter->setFont(digits);
         painter->setPen(tone);
         // Cut at its end: right-aligned, a long balance would lose its sign and leading digits.

@@ -62,13 +62,6 @@ BusySpinner* panelSpinner(const QString& name, QWidget* parent)
     return spinner;
 }
 
-QFont monoDigits(qreal size, QFont::Weight weight)
-{
-    // The brand font's digits are of one width already.
-    QFont font = Typography::systemFont(size, weight);
-    return font;
-}
-
 } // namespace
 
 MenuBarPanel::MenuBarPanel(ShellEnvironment env, MenuBarStore& store, APIClient& api, QWidget* parent)
@@ -166,8 +159,9 @@ QWidget* MenuBarPanel::buildOverview()
     m_titles->addStretch(1);
     titleRow->addLayout(m_titles);
     titleRow->addStretch(1);
-    m_today = new AmountButton(
-        0, { std::nullopt, monoDigits(24, QFont::DemiBold), Theme::label(), false, QString(), 1, tr("Today") }, header);
+    m_today = new AmountButton(0,
+        { std::nullopt, Typography::figures(24, QFont::DemiBold), Theme::label(), false, QString(), 1, tr("Today") },
+        header);
     m_today->setObjectName(QStringLiteral("todayAmount"));
     // The row stands on the first text baseline (see alignTitleBaselines).
     titleRow->addWidget(m_today, 0, Qt::AlignTop);
@@ -183,7 +177,7 @@ QWidget* MenuBarPanel::buildOverview()
         auto* pair = new QHBoxLayout;
         pair->setSpacing(4);
         pair->addWidget(new TokenLabel(label, Theme::tertiaryLabel(), Typography::systemFont(10.5), m_stats));
-        value = new TokenLabel(QString(), Theme::secondaryLabel(), monoDigits(10.5, QFont::Medium), m_stats);
+        value = new TokenLabel(QString(), Theme::secondaryLabel(), Typography::figures(10.5, QFont::Medium), m_stats);
         pair->addWidget(value);
         return pair;
     };
@@ -445,8 +439,8 @@ void MenuBarPanel::renderPresets()
         line->addWidget(accountName);
         const std::optional<QString> code = m_session->currencyCode(suggestion.transactionAccountId);
         auto* amount = new TokenLabel(Format::amount(suggestion.amount, code),
-            suggestion.amount < 0 ? Theme::amountNegative() : Theme::amountPositive(), monoDigits(12, QFont::Normal),
-            row);
+            suggestion.amount < 0 ? Theme::amountNegative() : Theme::amountPositive(),
+            Typography::figures(12, QFont::Normal), row);
         amount->setObjectName(QStringLiteral("presetAmount"));
         line->addWidget(amount);
         for (QLabel* label : row->findChildren<QLabel*>())

@@ -11,6 +11,7 @@
 #include "design/kit/ProminentButton.h"
 #include "design/kit/TokenLabel.h"
 #include "design/kit/ToolbarButton.h"
+#include "design/kit/TwoLines.h"
 #include "design/lists/KeyedRows.h"
 #include "design/symbols/Symbols.h"
 #include "design/theme/ControlSize.h"
@@ -25,7 +26,6 @@
 #include "support/Navigator.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -278,20 +278,11 @@ QWidget* NotificationsView::invitationRow(const InvitationDTO& invitation)
     row->setObjectName(QStringLiteral("invitation-") + invitation.id);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto* group = new QLabel(TextRules::shownCharacters(TextRules::onOneLine(invitation.groupName)), row);
-    group->setTextFormat(Qt::PlainText);
-    group->setFont(Typography::systemFont(12, QFont::Medium));
     const QString inviter = invitation.invitedByUser
         ? TextRules::isolated(TextRules::onOneLine(invitation.invitedByUser->name))
         : tr("someone");
-    auto* from = new TokenLabel(
-        tr("from %1 · as %2").arg(inviter, invitation.role), Theme::secondaryLabel(), Typography::systemFont(11), row);
-    from->setTextFormat(Qt::PlainText);
-    texts->addWidget(group);
-    texts->addWidget(from);
-    line->addLayout(texts);
+    line->addWidget(TwoLines::make(invitation.groupName, Typography::systemFont(12, QFont::Medium),
+        tr("from %1 · as %2").arg(inviter, invitation.role), row));
     line->addStretch();
 
     auto* accept = new ProminentButton(tr("Accept"), Theme::accent(), row);

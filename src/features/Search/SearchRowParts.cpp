@@ -48,13 +48,6 @@ QWidget* SearchRowParts::dot(const ThemeColor& color, int side, QWidget* parent)
     return new ColorDot(color, side, parent);
 }
 
-QFont SearchRowParts::digits(qreal size, QFont::Weight weight)
-{
-    QFont font = Typography::systemFont(size, weight);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
 QString SearchRowParts::spokenEvent(const EventRowModel& shown)
 {
     const QString subject

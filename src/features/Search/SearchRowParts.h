@@ -23,8 +23,6 @@ QWidget* symbolTitle(const QString& symbol, const QString& title, const ThemeCol
     QWidget* parent, int symbolFrame = 0);
 /// A filled circle in a colour token.
 QWidget* dot(const ThemeColor& color, int side, QWidget* parent);
-/// Digits that line up: the system font with a fixed-width-digit hint.
-QFont digits(qreal size, QFont::Weight weight = QFont::Normal);
 /// What a screen reader reads of an event's result row: its subject, day and amount.
 QString spokenEvent(const EventRowModel& shown);
 

@@ -139,12 +139,12 @@ QWidget* UniversalSuggestions::budgetRow(const LimitDTO& budget, QWidget* parent
     const QString spent
         = tr("%1 of %2")
               .arg(Format::amount(budget.currentSpending, currency), Format::amount(budget.amountLimit, currency));
-    auto* spentLabel = SearchRowParts::text(spent, Theme::tertiaryLabel(), SearchRowParts::digits(10), label);
+    auto* spentLabel = SearchRowParts::text(spent, Theme::tertiaryLabel(), Typography::figures(10), label);
     spentLabel->setObjectName(QStringLiteral("budgetSpent"));
     figures->addWidget(spentLabel, 1);
     auto* percent = SearchRowParts::text(cFormat("%.0f%%", budget.currentPercentage),
         budget.isTriggered ? Theme::amountNegative() : Theme::secondaryLabel(),
-        SearchRowParts::digits(10, QFont::DemiBold), label);
+        Typography::figures(10, QFont::DemiBold), label);
     percent->setObjectName(QStringLiteral("budgetPercent"));
     percent->setElided(false);
     figures->addWidget(percent);
@@ -199,7 +199,7 @@ QWidget* UniversalSuggestions::accountRow(const TransactionAccountDTO& account, 
     const std::optional<QString> currency
         = m_env.appSession ? m_env.appSession->currencyCode(account.id) : std::nullopt;
     auto* balance = SearchRowParts::text(Format::amount(account.lifetimeBalance, currency),
-        account.lifetimeBalance < 0 ? Theme::amountNegative() : Theme::secondaryLabel(), SearchRowParts::digits(11),
+        account.lifetimeBalance < 0 ? Theme::amountNegative() : Theme::secondaryLabel(), Typography::figures(11),
         label);
     balance->setObjectName(QStringLiteral("accountBalance"));
     column->addWidget(balance);

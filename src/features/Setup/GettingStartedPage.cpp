@@ -96,7 +96,7 @@ GettingStartedPage::GettingStartedPage(SetupModel* model, QWidget* parent)
     for (const Example& example : examples()) {
         auto* row = new QHBoxLayout;
         auto* label = new TokenLabel(tr(example.label), Theme::label(), Typography::systemFont(11.5), box);
-        QFont digits = Typography::systemFont(11.5, QFont::Medium);
+        const QFont digits = Typography::figures(11.5, QFont::Medium);
         auto* amount = new TokenLabel(QString::fromUtf8(example.amount),
             example.positive ? Theme::amountPositive() : Theme::amountNegative(), digits, box);
         amount->setObjectName(QStringLiteral("exampleAmount"));

@@ -5,6 +5,7 @@
 #include "design/keyboard/SpokenRow.h"
 #include "design/kit/ProminentButton.h"
 #include "design/kit/TokenLabel.h"
+#include "design/kit/TwoLines.h"
 #include "design/theme/ControlSize.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
@@ -48,19 +49,10 @@ void InvitationsSection::rebuild()
         auto* row = new QWidget(m_rows);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        auto* name = new TokenLabel(TextRules::shownCharacters(invitation.groupName), Theme::label(),
-            Typography::systemFont(12, QFont::Medium), row);
-        name->setTextFormat(Qt::PlainText);
         const QString inviter
             = invitation.invitedByUser ? TextRules::isolated(invitation.invitedByUser->name) : tr("someone");
-        auto* by = new TokenLabel(tr("by %1 · as %2").arg(inviter, invitation.role), Theme::secondaryLabel(),
-            Typography::systemFont(11), row);
-        by->setTextFormat(Qt::PlainText);
-        texts->addWidget(name);
-        texts->addWidget(by);
-        line->addLayout(texts);
+        line->addWidget(TwoLines::make(invitation.groupName, Typography::systemFont(12, QFont::Medium),
+            tr("by %1 · as %2").arg(inviter, invitation.role), row));
         line->addStretch();
         auto* join = new ProminentButton(tr("Join"), Theme::accent(), row);
         setSmallControlSize(join);

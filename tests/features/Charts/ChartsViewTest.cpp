@@ -22,6 +22,7 @@
 #include "design/lists/LazyViewport.h"
 #include "design/records/EventRowView.h"
 #include "design/theme/BrandFonts.h"
+#include "design/theme/DefaultMotion.h"
 #include "design/theme/DesignResources.h"
 #include "design/theme/FadeVeil.h"
 #include "design/theme/Theme.h"
@@ -1445,7 +1446,8 @@ TEST_F(ChartsScreen, AHeldAnswerWithOtherTagRowsFadesEveryCardBackCategoriesIncl
     };
     const auto allAt = [&](qreal opacity) {
         const QList<ChartCard*> now = cards();
-        return std::all_of(now.cbegin(), now.cend(), [opacity](ChartCard* c) { return c->contentOpacity() == opacity; });
+        return std::all_of(
+            now.cbegin(), now.cend(), [opacity](ChartCard* c) { return c->contentOpacity() == opacity; });
     };
 
     // Another period, whose spending falls on other tags: its overview waits
@@ -1492,8 +1494,8 @@ TEST_F(ChartsScreen, AHeldAnswerWithOtherTagRowsFadesEveryCardBackCategoriesIncl
     CategoriesSection* after = shownCategories();
     ASSERT_TRUE(after);
     ASSERT_NE(after, before.data()) << "the other tag rows built the categories anew";
-    ASSERT_TRUE(std::any_of(fades.cbegin(), fades.cend(),
-        [&](const Fade& f) { return f.card == after->findChild<ChartCard*>(); }));
+    ASSERT_TRUE(std::any_of(
+        fades.cbegin(), fades.cend(), [&](const Fade& f) { return f.card == after->findChild<ChartCard*>(); }));
     ASSERT_GE(fades.size(), 3);
 
     // Each card's content as painted from here: its veil's opacity at each paint.
@@ -1516,7 +1518,7 @@ TEST_F(ChartsScreen, AHeldAnswerWithOtherTagRowsFadesEveryCardBackCategoriesIncl
         EXPECT_EQ(fade.motion->state(), QAbstractAnimation::Paused) << "on its way up";
         EXPECT_EQ(fade.motion->endValue().toReal(), 1.0);
         EXPECT_EQ(fade.motion->duration(), 180);
-        EXPECT_EQ(fade.motion->easingCurve().type(), QEasingCurve::OutCubic);
+        EXPECT_EQ(fade.motion->easingCurve().type(), DefaultMotion::kEaseOut);
     }
     // Three frames of the way back, each painted as it stands.
     for (const int at : { 30, 75, 130 }) {

@@ -8,6 +8,7 @@
 #include "design/charts/StatTile.h"
 #include "design/kit/AmountButton.h"
 #include "design/kit/TokenLabel.h"
+#include "design/theme/DefaultMotion.h"
 #include "features/Charts/BalanceLineChart.h"
 #include "features/Charts/BarChart.h"
 #include "features/Charts/CashflowSection.h"
@@ -340,7 +341,7 @@ TEST_F(SectionsTakeFigures, AKeptCardFadesBackFromDimmedOnceItsFiguresAreIn)
         const auto* fade = card->findChild<QPropertyAnimation*>();
         atEnd = AtEnd { card->contentOpacity(),
             fade && fade->state() == QAbstractAnimation::Running && fade->endValue().toReal() == 1
-                && fade->duration() == 180 && fade->easingCurve().type() == QEasingCurve::OutCubic };
+                && fade->duration() == 180 && fade->easingCurve().type() == DefaultMotion::kEaseOut };
     });
     edits.insert("flow", replacing(R"("net":600)", R"("net":640)"));
     liveChange();

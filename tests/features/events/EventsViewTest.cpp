@@ -6,6 +6,7 @@
 #include "core/events/EventsStore.h"
 #include "design/kit/Alert.h"
 #include "design/theme/Theme.h"
+#include "design/theme/Typography.h"
 #include "features/Events/EventsTable.h"
 #include "features/Events/FilterMenu.h"
 #include "features/Events/FilterPillsRow.h"
@@ -829,8 +830,8 @@ TEST(EventsView, TheTimeColumnIs48WideOrWhatAWholeTimeNeeds)
         const int width = view->table()->columnWidth(EventsFeedModel::Time);
         EXPECT_EQ(width > 48, c.wider);
         EXPECT_GE(width, 48);
-        QFont font = view->table()->font();
-        font.setStyleHint(QFont::SansSerif);
+        const QFont tableFont = view->table()->font();
+        const QFont font = Typography::figures(Typography::pixelSize(tableFont), tableFont.weight());
         for (const char* utc : { "2026-01-01T10:58:00Z", "2026-01-01T22:58:00Z" })
             EXPECT_LE(QFontMetricsF(font).horizontalAdvance(Format::time(QString::fromLatin1(utc))), width - 8) << utc;
     }

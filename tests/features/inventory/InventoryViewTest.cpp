@@ -8,6 +8,7 @@
 #include "design/kit/AmountButton.h"
 #include "design/kit/InlineFailure.h"
 #include "design/kit/Popover.h"
+#include "design/theme/DefaultMotion.h"
 #include "design/theme/Theme.h"
 #include "design/theme/Typography.h"
 #include "features/Inventory/AccountEditor.h"
@@ -265,9 +266,9 @@ TEST_F(InventoryViewTest, AHighlightHoldsTwoAndAHalfSecondsAndTheSameRowAgainEnd
         if (c.againTag || c.againAccount) {
             at(1000ms);
             if (c.byNotice) {
-                AppNotices::instance().postDomain(DomainBroadcast {
-                    c.againTag ? DomainEventType::TagChanged : DomainEventType::AccountChanged, QStringLiteral("g1"),
-                    c.againTag ? c.againTag : c.againAccount, {}, {} });
+                AppNotices::instance().postDomain(
+                    DomainBroadcast { c.againTag ? DomainEventType::TagChanged : DomainEventType::AccountChanged,
+                        QStringLiteral("g1"), c.againTag ? c.againTag : c.againAccount, {}, {} });
             } else {
                 navigator.openInventory(c.againTag, c.againAccount);
             }
@@ -297,7 +298,7 @@ TEST_F(InventoryViewTest, HighlightEasesInAndOutAndHandsOverBetweenRows)
     h.flash(QStringLiteral("t1"));
     EXPECT_EQ(motion.state(), QAbstractAnimation::Running);
     EXPECT_EQ(motion.duration(), 500);
-    EXPECT_EQ(motion.easingCurve().type(), QEasingCurve::OutCubic);
+    EXPECT_EQ(motion.easingCurve().type(), DefaultMotion::kEaseOut);
     EXPECT_EQ(at(0).first, 0);
     const qreal early = at(125).first;
     EXPECT_GT(early, 0.25); // eases out: most of the way in the first quarter
@@ -317,7 +318,7 @@ TEST_F(InventoryViewTest, HighlightEasesInAndOutAndHandsOverBetweenRows)
     clock.advance(2500ms);
     EXPECT_TRUE(h.isFading());
     EXPECT_EQ(motion.duration(), 600);
-    EXPECT_EQ(motion.easingCurve().type(), QEasingCurve::OutCubic);
+    EXPECT_EQ(motion.easingCurve().type(), DefaultMotion::kEaseOut);
     EXPECT_EQ(at(0).second, 1);
     const qreal fading = at(300).second;
     EXPECT_GT(fading, 0);
