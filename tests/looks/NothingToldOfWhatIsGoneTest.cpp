@@ -12,14 +12,15 @@
 #include "design/kit/KeptFileDialog.h"
 #include "design/kit/OpenAsSheet.h"
 #include "design/records/EventRowView.h"
+#include "design/records/PhotoDisclaimer.h"
 #include "features/Charts/ChartsFixtures.h"
 #include "features/Charts/ChartsView.h"
 #include "features/EventEditor/EventEditorView.h"
 #include "features/EventEditor/EventPhotosRow.h"
-#include "design/records/PhotoDisclaimer.h"
 #include "features/Events/EventOverviewPanel.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Events/EventsView.h"
+#include "features/Groups/GroupsView.h"
 #include "features/overview/OverviewFixture.h"
 #include "looks/HeldWork.h"
 #include "shell/AppSheets.h"
@@ -159,8 +160,8 @@ private:
         Announcement::afterPendingWork(&m_context, [this, at] {
             Told& t = m_told[at];
             const auto* widget = qobject_cast<const QWidget*>(t.about.data());
-            t.goneByTheLoopsEnd = t.wasAbout
-                && (t.about.isNull() || (widget && !widget->isWindow() && !widget->window()->isVisible()));
+            t.goneByTheLoopsEnd
+                = t.wasAbout && (t.about.isNull() || (widget && !widget->isWindow() && !widget->window()->isVisible()));
         });
     }
 
@@ -246,9 +247,8 @@ const QList<GoneCase>& goneCases()
                         env.service.routes["GET /groups/g1/reporting/events/grouped/items"]
                             = json(200, historyOf(change));
                         fromTheLoop(panel, [] { AppNotices::instance().postDomain(DomainBroadcast::resync()); });
-                        ASSERT_TRUE(test::waitUntil([&] {
-                            return !panel->model().loading() && panel->metricTexts() != before;
-                        }));
+                        ASSERT_TRUE(test::waitUntil(
+                            [&] { return !panel->model().loading() && panel->metricTexts() != before; }));
                         EXPECT_TRUE(panel->chartShown());
                         ++*changes;
                     }
@@ -256,9 +256,25 @@ const QList<GoneCase>& goneCases()
                 scene.done = [panel, changes] { return *changes == 3 && panel->chartShown(); };
                 scene.somethingTold = false;
                 // Shown with figures before the changes come.
-                scene.keep.emplace_back(static_cast<void*>(nullptr), [](void*) {
-                    QSettings().remove(QStringLiteral("pennafor2.overviewRange.mode"));
-                });
+                scene.keep.emplace_back(static_cast<void*>(nullptr),
+                    [](void*) { QSettings().remove(QStringLiteral("pennafor2.overviewRange.mode")); });
+            } },
+        { "the group window opening, its loads answering with nothing new",
+            [](FeatureEnv& env, GoneScene& scene) {
+                env.service.routes["GET /groups/g1/invitations"] = json(200, "[]");
+                auto* window = kept(scene, new QWidget);
+                window->resize(680, 560);
+                auto* column = new QVBoxLayout(window);
+                scene.window = window;
+                auto loaded = std::make_shared<bool>(false);
+                scene.act = [&env, window, column, loaded] {
+                    auto* groups = new GroupsView(env.env(), window);
+                    column->addWidget(groups);
+                    // The opening's own loads, and one more as a change elsewhere asks for it.
+                    test::awaitVoid(groups->loadInvitations());
+                    *loaded = true;
+                };
+                scene.done = [loaded] { return *loaded; };
             } },
     };
     return cases;

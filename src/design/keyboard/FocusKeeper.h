@@ -137,6 +137,10 @@ public:
         bool shown = false; ///< it was on screen, so its centres mean something
         bool held = false; ///< the view itself held the keyboard, having no controls
         QPointer<QWidget> leaving; ///< widgets inside it count as gone already
+        /// The way back from the sheet over the window, where it leads to this
+        /// place's widget: it follows the keyboard to the control built in
+        /// that widget's place.
+        std::weak_ptr<Place> wayBack;
     };
 
 private:
@@ -151,8 +155,10 @@ private:
     static FocusKeeper* keeperOf(const QWidget* focused);
     /// Places the keyboard as the keeper goes.
     void placeKeyboard();
-    /// Gives the keyboard back to `host` at `place` as the sheet over it has closed.
-    static void comeBack(QWidget* host, const std::shared_ptr<Place>& place);
+    /// Gives the keyboard back to `host` at `place` as the sheet over it has
+    /// closed. `closedFromWithin`: the member closed it from the sheet itself,
+    /// so a window the window system made active meanwhile is not theirs.
+    static void comeBack(QWidget* host, const std::shared_ptr<Place>& place, bool closedFromWithin);
 
     std::shared_ptr<Place> m_place;
     std::unique_ptr<Lift> m_lift;
