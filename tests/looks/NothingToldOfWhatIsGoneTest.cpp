@@ -275,6 +275,8 @@ const QList<GoneCase>& goneCases()
                     *loaded = true;
                 };
                 scene.done = [loaded] { return *loaded; };
+                // The page only comes: what of it is told depends on when it first shows.
+                scene.somethingTold = false;
             } },
     };
     return cases;

@@ -93,110 +93,120 @@ TEST(WayBackFromGroupSheets, EscapeAndDiscardPutTheKeyboardOnceOnTheOpenerInTheG
     for (const GroupSheet& kind : { kCreate, kRename, kInvite }) {
         for (const bool rebuilt : { false, true }) {
             for (const bool fromPrimary : { false, true }) {
-                SCOPED_TRACE(std::string(kind.name) + (rebuilt ? ", the page built anew under it" : "")
-                    + (fromPrimary ? ", Escape on its refused button" : ", Escape in its field"));
-                FeatureEnv env;
-                env.service.routes["GET /groups/g1/invitations"] = json(200, "[]");
-                // Whatever the sheets send is refused.
-                env.service.server.setHandler([&env](const RecordedRequest& r) {
-                    const QByteArray key = r.method + ' ' + r.path();
-                    if (r.method == "GET")
-                        return env.service.routes.value(
-                            key, json(404, R"({"error":"not_found","message":"No route"})"));
-                    return json(400, R"({"error":"validation","message":"Not now."})");
-                });
+                for (const bool takenInAtOnce : { false, true }) {
+                    SCOPED_TRACE(std::string(kind.name) + (rebuilt ? ", the page built anew under it" : "")
+                        + (fromPrimary ? ", Escape on its refused button" : ", Escape in its field")
+                        + (takenInAtOnce ? ", the main window made active at once"
+                                         : ", the main window's activation asked"));
+                    FeatureEnv env;
+                    env.service.routes["GET /groups/g1/invitations"] = json(200, "[]");
+                    // Whatever the sheets send is refused.
+                    env.service.server.setHandler([&env](const RecordedRequest& r) {
+                        const QByteArray key = r.method + ' ' + r.path();
+                        if (r.method == "GET")
+                            return env.service.routes.value(
+                                key, json(404, R"({"error":"not_found","message":"No route"})"));
+                        return json(400, R"({"error":"validation","message":"Not now."})");
+                    });
 
-                // The main window, its keyboard on a card; the group window over it.
-                QWidget main;
-                auto* card = new QPushButton(QStringLiteral("Groceries budget"), &main);
-                (new QVBoxLayout(&main))->addWidget(card);
-                main.resize(600, 400);
-                ASSERT_TRUE(bringToFront(&main));
-                card->setFocus(Qt::TabFocusReason);
-                GroupsView groups(env.env());
-                groups.resize(680, 560);
-                ASSERT_TRUE(bringToFront(&groups));
-                groups.setAttribute(Qt::WA_KeyboardFocusChange);
-                ASSERT_TRUE(settledAfter(&groups));
-                QPointer<QPushButton> opener
-                    = keyboardOn<QPushButton>([&]() -> QPushButton* { return kind.opener(groups); });
-                ASSERT_TRUE(opener);
-                const QString openerName = accessibleNameOf(opener);
-
-                QTest::keyClick(opener, Qt::Key_Space);
-                QPointer<QDialog> sheet;
-                ASSERT_TRUE(test::waitUntil([&] { return (sheet = groups.sheet()) != nullptr; }));
-                sheet->activateWindow();
-                ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
-                sheet->setAttribute(Qt::WA_KeyboardFocusChange);
-                QLineEdit* field = kind.field(sheet);
-                ASSERT_TRUE(keyboardOn<QWidget>([field]() -> QWidget* { return field; }));
-                QTest::keyClicks(field, kind.typed);
-                QWidget* escapeFrom = field;
-                if (fromPrimary) {
-                    QPushButton* primary = kind.primary(sheet);
-                    ASSERT_TRUE(keyboardOn<QWidget>([primary]() -> QWidget* { return primary; }));
-                    QTest::keyClick(primary, Qt::Key_Space);
-                    const auto failureShows = [&] {
-                        const QList<InlineFailure*> failures = sheet->findChildren<InlineFailure*>();
-                        return std::any_of(
-                            failures.begin(), failures.end(), [](InlineFailure* f) { return f->isVisible(); });
-                    };
-                    ASSERT_TRUE(test::waitUntil([&] {
-                        return failureShows() && primary->isEnabled() && primary->hasFocus();
-                    })) << "the keyboard is on "
-                        << accessibleNameOf(QApplication::focusWidget()).toStdString();
-                    escapeFrom = primary;
-                }
-                if (rebuilt) {
-                    // An invitation someone sent meanwhile: the page is shown anew, its buttons new.
-                    env.service.routes["GET /groups/g1/invitations"] = json(200,
-                        R"([{"id":"i7","groupId":"g1","inviteeEmail":"bo@example.com",)"
-                        R"("role":"observer","status":"pending"}])");
-                    AppNotices::instance().postDomain(DomainBroadcast::resync(QStringLiteral("g1")));
-                    ASSERT_TRUE(test::waitUntil([&] { return !opener && groups.outgoingSection(); }))
-                        << "the page was not built anew";
+                    // The main window, its keyboard on a card; the group window over it.
+                    QWidget main;
+                    auto* card = new QPushButton(QStringLiteral("Groceries budget"), &main);
+                    (new QVBoxLayout(&main))->addWidget(card);
+                    main.resize(600, 400);
+                    ASSERT_TRUE(bringToFront(&main));
+                    card->setFocus(Qt::TabFocusReason);
+                    GroupsView groups(env.env());
+                    groups.resize(680, 560);
+                    ASSERT_TRUE(bringToFront(&groups));
+                    groups.setAttribute(Qt::WA_KeyboardFocusChange);
                     ASSERT_TRUE(settledAfter(&groups));
-                }
+                    QPointer<QPushButton> opener
+                        = keyboardOn<QPushButton>([&]() -> QPushButton* { return kind.opener(groups); });
+                    ASSERT_TRUE(opener);
+                    const QString openerName = accessibleNameOf(opener);
 
-                QTest::keyClick(escapeFrom, Qt::Key_Escape);
-                QMessageBox* box = nullptr;
-                ASSERT_TRUE(test::waitUntil([&] { return (box = discardQuestion()) != nullptr; }));
-                box->activateWindow();
-                ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == box; }));
-                QAbstractButton* discard = nullptr;
-                for (QAbstractButton* button : box->buttons()) {
-                    if (button->text() == QLatin1String("Discard"))
-                        discard = button;
-                }
-                ASSERT_TRUE(discard);
-                ASSERT_TRUE(keyboardOn<QWidget>([discard]() -> QWidget* { return discard; }));
+                    QTest::keyClick(opener, Qt::Key_Space);
+                    QPointer<QDialog> sheet;
+                    ASSERT_TRUE(test::waitUntil([&] { return (sheet = groups.sheet()) != nullptr; }));
+                    sheet->activateWindow();
+                    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+                    sheet->setAttribute(Qt::WA_KeyboardFocusChange);
+                    QLineEdit* field = kind.field(sheet);
+                    ASSERT_TRUE(keyboardOn<QWidget>([field]() -> QWidget* { return field; }));
+                    QTest::keyClicks(field, kind.typed);
+                    QWidget* escapeFrom = field;
+                    if (fromPrimary) {
+                        QPushButton* primary = kind.primary(sheet);
+                        ASSERT_TRUE(keyboardOn<QWidget>([primary]() -> QWidget* { return primary; }));
+                        QTest::keyClick(primary, Qt::Key_Space);
+                        const auto failureShows = [&] {
+                            const QList<InlineFailure*> failures = sheet->findChildren<InlineFailure*>();
+                            return std::any_of(
+                                failures.begin(), failures.end(), [](InlineFailure* f) { return f->isVisible(); });
+                        };
+                        ASSERT_TRUE(test::waitUntil([&] {
+                            return failureShows() && primary->isEnabled() && primary->hasFocus();
+                        })) << "the keyboard is on "
+                            << accessibleNameOf(QApplication::focusWidget()).toStdString();
+                        escapeFrom = primary;
+                    }
+                    if (rebuilt) {
+                        // An invitation someone sent meanwhile: the page is shown anew, its buttons new.
+                        env.service.routes["GET /groups/g1/invitations"] = json(200,
+                            R"([{"id":"i7","groupId":"g1","inviteeEmail":"bo@example.com",)"
+                            R"("role":"observer","status":"pending"}])");
+                        AppNotices::instance().postDomain(DomainBroadcast::resync(QStringLiteral("g1")));
+                        ASSERT_TRUE(test::waitUntil([&] { return !opener && groups.outgoingSection(); }))
+                            << "the page was not built anew";
+                        ASSERT_TRUE(settledAfter(&groups));
+                    }
 
-                // As the sheet goes, the window system hands the keyboard to
-                // the main window, before the way back into the group window runs.
-                QObject::connect(sheet, &QDialog::finished, &main, [&main] { main.activateWindow(); });
-                ToldToAReader told;
-                QTest::keyClick(discard, Qt::Key_Space);
-                // In the group window as the window system has it too, and heard there.
-                const auto landed = [&] {
+                    QTest::keyClick(escapeFrom, Qt::Key_Escape);
+                    QMessageBox* box = nullptr;
+                    ASSERT_TRUE(test::waitUntil([&] { return (box = discardQuestion()) != nullptr; }));
+                    box->activateWindow();
+                    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == box; }));
+                    QAbstractButton* discard = nullptr;
+                    for (QAbstractButton* button : box->buttons()) {
+                        if (button->text() == QLatin1String("Discard"))
+                            discard = button;
+                    }
+                    ASSERT_TRUE(discard);
+                    ASSERT_TRUE(keyboardOn<QWidget>([discard]() -> QWidget* { return discard; }));
+
+                    // As the sheet goes, before the way back into the group window
+                    // runs, the window system hands the keyboard to the main window:
+                    // its word taken in at once, or on its way.
+                    QObject::connect(sheet, &QDialog::finished, &main, [&main, takenInAtOnce] {
+                        if (takenInAtOnce)
+                            QApplication::setActiveWindow(&main);
+                        else
+                            main.activateWindow();
+                    });
+                    ToldToAReader told;
+                    QTest::keyClick(discard, Qt::Key_Space);
+                    // In the group window as the window system has it too, and heard there.
+                    const auto landed = [&] {
+                        QPushButton* now = kind.opener(groups);
+                        return !sheet && now && QApplication::activeWindow() == &groups
+                            && QGuiApplication::focusWindow() == groups.windowHandle()
+                            && QApplication::focusWidget() == now;
+                    };
+                    EXPECT_TRUE(test::waitUntil([&] { return landed() && !ToldToAReader::focus().isEmpty(); }))
+                        << "the keyboard is on " << accessibleNameOf(QApplication::focusWidget()).toStdString()
+                        << " in " << (QApplication::activeWindow() == &main ? "the main window" : "another window");
+                    ASSERT_TRUE(settledAfter(&groups));
+                    EXPECT_TRUE(landed()) << "it did not stay";
+
                     QPushButton* now = kind.opener(groups);
-                    return !sheet && now && QApplication::activeWindow() == &groups
-                        && QGuiApplication::focusWindow() == groups.windowHandle()
-                        && QApplication::focusWidget() == now;
-                };
-                EXPECT_TRUE(test::waitUntil([&] { return landed() && !ToldToAReader::focus().isEmpty(); }))
-                    << "the keyboard is on " << accessibleNameOf(QApplication::focusWidget()).toStdString() << " in "
-                    << (QApplication::activeWindow() == &main ? "the main window" : "another window");
-                ASSERT_TRUE(settledAfter(&groups));
-                EXPECT_TRUE(landed()) << "it did not stay";
-
-                QPushButton* now = kind.opener(groups);
-                EXPECT_EQ(ToldToAReader::focus(), QStringList { openerName })
-                    << ToldToAReader::focus().join(QStringLiteral(" | ")).toStdString();
-                EXPECT_EQ(ToldToAReader::focusOn(now), 1);
-                EXPECT_EQ(ToldToAReader::focusOn(card), 0) << "the main window's card was heard";
-                groups.hide();
-                main.hide();
+                    EXPECT_EQ(ToldToAReader::focus(), QStringList { openerName })
+                        << ToldToAReader::focus().join(QStringLiteral(" | ")).toStdString();
+                    EXPECT_EQ(ToldToAReader::focusOn(now), 1);
+                    EXPECT_EQ(ToldToAReader::focusOn(card), 0) << "the main window's card was heard";
+                    groups.hide();
+                    main.hide();
+                }
             }
         }
     }
