@@ -152,13 +152,19 @@ TEST(WayBackFromGroupSheets, EscapeAndDiscardPutTheKeyboardOnceOnTheOpenerInTheG
                         escapeFrom = primary;
                     }
                     if (rebuilt) {
-                        // An invitation someone sent meanwhile: the page is shown anew, its buttons new.
+                        // Invitations sent meanwhile, by another admin and to the
+                        // member: the page is shown anew, its buttons new and
+                        // lower down than the ones the sheet was opened from.
                         env.service.routes["GET /groups/g1/invitations"] = json(200,
                             R"([{"id":"i7","groupId":"g1","inviteeEmail":"bo@example.com",)"
                             R"("role":"observer","status":"pending"}])");
+                        env.service.routes["GET /invitations/pending"] = json(200,
+                            R"([{"id":"p1","groupId":"g9","groupName":"Lake","role":"contributor",)"
+                            R"("status":"pending","inviteeEmail":"ada@example.com"}])");
                         AppNotices::instance().postDomain(DomainBroadcast::resync(QStringLiteral("g1")));
-                        ASSERT_TRUE(test::waitUntil([&] { return !opener && groups.outgoingSection(); }))
-                            << "the page was not built anew";
+                        ASSERT_TRUE(test::waitUntil([&] {
+                            return !opener && groups.outgoingSection() && groups.incomingSection();
+                        })) << "the page was not built anew";
                         ASSERT_TRUE(settledAfter(&groups));
                     }
 
