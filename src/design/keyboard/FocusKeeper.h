@@ -85,7 +85,12 @@ public:
 
     /// When `sheet` (a sheet or dialog about to open) closes, its parent's
     /// window is made active again and the control that has the focus there
-    /// now gets it back, or the one standing in its place.
+    /// now gets it back, or the one standing in its place (a keeper that
+    /// builds the page anew under the sheet moves the way back to it). Closed
+    /// by the member from within, it comes back there once, also where the
+    /// window system hands the keyboard to another window of the app first;
+    /// where the member had gone to another window while it was open, the
+    /// keyboard stays there.
     static void returnFocusAfter(QDialog* sheet);
     /// The control the keyboard comes back to in `window` when the sheet open
     /// over it closes; null while no sheet is open, or when it comes back to none.
