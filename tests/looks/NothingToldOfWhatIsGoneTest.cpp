@@ -23,6 +23,7 @@
 #include "features/Events/EventOverviewPanel.h"
 #include "features/Events/EventsSheets.h"
 #include "features/Events/EventsView.h"
+#include "features/Groups/GroupsView.h"
 #include "features/overview/OverviewFixture.h"
 #include "looks/HeldWork.h"
 #include "shell/AppSheets.h"
@@ -329,6 +330,25 @@ const QList<GoneCase>& goneCases()
                 scene.done = [sheet, steps] {
                     return steps->isEmpty() && sheet->store().month() == 5 && sheet->store().current().has_value();
                 };
+            } },
+        { "the group window opening, its loads answering with nothing new",
+            [](FeatureEnv& env, GoneScene& scene) {
+                env.service.routes["GET /groups/g1/invitations"] = json(200, "[]");
+                auto* window = kept(scene, new QWidget);
+                window->resize(680, 560);
+                auto* column = new QVBoxLayout(window);
+                scene.window = window;
+                auto loaded = std::make_shared<bool>(false);
+                scene.act = [&env, window, column, loaded] {
+                    auto* groups = new GroupsView(env.env(), window);
+                    column->addWidget(groups);
+                    // The opening's own loads, and one more as a change elsewhere asks for it.
+                    test::awaitVoid(groups->loadInvitations());
+                    *loaded = true;
+                };
+                scene.done = [loaded] { return *loaded; };
+                // The page only comes: what of it is told depends on when it first shows.
+                scene.somethingTold = false;
             } },
     };
     return cases;

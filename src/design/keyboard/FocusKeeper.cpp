@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace pennafor {
 
@@ -193,10 +195,20 @@ bool lost(const Place& place)
     return (current->focusPolicy() & Qt::TabFocus) != Qt::TabFocus;
 }
 
+/// Gives the keyboard to `target`, standing in for `place`'s widget. A sheet
+/// over the window that comes back to that widget comes back to `target`
+/// instead: the widget is on its way out.
+void placeOn(const Place& place, QWidget* target)
+{
+    if (const std::shared_ptr<Place> wayBack = place.wayBack.lock(); wayBack && target != place.widget)
+        *wayBack = *note(target->window(), target);
+    target->setFocus(Qt::OtherFocusReason);
+}
+
 void giveFocus(const Place& place)
 {
     if (QWidget* target = standIn(place))
-        target->setFocus(Qt::OtherFocusReason);
+        placeOn(place, target);
 }
 
 /// Gives the keyboard to what `content` offers first; a named content without
@@ -349,8 +361,10 @@ FocusKeeper::FocusKeeper(QWidget* view)
     // closes, or the window manager does; the keeper places it anew (the view
     // is being built again): that comeback is not heard, where it lands is.
     const auto comeback = comebacks().value(view->window()).lock();
-    if (comeback && comeback->widget == focused)
+    if (comeback && comeback->widget == focused) {
         m_unheard = std::make_unique<Announcement::Unheard>(focused);
+        m_place->wayBack = comeback;
+    }
 }
 
 FocusKeeper::~FocusKeeper()
@@ -427,7 +441,7 @@ void FocusKeeper::handOver(QWidget* leaving, QWidget* successor)
         m_place->leaving = nullptr;
     }
     if (target)
-        target->setFocus(Qt::OtherFocusReason);
+        placeOn(*m_place, target);
 }
 
 void FocusKeeper::clearQuietly(QWidget* widget)
@@ -459,6 +473,97 @@ QWidget* FocusKeeper::firstControl(QWidget* content)
     return nullptr;
 }
 
+namespace {
+
+/// Whether the member closed `sheet` from within it: the keyboard was in it,
+/// or in a window over it (its question whether to discard), or, as they
+/// went, in no window at all. Not where the member had gone to another
+/// window meanwhile (a save that ended while they worked there).
+bool closedFromWithin(const QWidget* sheet)
+{
+    const QWidget* active = QApplication::activeWindow();
+    for (const QWidget* w = active; w; w = w->parentWidget()) {
+        if (w == sheet)
+            return true;
+    }
+    return !active;
+}
+
+/// The app's windows showing beside `host`: neither one it lies in or over,
+/// nor one over it.
+QList<QWidget*> windowsBeside(const QWidget* host)
+{
+    QList<QWidget*> beside;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        bool related = false;
+        for (const QWidget* w = window; w && !related; w = w->parentWidget())
+            related = w == host;
+        for (const QWidget* w = host; w && !related; w = w->parentWidget())
+            related = w == window;
+        if (window->isVisible() && !related)
+            beside << window;
+    }
+    return beside;
+}
+
+/// From a sheet the member closed until the window system has given the
+/// keyboard to the sheet's window: it may first hand it to another window of
+/// the app (one the sheet's window hid) and only then to the sheet's window,
+/// which the way back asked for. Nothing of the windows or the keyboard on
+/// the way is heard; the control it lands on is, once, as this goes.
+class SettlingWayBack : public QObject {
+public:
+    SettlingWayBack(QWidget* host, const QList<QWidget*>& beside)
+        : QObject(host)
+        , m_host(host)
+    {
+        m_unheard.push_back(std::make_unique<Announcement::UnheardWindow>(host));
+        for (QWidget* window : beside)
+            m_unheard.push_back(std::make_unique<Announcement::UnheardWindow>(window));
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            if (now && now == m_host->windowHandle())
+                QMetaObject::invokeMethod(this, &SettlingWayBack::settle, Qt::QueuedConnection);
+        });
+        // The member acting ends it: what they do from here on is theirs.
+        qApp->installEventFilter(this);
+    }
+
+    /// The way back has run: settled at once where the window system has
+    /// the keyboard in the sheet's window already, or it stays elsewhere.
+    void wayBackRan()
+    {
+        if (QGuiApplication::focusWindow() == m_host->windowHandle() || QApplication::activeWindow() != m_host)
+            settle();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (event->spontaneous() && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress))
+            settle();
+        return false;
+    }
+
+private:
+    void settle()
+    {
+        if (m_settled)
+            return;
+        m_settled = true;
+        qApp->removeEventFilter(this);
+        disconnect(qGuiApp, nullptr, this, nullptr);
+        m_unheard.clear();
+        deleteLater();
+    }
+
+    QWidget* m_host;
+    std::vector<std::unique_ptr<Announcement::UnheardWindow>> m_unheard;
+    bool m_settled = false;
+};
+
+} // namespace
+
 void FocusKeeper::returnFocusAfter(QDialog* sheet)
 {
     QWidget* parent = sheet ? sheet->parentWidget() : nullptr;
@@ -472,15 +577,27 @@ void FocusKeeper::returnFocusAfter(QDialog* sheet)
     // Once: a sheet kept to be opened again makes its own way back each time.
     QObject::connect(
         sheet, &QDialog::finished, host,
-        [host, place] {
+        [host, place, sheet] {
+            // Closed by the member from within, the keyboard goes back to
+            // `host`, also where the window system hands it to another
+            // window as the sheet goes; that is not heard on the way.
+            const bool fromWithin = closedFromWithin(sheet);
+            const QList<QWidget*> beside = fromWithin ? windowsBeside(host) : QList<QWidget*>();
+            QPointer<SettlingWayBack> settling = beside.isEmpty() ? nullptr : new SettlingWayBack(host, beside);
             // Once the sheet has left the screen and what closing it set off has run.
             QMetaObject::invokeMethod(
-                host, [host, place] { comeBack(host, place); }, Qt::QueuedConnection);
+                host,
+                [host, place, fromWithin, settling] {
+                    comeBack(host, place, fromWithin);
+                    if (settling)
+                        settling->wayBackRan();
+                },
+                Qt::QueuedConnection);
         },
         Qt::SingleShotConnection);
 }
 
-void FocusKeeper::comeBack(QWidget* host, const std::shared_ptr<Place>& place)
+void FocusKeeper::comeBack(QWidget* host, const std::shared_ptr<Place>& place, bool closedFromWithin)
 {
     if (const auto held = heldComebacks().find(host); held != heldComebacks().end()) {
         // Taken once the work holding it has ended; meanwhile the window keeps
@@ -493,19 +610,21 @@ void FocusKeeper::comeBack(QWidget* host, const std::shared_ptr<Place>& place)
     const QWidget* modal = QApplication::activeModalWidget();
     if (!host->isVisible() || (modal && modal != host))
         return; // another sheet has the keyboard now
+    // The keyboard stays in a window the member went to while the sheet was open.
     const QWidget* active = QApplication::activeWindow();
-    if (!active || active == host || !active->isVisible()) {
+    if (closedFromWithin || !active || active == host || !active->isVisible()) {
         host->activateWindow();
         // The window manager may have handed the keyboard to the host while
         // the closing window still blocked it; Qt then drops that activation,
         // and no other comes since the keyboard already is there: no control
-        // would take focus, nor Tab move it. Take the host as active
+        // would take focus, nor Tab move it. Or it has handed it to another
+        // window as the sheet the member closed went. Take the host as active
         // meanwhile; the window system's next word sets it right if it
         // differs. The closed window may still count as focused till then,
         // or the host's own window already may, with no widget window made
         // active for it.
         const QWindow* focusWindow = QGuiApplication::focusWindow();
-        if (!focusWindow || !focusWindow->isVisible() || focusWindow == host->windowHandle())
+        if (closedFromWithin || !focusWindow || !focusWindow->isVisible() || focusWindow == host->windowHandle())
             QApplication::setActiveWindow(host);
     }
     giveFocus(*place);
@@ -531,8 +650,9 @@ std::shared_ptr<void> FocusKeeper::holdComeback(QWidget* window)
         if (found == heldComebacks().end() || --found->holds > 0)
             return;
         HeldComeback released = heldComebacks().take(key);
+        // The member may have gone to another window while the work ran.
         if (released.host && released.asked)
-            comeBack(released.host, released.asked);
+            comeBack(released.host, released.asked, false);
         // Heard now, where the keyboard came back to and stays.
         released.unheard.reset();
     });

@@ -85,7 +85,12 @@ public:
 
     /// When `sheet` (a sheet or dialog about to open) closes, its parent's
     /// window is made active again and the control that has the focus there
-    /// now gets it back, or the one standing in its place.
+    /// now gets it back, or the one standing in its place (a keeper that
+    /// builds the page anew under the sheet moves the way back to it). Closed
+    /// by the member from within, it comes back there once, also where the
+    /// window system hands the keyboard to another window of the app first;
+    /// where the member had gone to another window while it was open, the
+    /// keyboard stays there.
     static void returnFocusAfter(QDialog* sheet);
     /// The control the keyboard comes back to in `window` when the sheet open
     /// over it closes; null while no sheet is open, or when it comes back to none.
@@ -137,6 +142,10 @@ public:
         bool shown = false; ///< it was on screen, so its centres mean something
         bool held = false; ///< the view itself held the keyboard, having no controls
         QPointer<QWidget> leaving; ///< widgets inside it count as gone already
+        /// The way back from the sheet over the window, where it leads to this
+        /// place's widget: it follows the keyboard to the control built in
+        /// that widget's place.
+        std::weak_ptr<Place> wayBack;
     };
 
 private:
@@ -151,8 +160,10 @@ private:
     static FocusKeeper* keeperOf(const QWidget* focused);
     /// Places the keyboard as the keeper goes.
     void placeKeyboard();
-    /// Gives the keyboard back to `host` at `place` as the sheet over it has closed.
-    static void comeBack(QWidget* host, const std::shared_ptr<Place>& place);
+    /// Gives the keyboard back to `host` at `place` as the sheet over it has
+    /// closed. `closedFromWithin`: the member closed it from the sheet itself,
+    /// so a window the window system made active meanwhile is not theirs.
+    static void comeBack(QWidget* host, const std::shared_ptr<Place>& place, bool closedFromWithin);
 
     std::shared_ptr<Place> m_place;
     std::unique_ptr<Lift> m_lift;

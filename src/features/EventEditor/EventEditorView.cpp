@@ -354,7 +354,6 @@ void EventEditorView::refresh()
     m_photosHeader->setText(tr("Photos (%1/3)").arg(m.attachmentCount()));
     m_photos->sync();
     const bool expanded = detailsExpanded();
-    m_details->setVisible(expanded);
     // The button reads and toggles as the section shows, also while an error holds it open.
     // The store keeps the member's own choice only.
     if (m_detailsToggle->isChecked() != expanded) {
@@ -362,6 +361,13 @@ void EventEditorView::refresh()
         m_detailsToggle->setChecked(expanded);
     }
     m_detailsToggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    // A section closing with the keyboard in it (a close pressed while an
+    // error held it open, taking effect as the error goes) hands the keyboard
+    // straight to the button that closed it, already read closed, rather than
+    // leave Qt to pass it on to the top of the form.
+    if (!expanded && m_details->isAncestorOf(focusWidget()))
+        m_detailsToggle->setFocus(Qt::OtherFocusReason);
+    m_details->setVisible(expanded);
     const QString summary = m.detailsSummary();
     m_detailsSummary->setText(summary);
     m_detailsSummary->setVisible(!expanded && !summary.isEmpty());

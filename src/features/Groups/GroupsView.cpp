@@ -492,11 +492,36 @@ QWidget* GroupsView::buildIncomingRow(const InvitationDTO& invitation)
     return row;
 }
 
+GroupsView::Shown GroupsView::whatShows() const
+{
+    Shown shown;
+    shown.role = myRole();
+    shown.mine = myMembership();
+    shown.outgoing = pendingOutgoing();
+    shown.roleChange = m_roleChange;
+    shown.inviteCopied = m_inviteCopied;
+    shown.error = m_error;
+    if (m_session) {
+        shown.sessionRole = m_session->myRole();
+        shown.group = m_session->activeGroup();
+        shown.renameTip = m_session->roleExplanation(std::nullopt);
+        shown.members = m_session->members();
+    }
+    return shown;
+}
+
 void GroupsView::renderNow()
 {
+    m_renderQueued = false;
+    // A load that brings nothing new leaves the page standing: nothing a
+    // reader is reading, nor the control a sheet gives the keyboard back to,
+    // is taken away under them.
+    Shown shown = whatShows();
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
     // A role picked, a member removed or an invitation sent rebuilds the page under the keyboard.
     const FocusKeeper keepFocus(m_page);
-    m_renderQueued = false;
     // Every section goes but the form's trailing stretch.
     while (m_sections->count() > 1) {
         QLayoutItem* item = m_sections->takeAt(0);

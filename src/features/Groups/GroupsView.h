@@ -40,6 +40,7 @@ public:
     struct RoleChange {
         GroupUserDTO member;
         QString newRole;
+        bool operator==(const RoleChange&) const = default;
     };
 
     explicit GroupsView(const ShellEnvironment& env, QWidget* parent = nullptr);
@@ -94,13 +95,30 @@ public:
     QWidget* incomingRow(const QString& invitationID) const;
     QMessageBox* confirmation() const { return m_confirmation; }
     QDialog* sheet() const { return m_sheet; }
-    /// Builds the page now instead of on the next turn of the event loop.
+    /// Builds the page now instead of on the next turn of the event loop,
+    /// where what it shows has changed.
     void renderNow();
 
 protected:
     void endLiveWork() override;
 
 private:
+    /// Everything the page shows: a render that would show the same again
+    /// leaves the page standing.
+    struct Shown {
+        std::optional<QString> sessionRole;
+        QString role;
+        std::optional<GroupDTO> group;
+        QString renameTip;
+        std::optional<GroupUserDTO> mine;
+        QList<GroupUserDTO> members;
+        std::optional<RoleChange> roleChange;
+        QList<InvitationDTO> outgoing;
+        std::optional<QString> inviteCopied;
+        std::optional<QString> error;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown whatShows() const;
     void scheduleRender();
     void showIncoming();
     QWidget* buildIncomingRow(const InvitationDTO& invitation);
@@ -128,6 +146,7 @@ private:
     /// Group changes and resyncs come in bursts: one reload runs, one waits.
     MergedLoad m_changeReloads { [this] { return reloadAfterChange(); } };
     bool m_renderQueued = false;
+    std::optional<Shown> m_shown; ///< what the page built last shows
 
     GroupedForm* m_page = nullptr;
     QVBoxLayout* m_sections = nullptr;

@@ -3,7 +3,9 @@
 #include "core/realtime/DomainBroadcast.h"
 #include "core/session/InvitationsStore.h"
 #include "core/session/Session.h"
+#include "design/keyboard/Announcement.h"
 #include "design/kit/DiscardGuard.h"
+#include "design/kit/GroupedSection.h"
 #include "design/kit/InlineFailure.h"
 #include "design/kit/SectionCard.h"
 #include "design/kit/TokenLabel.h"
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace pennafor;
 using namespace pennafor::testing;
@@ -82,6 +85,18 @@ void expectNoEmptyCard(GroupsView& view, const std::string& name)
         EXPECT_TRUE(std::any_of(inside.cbegin(), inside.cend(), [&](QWidget* c) { return c->isVisibleTo(&view); }))
             << name << ": an empty card";
     }
+}
+
+// Once what is under way has run, and what it set off in turn.
+bool settled(QObject* context)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        auto ran = std::make_shared<bool>(false);
+        Announcement::afterPendingWork(context, [ran] { *ran = true; });
+        if (!test::waitUntil([ran] { return *ran; }))
+            return false;
+    }
+    return true;
 }
 
 QPushButton* confirmButton(QMessageBox* box)
@@ -316,8 +331,11 @@ TEST(GroupsView, AChangeOfInvitationsTouchesOnlyTheirRows)
     ASSERT_TRUE(view.incomingRow("p4"));
     EXPECT_EQ(view.incomingRow("p1"), first);
     EXPECT_EQ(view.nameValue(), name) << "the page was built again";
-    view.renderNow();
-    EXPECT_NE(view.nameValue(), name);
+    f.service.routes["GET /groups/my"] = json(200,
+        R"([{"id":"g1","name":"Home by the lake","createdOn":"2026-01-05T10:00:00Z"},)"
+        R"({"id":"g2","name":"Trip","createdOn":""}])");
+    test::awaitVoid(f.session().reloadGroups());
+    ASSERT_TRUE(test::waitUntil([&] { return view.nameValue() != name; }));
     EXPECT_EQ(view.incomingSection(), section);
     EXPECT_EQ(view.incomingRow("p3"), third);
     name = view.nameValue();
@@ -386,6 +404,57 @@ TEST(GroupsView, LeaveReloadsTheGroupsAndTheFirstBecomesActive)
     EXPECT_EQ(QSettings().value("pennafor2.lastGroupID").toString(), "g2");
     ASSERT_TRUE(test::waitUntil([&] { return view.nameValue() && view.nameValue()->text() == "Trip"; }));
     EXPECT_EQ(view.createdValue(), nullptr) << "no creation day for an empty createdOn";
+}
+
+TEST(GroupsView, LoadsThatBringNothingNewLeaveThePageStanding)
+{
+    const auto sectionsOf = [](GroupsView& view) {
+        QList<QWidget*> out;
+        for (auto* section : view.findChildren<GroupedSection*>())
+            out << section;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QByteArray outgoing; ///< the group's invitations, as each load answers
+    };
+    const Case cases[] {
+        { "no invitations sent: the page as it opened stays", "[]" },
+        { "invitations sent, some pending: the page once they show stays", kOutgoing },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool noneSent = c.outgoing == "[]";
+        FeatureEnv f("admin");
+        f.service.routes["GET /groups/g1/invitations"] = json(200, c.outgoing);
+        const int pendingBefore = f.service.count("GET /invitations/pending");
+        GroupsView view(f.env());
+        view.show();
+        QList<QWidget*> before = sectionsOf(view);
+        ASSERT_FALSE(before.isEmpty());
+        QList<QPointer<QWidget>> kept(before.begin(), before.end());
+        ASSERT_TRUE(waitForFirstLoad(f, pendingBefore, true));
+        ASSERT_TRUE(test::waitUntil([&] { return (view.outgoingSection() != nullptr) != noneSent; }));
+        ASSERT_TRUE(settled(&view));
+        if (!noneSent) {
+            // What the first load brought shows: the page as it stands now.
+            before = sectionsOf(view);
+            kept = QList<QPointer<QWidget>>(before.begin(), before.end());
+        }
+
+        // The group and its invitations loaded again, unchanged.
+        const int users = f.service.count("GET /groups/g1/users");
+        const int invitations = f.service.count("GET /groups/g1/invitations");
+        AppNotices::instance().postDomain(DomainBroadcast::resync(QStringLiteral("g1")));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return f.service.count("GET /groups/g1/users") > users
+                && f.service.count("GET /groups/g1/invitations") > invitations;
+        }));
+        ASSERT_TRUE(settled(&view));
+        for (const QPointer<QWidget>& section : kept)
+            EXPECT_TRUE(section) << "a section was built again";
+        EXPECT_EQ(sectionsOf(view), before);
+    }
 }
 
 TEST(GroupsView, GroupChangesAndResyncReloadMembersAndInvitations)

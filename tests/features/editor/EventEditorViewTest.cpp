@@ -20,6 +20,7 @@
 #include "support/Screenshots.h"
 #include "support/SignedInService.h"
 #include "support/SmallControl.h"
+#include "support/ToldToAReader.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -41,6 +42,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <optional>
 
 using namespace pennafor;
 using pennafor::testing::json;
@@ -475,6 +478,53 @@ TEST(EventEditorView, MoveToNotesByClickOrSpaceLeavesTheKeyboardInTheEmptySubjec
         EXPECT_EQ(QApplication::focusWidget(), view.subjectField());
         EXPECT_EQ(reached, (QList<QWidget*> { view.subjectField() })) << "straight to the subject, nowhere between";
     }
+}
+
+TEST(EventEditorView, ASectionClosingWithTheKeyboardInItHandsItToMoreDetailsReadClosed)
+{
+    SignedInService s;
+    SettingsStore::shared().setValue(QString::fromLatin1(EventEditorView::detailsOpenKey), false);
+    EventEditorView view(*s.session, EventEditorTarget::create("g1", "a1"), [](const EventDTO&) {});
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &view; }));
+    QToolButton* toggle = view.detailsToggle();
+    QLineEdit* discount = view.discountField()->field();
+    const auto keyboardOn = [](QWidget* control) {
+        control->setFocus(Qt::TabFocusReason);
+        return test::waitUntil([control] { return control->hasFocus(); });
+    };
+
+    // Opened, a discount no one can give holds it open; closed from the keyboard, it stays open.
+    ASSERT_TRUE(keyboardOn(toggle));
+    QTest::keyClick(toggle, Qt::Key_Space);
+    ASSERT_TRUE(view.details()->isVisible());
+    ASSERT_TRUE(keyboardOn(discount));
+    QTest::keyClicks(discount, QStringLiteral("150"));
+    ASSERT_TRUE(view.model().detailsHaveError());
+    ASSERT_TRUE(keyboardOn(toggle));
+    QTest::keyClick(toggle, Qt::Key_Space);
+    ASSERT_TRUE(view.details()->isVisible()) << "held open by the error";
+    ASSERT_TRUE(keyboardOn(discount));
+
+    // The error mended in the field, the section closes under the keyboard.
+    pennafor::testing::ToldToAReader told;
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(toggle);
+    std::optional<bool> readClosed;
+    const QMetaObject::Connection landing
+        = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+              if (now == toggle)
+                  readClosed = reader->state().collapsed && !reader->state().expanded;
+          });
+    QTest::keyClick(discount, Qt::Key_Backspace);
+    QObject::disconnect(landing);
+    ASSERT_FALSE(view.model().detailsHaveError());
+    EXPECT_FALSE(view.details()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), toggle);
+    EXPECT_EQ(pennafor::testing::ToldToAReader::focus(), QStringList { QStringLiteral("More details") });
+    EXPECT_EQ(pennafor::testing::ToldToAReader::focusOn(toggle), 1);
+    EXPECT_EQ(readClosed, std::optional<bool>(true)) << "read open, or never reached";
+    view.close();
 }
 
 TEST(EventEditorView, MoreDetailsHeldOpenByAnErrorReadsAndTogglesAsItShows)
