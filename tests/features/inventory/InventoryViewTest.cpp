@@ -240,9 +240,9 @@ TEST_F(InventoryViewTest, LiveNoticesFlashTagAndAccountChangesOnly)
 
 TEST_F(InventoryViewTest, AHighlightHoldsTwoAndAHalfSecondsAndNoRowsTintJumps)
 {
-    // The tag t1 is highlighted at 0 and, but alone, a row once more later: the
-    // same row while it holds keeps the first timer, a row taken while t1
-    // fades holds 2.5 s from then. Whatever comes, each row's tint moves
+    // The tag t1 is highlighted at 0 and, in every case but the first, a row
+    // once more later: the same row while it holds keeps the first timer, a
+    // row taken while t1 fades holds 2.5 s from then. Whatever comes, each row's tint moves
     // without a jump, and the held row shows it whole before it lets go.
     struct Case {
         const char* name;
