@@ -305,6 +305,7 @@ export class Store {
     const pausing = () => {
       this.holdChanges();
       if (this.checkWrites) before ??= textsOf(this.state);
+      this.findPaused();
     };
     try {
       const found = await walkSoon(this.stored.changesSoon(this.state, marked), { ms: SLICE_MS, urgent: true, pausing });
@@ -316,6 +317,10 @@ export class Store {
       this.letChangesGo();
     }
   }
+
+  // Called at each pause of a write's find, as it lets others in with changes held: the tests
+  // learn here that a find goes on in slices, however quickly it ends.
+  findPaused() {}
 
   // Resolves once no write is being found a slice at a time: a request waits for it before it
   // changes the state (api.js).

@@ -232,29 +232,26 @@ test('a large change is found a slice at a time: others\' reads are answered mea
     await service.store.commit();
     const ben = api(service.origin, (await signIn(service.origin, BEN)).body.access_token);
     const bens = eventBody('Ben\u2019s, made meanwhile');
-    let sliced = false;
+    // Told at each pause of the large write's find (the first write from here): Ben reads and
+    // changes from the first, and his change is made at none of them.
+    let pauses = 0;
     let early = false;
-    const watch = () => {
-      if (service.store.finding) {
-        sliced = true;
-        if (s.events.some((e) => e.id === bens.id)) early = true;
-      }
+    let answers;
+    service.store.findPaused = () => {
+      if (writes.length > 0) return;
+      pauses += 1;
+      if (s.events.some((e) => e.id === bens.id)) early = true;
+      answers ??= Promise.all([ben('GET', `/groups/${home.id}/tags`), ben('POST', '/transactions', bens)]);
     };
-    const watching = setInterval(watch, 1);
-    try {
-      writes.length = 0;
-      const deleting = anna('DELETE', `/groups/${home.id}/tags/${tag.id}`, {
-        id: tag.id, groupId: home.id, orphanStrategy: 'move', moveToTagId: other.id,
-      });
-      await until(() => service.store.finding, 'the change to be found a slice at a time');
-      const [read, made] = await Promise.all([ben('GET', `/groups/${home.id}/tags`), ben('POST', '/transactions', bens)]);
-      assert.equal(read.status, 200);
-      assert.equal(made.status, 200);
-      assert.equal((await deleting).status, 204);
-    } finally {
-      clearInterval(watching);
-    }
-    assert.ok(sliced);
+    writes.length = 0;
+    const deleting = anna('DELETE', `/groups/${home.id}/tags/${tag.id}`, {
+      id: tag.id, groupId: home.id, orphanStrategy: 'move', moveToTagId: other.id,
+    });
+    assert.equal((await deleting).status, 204);
+    assert.ok(pauses > 0, 'the change was found a slice at a time');
+    const [read, made] = await answers;
+    assert.equal(read.status, 200);
+    assert.equal(made.status, 200);
     assert.equal(early, false, 'no change was made while the write was being found');
     assert.ok(!holds(writes[0], bens.id), 'the change made meanwhile is not in the large write');
     assert.ok(writes.some((w) => holds(w, bens.id)), 'but in one after it');

@@ -128,6 +128,20 @@ QImage onScreen(QWidget& window)
     return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+/// The fade `card` just began, held at its start: the test steps it with
+/// setCurrentTime, each step as the running fade would take it.
+QPropertyAnimation* heldFade(ChartCard& card)
+{
+    auto* veil = bodyOf(card)->findChild<FadeVeil*>();
+    auto* fade = veil ? veil->findChild<QPropertyAnimation*>() : nullptr;
+    if (fade && fade->state() == QAbstractAnimation::Running)
+        fade->pause();
+    return fade;
+}
+
+/// Steps of a fade's way, in ms, before its end.
+constexpr int kSteps[] = { 30, 75, 130 };
+
 } // namespace
 
 // A busy card looks as it did when its body was drawn at 45 % opacity through
@@ -223,31 +237,28 @@ TEST(FadeVeil, AFadesStepsPaintTheContentOnce)
             QApplication::processEvents();
         }
         ASSERT_GT(chart->paints, 0);
-        auto* veil = bodyOf(*card)->findChild<FadeVeil*>();
-        ASSERT_TRUE(veil);
-        auto* fade = veil->findChild<QPropertyAnimation*>();
-        QList<qreal> steps;
-        QObject::connect(fade, &QVariantAnimation::valueChanged, card.get(),
-            [&](const QVariant& value) { steps.append(value.toReal()); });
-
         for (const bool busy : { true, false }) {
             SCOPED_TRACE(busy ? "dimming" : "coming back");
-            steps.clear();
             chart->paints = 0;
             card->setBusy(busy);
-            if (busy) {
-                // A few steps in, what shows is the card at that opacity.
-                ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() < 0.9; }));
-                fade->pause();
+            QPropertyAnimation* fade = heldFade(*card);
+            ASSERT_TRUE(fade);
+            for (const int at : kSteps) {
+                SCOPED_TRACE(at);
+                fade->setCurrentTime(at);
+                ASSERT_GT(card->contentOpacity(), 0.45);
+                ASSERT_LT(card->contentOpacity(), 1);
                 QApplication::processEvents();
-                const int paints = chart->paints;
-                EXPECT_EQ(onScreen(window), grabbed(window));
-                chart->paints = paints; // the grab's own paint
-                fade->resume();
+                if (busy) {
+                    // What shows is the card at that opacity.
+                    const int paints = chart->paints;
+                    EXPECT_EQ(onScreen(window), grabbed(window));
+                    chart->paints = paints; // the grab's own paint
+                }
             }
-            ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == (busy ? 0.45 : 1.0); }));
+            fade->setCurrentTime(fade->duration());
+            ASSERT_EQ(card->contentOpacity(), busy ? 0.45 : 1.0);
             QApplication::processEvents();
-            EXPECT_GE(steps.size(), 3) << "a fade of several steps";
             // Coming back, the content shown itself at the end (nothing
             // changed: the picture dimming took serves again).
             EXPECT_EQ(chart->paints, busy && !overlaid ? 0 : 1);
@@ -274,12 +285,12 @@ TEST(FadeVeil, EachStepLooksAsTheContentAtThatOpacity)
         QWidget& shown = change == Change::CutByItsWindow ? window : *card;
         card->setBusy(true);
         ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 0.45; }));
-        auto* fade = bodyOf(*card)->findChild<FadeVeil*>()->findChild<QPropertyAnimation*>();
-        ASSERT_TRUE(fade);
         card->setBusy(false);
+        QPropertyAnimation* fade = heldFade(*card);
+        ASSERT_TRUE(fade);
         // A few steps in, held there.
-        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() > 0.6; }));
-        fade->pause();
+        fade->setCurrentTime(kSteps[0]);
+        fade->setCurrentTime(kSteps[1]);
         QApplication::processEvents();
         EXPECT_EQ(onScreen(shown), grabbed(shown));
 
@@ -290,17 +301,12 @@ TEST(FadeVeil, EachStepLooksAsTheContentAtThatOpacity)
         QApplication::processEvents();
         EXPECT_EQ(onScreen(shown), grabbed(shown)) << "the change shows at once";
         // The next step.
-        const qreal held = card->contentOpacity();
-        fade->resume();
-        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() != held; }));
-        if (card->contentOpacity() < 1) {
-            fade->pause();
-            QApplication::processEvents();
-            EXPECT_EQ(onScreen(shown), grabbed(shown)) << "and in the steps after it";
-        }
-        if (fade->state() == QAbstractAnimation::Paused)
-            fade->resume();
-        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 1; }));
+        fade->setCurrentTime(kSteps[2]);
+        ASSERT_LT(card->contentOpacity(), 1);
+        QApplication::processEvents();
+        EXPECT_EQ(onScreen(shown), grabbed(shown)) << "and in the steps after it";
+        fade->setCurrentTime(fade->duration());
+        EXPECT_EQ(card->contentOpacity(), 1);
     }
 }
 
@@ -327,7 +333,6 @@ TEST(FadeVeil, NewFiguresAsTheFadeGoesArePaintedOnce)
         QList<int> paintsByStep;
         int paintsBefore = 0;
         bool changed = false;
-        bool lookChecked = false;
         QObject::connect(fade, &QVariantAnimation::valueChanged, card.get(), [&](const QVariant&) {
             paintsByStep.append(chart->paints - paintsBefore);
             paintsBefore = chart->paints;
@@ -342,22 +347,23 @@ TEST(FadeVeil, NewFiguresAsTheFadeGoesArePaintedOnce)
             chart->setFigure(30);
         }
         card->setBusy(false);
-        // Held at a step after the change: what shows is the new figure, veiled.
-        ASSERT_TRUE(test::waitUntil([&] { return paintsByStep.size() >= 3 || card->contentOpacity() == 1; }));
-        if (card->contentOpacity() < 1) {
-            fade->pause();
+        ASSERT_EQ(heldFade(*card), fade);
+        for (const int at : kSteps) {
+            SCOPED_TRACE(at);
+            fade->setCurrentTime(at);
             QApplication::processEvents();
+            if (at == kSteps[0])
+                continue;
+            // A step after the change: what shows is the new figure, veiled.
             const QImage shown = onScreen(*card);
             const int paintsBeforeGrab = chart->paints;
             const QImage expected = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
             chart->paints = paintsBeforeGrab; // the grab's own paint
             EXPECT_EQ(shown, expected);
-            lookChecked = true;
-            fade->resume();
         }
-        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 1; }));
+        fade->setCurrentTime(fade->duration());
+        ASSERT_EQ(card->contentOpacity(), 1);
         QApplication::processEvents();
-        EXPECT_TRUE(lookChecked) << "a fade of several steps";
         // Once for the new figures, once shown itself at the end.
         EXPECT_EQ(chart->paints, 2);
         for (const int paints : paintsByStep)
@@ -393,16 +399,17 @@ TEST(FadeVeil, AResizedCardFadesBackFromWhatItsResizePainted)
         QApplication::processEvents();
         EXPECT_EQ(chart->paints, 1) << "painted under the veil at its new size";
         card->setBusy(false);
-        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() > 0.6; }));
-        if (card->contentOpacity() < 1) {
-            fade->pause();
+        ASSERT_EQ(heldFade(*card), fade);
+        for (const int at : kSteps) {
+            SCOPED_TRACE(at);
+            fade->setCurrentTime(at);
             QApplication::processEvents();
             const int paints = chart->paints;
             EXPECT_EQ(onScreen(shown), grabbed(shown));
             chart->paints = paints; // the grab's own paint
-            fade->resume();
         }
-        ASSERT_TRUE(test::waitUntil([&] { return card->contentOpacity() == 1; }));
+        fade->setCurrentTime(fade->duration());
+        ASSERT_EQ(card->contentOpacity(), 1);
         QApplication::processEvents();
         // Once under the veil, once shown itself at the end.
         EXPECT_EQ(chart->paints, 2);

@@ -48,9 +48,10 @@ void FadeVeil::setOpacity(qreal opacity)
     if (opacity == m_opacity)
         return;
     // A step of the fade between two veiled looks is painted from the
-    // picture; the step that ends the veil shows the target itself again.
+    // picture, whether its clock runs or is held and stepped; the step that
+    // ends the veil shows the target itself again.
     const bool frame
-        = (m_fading->state() == QAbstractAnimation::Running || m_ending) && opacity < 1 && drawsFromPicture();
+        = (m_fading->state() != QAbstractAnimation::Stopped || m_ending) && opacity < 1 && drawsFromPicture();
     if (frame) {
         // Whatever changed under the veil since the last step is painted as
         // it is now, with the veil as it was, before this step covers it.

@@ -144,10 +144,12 @@ NotificationsView::NotificationsView(const ShellEnvironment& env, QWidget* paren
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &NotificationsView::checkPaging);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &NotificationsView::checkPaging);
     connect(m_model, &QAbstractItemModel::modelReset, this, &NotificationsView::checkPaging);
-    // A taller window, or the invitations above shrinking as one is answered,
-    // can bring the last row into view without any scrolling.
+    // A taller window, or the rows moving up the page as the invitations
+    // above them shrink or go, can bring the last row into view without any
+    // scrolling. The rows' own move is watched, not the invitations': the
+    // block hides before the page lays the rows out where it stood.
     m_scroll->viewport()->installEventFilter(this);
-    m_invitationsBlock->installEventFilter(this);
+    m_list->installEventFilter(this);
     // The list is as tall as its rows: any change of rows changes its height.
     for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
         connect(m_model, signal, list, &NotificationList::rowsChanged);
@@ -223,7 +225,7 @@ bool NotificationsView::eventFilter(QObject* watched, QEvent* event)
     // The frame watches widgets of its own too, some before the page exists.
     const auto type = event->type();
     if ((m_scroll && watched == m_scroll->viewport() && type == QEvent::Resize)
-        || (m_invitationsBlock && watched == m_invitationsBlock && (type == QEvent::Resize || type == QEvent::Hide)))
+        || (m_list && watched == m_list && type == QEvent::Move))
         checkPaging();
     return SectionFrame::eventFilter(watched, event);
 }

@@ -49,6 +49,9 @@
 #include <QToolTip>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace pennafor;
 using namespace pennafor::testing;
 using namespace std::chrono_literals;
@@ -238,50 +241,84 @@ TEST_F(InventoryViewTest, LiveNoticesFlashTagAndAccountChangesOnly)
     EXPECT_FALSE(view->highlight()->flashedID().has_value());
 }
 
-TEST_F(InventoryViewTest, AHighlightHoldsTwoAndAHalfSecondsAndTheSameRowAgainEndsWithTheFirstTimer)
+TEST_F(InventoryViewTest, AHighlightHoldsTwoAndAHalfSecondsAndNoRowsTintJumps)
 {
-    // The tag t1 is highlighted at 0 and, but alone, once more 1 s later: it
-    // holds the highlight 2.5 s from the first either way.
+    // The tag t1 is highlighted at 0 and, in every case but the first, a row
+    // once more later: the same row while it holds keeps the first timer, a
+    // row taken while t1 fades holds 2.5 s from then. Whatever comes, each row's tint moves
+    // without a jump, and the held row shows it whole before it lets go.
     struct Case {
         const char* name;
-        std::optional<QString> againTag;
-        std::optional<QString> againAccount;
+        std::optional<QString> again;
+        std::chrono::milliseconds againAt;
         bool byNotice;
+        QString held;
         std::chrono::milliseconds heldUntil;
     };
+    const QString t1 = QStringLiteral("t1");
+    const QString t2 = QStringLiteral("t2");
     const Case cases[] = {
-        { "alone", std::nullopt, std::nullopt, false, 2500ms },
-        { "the same tag again, by a notice", QStringLiteral("t1"), std::nullopt, true, 2500ms },
-        { "the same tag again, by a focus request", QStringLiteral("t1"), std::nullopt, false, 2500ms },
+        { "alone", std::nullopt, 0ms, false, t1, 2500ms },
+        { "the same tag again, by a notice", t1, 1000ms, true, t1, 2500ms },
+        { "the same tag again, by a focus request", t1, 1000ms, false, t1, 2500ms },
+        { "the same tag again as it fades", t1, 2700ms, false, t1, 5200ms },
+        { "another tag as the first fades", t2, 2700ms, true, t2, 5200ms },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto view = makeView();
         view->show();
         const InventoryHighlight& h = *view->highlight();
+        // The tint's easing, held at each start and stepped with the clock.
+        QVariantAnimation& motion = *h.motion();
+        auto easedFrom = clock.now;
+        QObject::connect(&motion, &QAbstractAnimation::stateChanged, view.get(), [&](QAbstractAnimation::State state) {
+            if (state != QAbstractAnimation::Running)
+                return;
+            easedFrom = clock.now;
+            motion.pause();
+        });
         const auto start = clock.now;
-        const auto at = [&](std::chrono::milliseconds t) { clock.advance(start + t - clock.now); };
-        navigator.openInventory(QStringLiteral("t1"), std::nullopt);
-        ASSERT_EQ(h.flashedID(), QStringLiteral("t1"));
-        if (c.againTag || c.againAccount) {
-            at(1000ms);
+        std::pair<qreal, qreal> levels { 0, 0 };
+        // Time moves on in steps of at most 10 ms, each timer at its own time.
+        const auto at = [&](std::chrono::milliseconds t) {
+            while (clock.now < start + t) {
+                auto next = std::min(start + t, clock.now + 10ms);
+                for (const FakeClock::Pending& p : clock.pending)
+                    next = std::min(next, std::max(p.due, clock.now + 1ms));
+                if (motion.state() == QAbstractAnimation::Paused)
+                    motion.setCurrentTime(int(std::min<qint64>((next - easedFrom).count(), motion.duration())));
+                clock.advance(next - clock.now);
+                const std::pair now { h.level(t1), h.level(t2) };
+                EXPECT_LE(std::abs(now.first - levels.first), 0.1) << "t1 at " << (clock.now - start).count() << " ms";
+                EXPECT_LE(std::abs(now.second - levels.second), 0.1)
+                    << "t2 at " << (clock.now - start).count() << " ms";
+                levels = now;
+            }
+        };
+        navigator.openInventory(t1, std::nullopt);
+        ASSERT_EQ(h.flashedID(), t1);
+        if (c.again) {
+            at(c.againAt);
             if (c.byNotice) {
                 AppNotices::instance().postDomain(
-                    DomainBroadcast { c.againTag ? DomainEventType::TagChanged : DomainEventType::AccountChanged,
-                        QStringLiteral("g1"), c.againTag ? c.againTag : c.againAccount, {}, {} });
+                    DomainBroadcast { DomainEventType::TagChanged, QStringLiteral("g1"), c.again, {}, {} });
             } else {
-                navigator.openInventory(c.againTag, c.againAccount);
+                navigator.openInventory(c.again, std::nullopt);
             }
+            EXPECT_EQ(h.flashedID(), c.again);
         }
         at(c.heldUntil - 1ms);
-        EXPECT_EQ(h.flashedID(), QStringLiteral("t1")) << "still highlighted just before";
+        EXPECT_EQ(h.flashedID(), c.held) << "still highlighted just before";
+        EXPECT_DOUBLE_EQ(h.level(c.held), 1);
         at(c.heldUntil);
-        EXPECT_NE(h.flashedID(), QStringLiteral("t1")) << "let go at " << c.heldUntil.count() << " ms";
-        // Whatever timers are left change nothing of t1 any more.
-        at(5000ms);
+        EXPECT_FALSE(h.flashedID().has_value()) << "let go at " << c.heldUntil.count() << " ms";
+        EXPECT_TRUE(h.isFading());
+        // Whatever timers are left change nothing any more.
+        at(c.heldUntil + 2s);
         EXPECT_FALSE(h.flashedID().has_value());
         EXPECT_FALSE(h.isFading());
-        EXPECT_EQ(h.level(QStringLiteral("t1")), 0);
+        EXPECT_EQ(levels, std::pair(0.0, 0.0));
     }
 }
 

@@ -537,13 +537,21 @@ TEST_F(NotificationsViewTest, PagesLoadWhenRoomOpensUnderTheRowsWithoutScrolling
         ASSERT_TRUE(row);
         QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("decline")), Qt::LeftButton);
     };
+    // The window just short of the last row by `shortBy` points; with 60,
+    // the page still scrolls once both invitations are gone.
     const struct {
         const char* what;
+        int shortBy;
         std::function<void(NotificationsView&)> makeRoom;
     } cases[] = {
-        { "the window grows", [](NotificationsView& view) { view.resize(view.width(), view.height() + 60); } },
-        { "an invitation is answered", [&](NotificationsView& view) { decline(view, "i1"); } },
-        { "the last invitations are answered",
+        { "the window grows", 10, [](NotificationsView& view) { view.resize(view.width(), view.height() + 60); } },
+        { "an invitation is answered", 10, [&](NotificationsView& view) { decline(view, "i1"); } },
+        { "the last invitations are answered", 10,
+            [&](NotificationsView& view) {
+                decline(view, "i1");
+                decline(view, "i2");
+            } },
+        { "the last invitations are answered, the rows still longer than the window", 60,
             [&](NotificationsView& view) {
                 decline(view, "i1");
                 decline(view, "i2");
@@ -552,18 +560,19 @@ TEST_F(NotificationsViewTest, PagesLoadWhenRoomOpensUnderTheRowsWithoutScrolling
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto view = showView();
-        // Both invitations again: the previous case's answer reloads them over a socket.
+        // Both invitations again, laid out: the previous case's answer
+        // reloads them over a socket.
+        QWidget* block = view->invitationsBlock();
         ASSERT_TRUE(waitUntil([&] {
-            return invitations->pending().size() == 2 && view->invitationsBlock()->isVisible()
-                && view->model()->rowCount() == 30 && laidOut(*view);
+            return invitations->pending().size() == 2 && block->isVisible()
+                && block->height() == block->sizeHint().height() && view->model()->rowCount() == 30 && laidOut(*view);
         }));
-        // The window just short of the last row: 10 points of it are missing.
         QWidget* viewport = view->scrollArea()->viewport();
         const QRect last = view->list()->visualRect(view->model()->index(29, 0));
         const int lastTop = view->list()->viewport()->mapTo(viewport, last.topLeft()).y();
-        view->resize(view->width(), view->height() + (lastTop - 10) - viewport->height());
-        EXPECT_TRUE(waitUntil([&] { return viewport->height() == lastTop - 10; }));
-        ASSERT_EQ(viewport->height(), lastTop - 10);
+        view->resize(view->width(), view->height() + (lastTop - c.shortBy) - viewport->height());
+        EXPECT_TRUE(waitUntil([&] { return viewport->height() == lastTop - c.shortBy; }));
+        ASSERT_EQ(viewport->height(), lastTop - c.shortBy);
         ASSERT_EQ(view->scrollArea()->verticalScrollBar()->value(), 0);
         service.calls.clear();
         QTest::qWait(30);
