@@ -1,5 +1,6 @@
 #include "design/keyboard/Announcement.h"
 #include "support/AwaitTask.h"
+#include "support/PendingWork.h"
 #include "support/ToldToAReader.h"
 
 #include <QAbstractItemView>
@@ -293,11 +294,7 @@ TEST(Announcement, AClickIsToldOnlyWhereItLeavesTheKeyboardOnceItsWorkHasRun)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     period->setFocus(Qt::TabFocusReason);
-    const auto settled = [&window] {
-        auto ran = std::make_shared<bool>(false);
-        Announcement::afterPendingWork(&window, [ran] { *ran = true; });
-        return test::waitUntil([ran] { return *ran; });
-    };
+    const auto settled = [&window] { return test::settledAfterPendingWork(&window); };
 
     {
         const pennafor::testing::ToldToAReader told;

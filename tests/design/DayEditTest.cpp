@@ -17,19 +17,7 @@
 using namespace pennafor;
 using pennafor::testing::typeDay;
 
-namespace {
-
-/// The shown windows of the application, pop-ups among them.
-QWidgetList shownWindows()
-{
-    QWidgetList shown;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            shown << window;
-    return shown;
-}
-
-} // namespace
+namespace { } // namespace
 
 TEST(DayEdit, HasNoLatestDayUntilOneIsSetThenTodayOrALaterDayTheRecordHolds)
 {
@@ -96,13 +84,13 @@ TEST(DayEdit, OpensNothingAndTheArrowKeysStepTheSectionTheyAreIn)
     field.setDate(QDate(2026, 3, 20));
     field.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
-    const QWidgetList before = shownWindows();
+    const QWidgetList before = pennafor::testing::shownWindows();
     QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(field.width() - 6, field.height() / 2));
     QTest::mouseClick(&field, Qt::LeftButton, {}, field.rect().center());
     QTest::keyClick(&field, Qt::Key_Down, Qt::AltModifier);
     QTest::keyClick(&field, Qt::Key_F4);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(shownWindows(), before);
+    EXPECT_EQ(pennafor::testing::shownWindows(), before);
     EXPECT_EQ(field.findChild<QCalendarWidget*>(), nullptr);
 
     struct Step {

@@ -31,6 +31,7 @@
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
 #include "support/PendingReplies.h"
+#include "support/PendingWork.h"
 #include "support/ReleasedLastToFirst.h"
 
 #include <QAccessible>
@@ -175,18 +176,6 @@ private:
     QObject m_context;
     QList<Told> m_told;
 };
-
-/// Once what is under way has run, the holds of what is told included.
-bool settled(QObject* context)
-{
-    for (int pass = 0; pass < 2; ++pass) {
-        auto ran = std::make_shared<bool>(false);
-        Announcement::afterPendingWork(context, [ran] { *ran = true; });
-        if (!test::waitUntil([ran] { return *ran; }))
-            return false;
-    }
-    return true;
-}
 
 /// Runs `work` from the event loop, as what the user or the service sets off does.
 void fromTheLoop(QObject* context, std::function<void()> work)
@@ -365,12 +354,12 @@ TEST(NothingToldOfWhatIsGone, NoEventNamesAnObjectDeletedBeforeTheLoopReturns)
         c.open(env, scene);
         ASSERT_TRUE(scene.window);
         ASSERT_TRUE(bringToFront(scene.window));
-        ASSERT_TRUE(settled(scene.window));
+        ASSERT_TRUE(test::settledAfterPendingWork(scene.window));
 
         ToldOnTheBus bus;
         scene.act();
         ASSERT_TRUE(test::waitUntil(scene.done));
-        ASSERT_TRUE(settled(scene.window));
+        ASSERT_TRUE(test::settledAfterPendingWork(scene.window));
         if (scene.somethingTold)
             EXPECT_FALSE(bus.told().isEmpty()) << "nothing was heard at all";
         const QStringList gone = bus.ofObjectsGone();
@@ -423,14 +412,14 @@ TEST(NothingToldOfWhatIsGone, AFileDialogClosedOverTheEventEditorTellsNothingFro
     QFileDialog* dialog = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (dialog = KeptFileDialog::shown()) != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == dialog; }));
-    ASSERT_TRUE(settled(dialog));
+    ASSERT_TRUE(test::settledAfterPendingWork(dialog));
 
     ToldOnTheBus bus;
     BridgeWatch bridge;
     qApp->installEventFilter(&bridge);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !KeptFileDialog::shown() && QApplication::focusWidget() == add; }));
-    ASSERT_TRUE(settled(editor));
+    ASSERT_TRUE(test::settledAfterPendingWork(editor));
     qApp->removeEventFilter(&bridge);
 
     QStringList fromHidden = bridge.fromHidden;

@@ -39,6 +39,7 @@
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
 #include "support/FocusOrder.h"
+#include "support/PendingWork.h"
 #include "support/Screenshots.h"
 
 #include <QAccessible>
@@ -172,14 +173,6 @@ ExportRendering* modelOf(QDialog* sheet)
     return nullptr;
 }
 
-/// Whether what was set off so far, and what it set off in turn, has run.
-bool ranWhatWasSetOff(QObject* context)
-{
-    auto ran = std::make_shared<bool>(false);
-    Announcement::afterPendingWork(context, [ran] { *ran = true; });
-    return test::waitUntil([ran] { return *ran; });
-}
-
 } // namespace
 
 TEST(SaveFromSheet, AWrittenFileClosesTheSheetAndTheKeyboardMovesOnceToTheWindowBelow)
@@ -265,7 +258,7 @@ TEST(SaveFromSheet, AWrittenFileClosesTheSheetAndTheKeyboardMovesOnceToTheWindow
         })) << "the keyboard is on "
             << (QApplication::focusWidget() ? HeardMoves::nameOf(QApplication::focusWidget()).toStdString()
                                             : "nothing");
-        ASSERT_TRUE(ranWhatWasSetOff(&window));
+        ASSERT_TRUE(test::settledAfterPendingWork(&window));
 
         // One move, to a named control of a window that stays.
         QStringList names;
@@ -481,7 +474,7 @@ TEST(SaveFromSheet, ARefusedSaveIsHeardOnceOnTheButtonThatStartedItAndShowsItsFa
         // Pressed, the save waits on the service; the keyboard waits on the form.
         QTest::keyClick(save, Qt::Key_Space);
         ASSERT_TRUE(test::waitUntil([&] { return !saves.isEmpty() && !save->isEnabled(); }));
-        ASSERT_TRUE(ranWhatWasSetOff(&window));
+        ASSERT_TRUE(test::settledAfterPendingWork(&window));
 
         // From the answer on.
         HeardMoves heard;
@@ -491,7 +484,7 @@ TEST(SaveFromSheet, ARefusedSaveIsHeardOnceOnTheButtonThatStartedItAndShowsItsFa
             << "the keyboard is on "
             << (QApplication::focusWidget() ? HeardMoves::nameOf(QApplication::focusWidget()).toStdString()
                                             : "nothing");
-        ASSERT_TRUE(ranWhatWasSetOff(&window));
+        ASSERT_TRUE(test::settledAfterPendingWork(&window));
 
         EXPECT_EQ(saves.size(), 1) << saves.join(' ').toStdString();
         EXPECT_FALSE(editor.failure->text().isEmpty());
@@ -499,7 +492,7 @@ TEST(SaveFromSheet, ARefusedSaveIsHeardOnceOnTheButtonThatStartedItAndShowsItsFa
         // The failure stays in view, the keyboard back on the button below the form.
         EXPECT_TRUE(test::waitUntil([&] { return inItsView(editor.failure); }))
             << "the failure is out of the sheet's view";
-        ASSERT_TRUE(ranWhatWasSetOff(&window));
+        ASSERT_TRUE(test::settledAfterPendingWork(&window));
         EXPECT_TRUE(inItsView(editor.failure)) << "the keyboard's coming back scrolled the failure away";
         // Heard once, on the button, with why.
         QStringList names;
@@ -514,7 +507,7 @@ TEST(SaveFromSheet, ARefusedSaveIsHeardOnceOnTheButtonThatStartedItAndShowsItsFa
 
         for (Appearance appearance : kLightAndDark) {
             const QString suffix = Screenshots::use(appearance);
-            ASSERT_TRUE(ranWhatWasSetOff(&window));
+            ASSERT_TRUE(test::settledAfterPendingWork(&window));
             EXPECT_TRUE(
                 sheet->grab().save(shots.dir().filePath(QStringLiteral("refused-save-%1-%2.png").arg(c.name, suffix))));
         }

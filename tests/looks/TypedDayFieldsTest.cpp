@@ -208,16 +208,6 @@ std::function<void(FeatureEnv&, DayScene&)> report(bool to)
     };
 }
 
-/// The shown windows of the application, pop-ups among them.
-QWidgetList shownWindows()
-{
-    QWidgetList shown;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            shown << window;
-    return shown;
-}
-
 /// Clicks `widget` at `at` where the pointer would: on its child there, if any.
 void clickAt(QWidget* widget, QPoint at)
 {
@@ -261,13 +251,13 @@ TEST(DayFields, OpenNothingTakeATypedDayAndHoldTheirFormsBoundsAndNoOthers)
 
         // A click anywhere on it, or the keys that open a pop-up elsewhere, open nothing.
         const QDate start = field->date();
-        const QWidgetList windows = shownWindows();
+        const QWidgetList windows = pennafor::testing::shownWindows();
         QWidget* const popup = QApplication::activePopupWidget();
         for (const QPoint at : { QPoint(field->width() - 6, field->height() / 2), field->rect().center() })
             clickAt(field, at);
         QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
         QTest::keyClick(field, Qt::Key_F4);
-        EXPECT_EQ(shownWindows(), windows);
+        EXPECT_EQ(pennafor::testing::shownWindows(), windows);
         EXPECT_EQ(QApplication::activePopupWidget(), popup);
         EXPECT_TRUE(field->isVisible()) << "a click on the field closed what holds it";
         field->setDate(start);

@@ -14,6 +14,7 @@
 #include "features/Groups/InviteSheet.h"
 #include "looks/HeldWork.h"
 #include "support/FeatureEnv.h"
+#include "support/PendingWork.h"
 #include "support/ToldToAReader.h"
 
 #include <QAccessible>
@@ -56,18 +57,6 @@ const GroupSheet kInvite { "Invite", [](GroupsView& groups) { return groups.invi
     QStringLiteral("partner@example.com"),
     [](QDialog* sheet) { return static_cast<InviteSheet*>(sheet)->emailField(); },
     [](QDialog* sheet) { return static_cast<InviteSheet*>(sheet)->sendButton(); } };
-
-/// Once what is under way has run, and what it set off in turn.
-bool settledAfter(QObject* context)
-{
-    for (int pass = 0; pass < 2; ++pass) {
-        auto ran = std::make_shared<bool>(false);
-        Announcement::afterPendingWork(context, [ran] { *ran = true; });
-        if (!test::waitUntil([ran] { return *ran; }))
-            return false;
-    }
-    return true;
-}
 
 QString accessibleNameOf(QObject* object)
 {
@@ -120,7 +109,7 @@ TEST(WayBackFromGroupSheets, EscapeAndDiscardPutTheKeyboardOnceOnTheOpenerInTheG
                     groups.resize(680, 560);
                     ASSERT_TRUE(bringToFront(&groups));
                     groups.setAttribute(Qt::WA_KeyboardFocusChange);
-                    ASSERT_TRUE(settledAfter(&groups));
+                    ASSERT_TRUE(test::settledAfterPendingWork(&groups));
                     QPointer<QPushButton> opener
                         = keyboardOn<QPushButton>([&]() -> QPushButton* { return kind.opener(groups); });
                     ASSERT_TRUE(opener);
@@ -165,7 +154,7 @@ TEST(WayBackFromGroupSheets, EscapeAndDiscardPutTheKeyboardOnceOnTheOpenerInTheG
                         ASSERT_TRUE(test::waitUntil([&] {
                             return !opener && groups.outgoingSection() && groups.incomingSection();
                         })) << "the page was not built anew";
-                        ASSERT_TRUE(settledAfter(&groups));
+                        ASSERT_TRUE(test::settledAfterPendingWork(&groups));
                     }
 
                     QTest::keyClick(escapeFrom, Qt::Key_Escape);
@@ -202,7 +191,7 @@ TEST(WayBackFromGroupSheets, EscapeAndDiscardPutTheKeyboardOnceOnTheOpenerInTheG
                     EXPECT_TRUE(test::waitUntil([&] { return landed() && !ToldToAReader::focus().isEmpty(); }))
                         << "the keyboard is on " << accessibleNameOf(QApplication::focusWidget()).toStdString()
                         << " in " << (QApplication::activeWindow() == &main ? "the main window" : "another window");
-                    ASSERT_TRUE(settledAfter(&groups));
+                    ASSERT_TRUE(test::settledAfterPendingWork(&groups));
                     EXPECT_TRUE(landed()) << "it did not stay";
 
                     QPushButton* now = kind.opener(groups);
@@ -241,7 +230,7 @@ TEST(WayBackFromGroupSheets, ASheetClosingWhileTheMemberWorksInAnotherWindowLeav
     GroupsView groups(env.env());
     groups.resize(680, 560);
     ASSERT_TRUE(bringToFront(&groups));
-    ASSERT_TRUE(settledAfter(&groups));
+    ASSERT_TRUE(test::settledAfterPendingWork(&groups));
     QPushButton* opener = keyboardOn<QPushButton>([&]() -> QPushButton* { return groups.newGroupButton(); });
     ASSERT_TRUE(opener);
     QTest::keyClick(opener, Qt::Key_Space);
@@ -260,8 +249,8 @@ TEST(WayBackFromGroupSheets, ASheetClosingWhileTheMemberWorksInAnotherWindowLeav
     ToldToAReader told;
     hold->release();
     ASSERT_TRUE(test::waitUntil([&] { return !sheet && env.session().activeGroupID() == QStringLiteral("g9"); }));
-    ASSERT_TRUE(settledAfter(&groups));
-    ASSERT_TRUE(settledAfter(&main));
+    ASSERT_TRUE(test::settledAfterPendingWork(&groups));
+    ASSERT_TRUE(test::settledAfterPendingWork(&main));
     EXPECT_EQ(QApplication::activeWindow(), &main);
     EXPECT_EQ(QApplication::focusWidget(), card);
     EXPECT_TRUE(ToldToAReader::focus().isEmpty()) << ToldToAReader::focus().join(QStringLiteral(" | ")).toStdString();

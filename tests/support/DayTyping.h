@@ -12,6 +12,17 @@
 
 namespace pennafor::testing {
 
+/// The shown windows of the application, pop-ups among them: a field typed
+/// into opens none.
+inline QWidgetList shownWindows()
+{
+    QWidgetList shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            shown << window;
+    return shown;
+}
+
 /// Types `day` into `field` in the order its sections show, each section
 /// selected and typed over, then leaves the field, which takes what it holds.
 inline void typeDay(QDateEdit& field, QDate day)

@@ -15,6 +15,7 @@
 #include "support/AwaitTask.h"
 #include "support/FeatureEnv.h"
 #include "support/MemberTexts.h"
+#include "support/PendingWork.h"
 #include "support/ProminentControl.h"
 #include "support/SmallControl.h"
 #include "support/TitleBarClose.h"
@@ -85,18 +86,6 @@ void expectNoEmptyCard(GroupsView& view, const std::string& name)
         EXPECT_TRUE(std::any_of(inside.cbegin(), inside.cend(), [&](QWidget* c) { return c->isVisibleTo(&view); }))
             << name << ": an empty card";
     }
-}
-
-// Once what is under way has run, and what it set off in turn.
-bool settled(QObject* context)
-{
-    for (int pass = 0; pass < 2; ++pass) {
-        auto ran = std::make_shared<bool>(false);
-        Announcement::afterPendingWork(context, [ran] { *ran = true; });
-        if (!test::waitUntil([ran] { return *ran; }))
-            return false;
-    }
-    return true;
 }
 
 QPushButton* confirmButton(QMessageBox* box)
@@ -435,7 +424,7 @@ TEST(GroupsView, LoadsThatBringNothingNewLeaveThePageStanding)
         QList<QPointer<QWidget>> kept(before.begin(), before.end());
         ASSERT_TRUE(waitForFirstLoad(f, pendingBefore, true));
         ASSERT_TRUE(test::waitUntil([&] { return (view.outgoingSection() != nullptr) != noneSent; }));
-        ASSERT_TRUE(settled(&view));
+        ASSERT_TRUE(test::settledAfterPendingWork(&view));
         if (!noneSent) {
             // What the first load brought shows: the page as it stands now.
             before = sectionsOf(view);
@@ -450,7 +439,7 @@ TEST(GroupsView, LoadsThatBringNothingNewLeaveThePageStanding)
             return f.service.count("GET /groups/g1/users") > users
                 && f.service.count("GET /groups/g1/invitations") > invitations;
         }));
-        ASSERT_TRUE(settled(&view));
+        ASSERT_TRUE(test::settledAfterPendingWork(&view));
         for (const QPointer<QWidget>& section : kept)
             EXPECT_TRUE(section) << "a section was built again";
         EXPECT_EQ(sectionsOf(view), before);

@@ -878,12 +878,15 @@ TEST(EventInspector, ProgressIndicatorsAreSmallSpinners)
     });
 }
 
-TEST(EventInspector, APhotoThatArrivesTakesThePlaceOfItsSpinner)
+namespace {
+
+/// Loads and selects one event whose one attachment is a 64×48 photo of
+/// `colour`, served fresh (no photo kept from an earlier test).
+void selectEventWithPhoto(InspectorEnv& t, const QColor& colour)
 {
-    InspectorEnv t;
     AttachmentImages::shared().clear();
     QImage photo(64, 48, QImage::Format_RGB32);
-    photo.fill(Qt::darkGreen);
+    photo.fill(colour);
     CannedReply picture = json(200, encodedImage(photo));
     picture.contentType = "image/png";
     t.env.service.routes.insert("GET /att/p1", picture);
@@ -891,6 +894,14 @@ TEST(EventInspector, APhotoThatArrivesTakesThePlaceOfItsSpinner)
     event.attachments = QList<AttachmentDTO> { { "p1", "/att/p1" } };
     t.load({ event });
     t.select({ "e1" });
+}
+
+} // namespace
+
+TEST(EventInspector, APhotoThatArrivesTakesThePlaceOfItsSpinner)
+{
+    InspectorEnv t;
+    selectEventWithPhoto(t, Qt::darkGreen);
     t.inspector().show();
     AttachmentRow* row = shownAttachmentRow(t);
     ASSERT_NE(row, nullptr);
@@ -910,16 +921,7 @@ TEST(EventInspector, AThumbnailsPhotoFillsItsSixtyFourByFortyEightFrameAndItsRin
     for (const QColor& colour : colours) {
         SCOPED_TRACE(colour.name().toStdString());
         InspectorEnv t;
-        AttachmentImages::shared().clear();
-        QImage photo(64, 48, QImage::Format_RGB32);
-        photo.fill(colour);
-        CannedReply picture = json(200, encodedImage(photo));
-        picture.contentType = "image/png";
-        t.env.service.routes.insert("GET /att/p1", picture);
-        EventDTO event = homeEvent("e1", "Bread", -3);
-        event.attachments = QList<AttachmentDTO> { { "p1", "/att/p1" } };
-        t.load({ event });
-        t.select({ "e1" });
+        selectEventWithPhoto(t, colour);
         EventInspector& inspector = t.inspector();
         inspector.show();
         inspector.activateWindow();
