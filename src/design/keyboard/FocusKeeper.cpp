@@ -1,5 +1,7 @@
 #include "design/keyboard/FocusKeeper.h"
 
+#include "design/keyboard/SettlingWayBack.h"
+
 #include "design/keyboard/Announcement.h"
 #include "design/keyboard/ScreenOrder.h"
 
@@ -18,7 +20,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <vector>
 
 namespace pennafor {
 
@@ -505,62 +506,6 @@ QList<QWidget*> windowsBeside(const QWidget* host)
     }
     return beside;
 }
-
-/// From a sheet the member closed until the window system has given the
-/// keyboard to the sheet's window: it may first hand it to another window of
-/// the app (one the sheet's window hid) and only then to the sheet's window,
-/// which the way back asked for. Nothing of the windows or the keyboard on
-/// the way is heard; the control it lands on is, once, as this goes.
-class SettlingWayBack : public QObject {
-public:
-    SettlingWayBack(QWidget* host, const QList<QWidget*>& beside)
-        : QObject(host)
-        , m_host(host)
-    {
-        m_unheard.push_back(std::make_unique<Announcement::UnheardWindow>(host));
-        for (QWidget* window : beside)
-            m_unheard.push_back(std::make_unique<Announcement::UnheardWindow>(window));
-        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-            if (now && now == m_host->windowHandle())
-                QMetaObject::invokeMethod(this, &SettlingWayBack::settle, Qt::QueuedConnection);
-        });
-        // The member acting ends it: what they do from here on is theirs.
-        qApp->installEventFilter(this);
-    }
-
-    /// The way back has run: settled at once where the window system has
-    /// the keyboard in the sheet's window already, or it stays elsewhere.
-    void wayBackRan()
-    {
-        if (QGuiApplication::focusWindow() == m_host->windowHandle() || QApplication::activeWindow() != m_host)
-            settle();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (event->spontaneous() && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress))
-            settle();
-        return false;
-    }
-
-private:
-    void settle()
-    {
-        if (m_settled)
-            return;
-        m_settled = true;
-        qApp->removeEventFilter(this);
-        disconnect(qGuiApp, nullptr, this, nullptr);
-        m_unheard.clear();
-        deleteLater();
-    }
-
-    QWidget* m_host;
-    std::vector<std::unique_ptr<Announcement::UnheardWindow>> m_unheard;
-    bool m_settled = false;
-};
 
 } // namespace
 

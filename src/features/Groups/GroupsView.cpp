@@ -510,6 +510,58 @@ GroupsView::Shown GroupsView::whatShows() const
     return shown;
 }
 
+QWidget* GroupsView::buildOutgoingSection(bool admin)
+{
+    const QList<InvitationDTO> outgoing = pendingOutgoing();
+    if (!admin || outgoing.isEmpty())
+        return nullptr;
+    auto* section = new GroupedSection(tr("Pending invitations"), m_page);
+    for (const InvitationDTO& invitation : outgoing) {
+        auto* row = new QHBoxLayout;
+        const bool unregistered = invitation.inviteeRegistered == false;
+        const QString second = unregistered ? tr("hasn't registered yet — attaches at sign-up")
+                                            : QStringLiteral("invited as ") + invitation.role;
+        m_outgoingLines.insert(invitation.id, { invitation.inviteeEmail, second });
+        row->addWidget(TwoLines::make(invitation.inviteeEmail, Typography::systemFont(12), second, section));
+        row->addStretch(1);
+        if (unregistered) {
+            auto* copy = new BorderlessButton(
+                m_inviteCopied == invitation.id ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), section);
+            copy->setProperty("symbol", m_inviteCopied == invitation.id ? "checkmark" : "doc.on.doc");
+            copy->setToolTip(tr("Copy an invite message to send them"));
+            // It shows only a symbol: a reader hears its tip, and for whom.
+            copy->setAccessibleName(spokenRow({ copy->toolTip(), invitation.inviteeEmail }));
+            connect(copy, &QToolButton::clicked, this, [this, invitation] { copyInvite(invitation); });
+            row->addWidget(copy);
+            m_copyButtons.insert(invitation.id, copy);
+        }
+        QPushButton* withdraw = smallButton(tr("Withdraw"), QStringLiteral("arrow.uturn.left"), section);
+        withdraw->setAccessibleName(spokenRow({ withdraw->text(), invitation.inviteeEmail }));
+        connect(withdraw, &QPushButton::clicked, this, [this, invitation] { confirmWithdraw(invitation); });
+        row->addWidget(withdraw);
+        m_withdrawButtons.insert(invitation.id, withdraw);
+        section->rows()->addLayout(row);
+    }
+    return section;
+}
+
+void GroupsView::renderOutgoing()
+{
+    // A withdrawn or copied invitation's row may hold the keyboard.
+    const FocusKeeper keepFocus(m_page);
+    if (m_outgoingSection) {
+        m_sections->removeWidget(m_outgoingSection);
+        m_outgoingSection->hide();
+        m_outgoingSection->deleteLater();
+    }
+    m_outgoingLines.clear();
+    m_copyButtons.clear();
+    m_withdrawButtons.clear();
+    m_outgoingSection = buildOutgoingSection(myRole() == QLatin1String("admin"));
+    if (m_outgoingSection)
+        m_sections->insertWidget(m_sections->indexOf(m_buttonsSection), m_outgoingSection);
+}
+
 void GroupsView::renderNow()
 {
     m_renderQueued = false;
@@ -519,7 +571,20 @@ void GroupsView::renderNow()
     Shown shown = whatShows();
     if (shown == m_shown)
         return;
+    // Invitations sent, answered or withdrawn (the opening's own load among
+    // them) change only their section.
+    const bool onlyOutgoing = m_shown && m_buttonsSection && [&] {
+        Shown before = *m_shown;
+        Shown now = shown;
+        before.outgoing = now.outgoing = {};
+        before.inviteCopied = now.inviteCopied = {};
+        return before == now;
+    }();
     m_shown = std::move(shown);
+    if (onlyOutgoing) {
+        renderOutgoing();
+        return;
+    }
     // A role picked, a member removed or an invitation sent rebuilds the page under the keyboard.
     const FocusKeeper keepFocus(m_page);
     // Every section goes but the form's trailing stretch.
@@ -532,7 +597,7 @@ void GroupsView::renderNow()
         }
         delete item;
     }
-    m_observerNotice = m_outgoingSection = nullptr;
+    m_observerNotice = m_outgoingSection = m_buttonsSection = nullptr;
     m_pickers.clear();
     m_removers.clear();
     m_roleTexts.clear();
@@ -646,43 +711,14 @@ void GroupsView::renderNow()
     }
 
     // 5. Outgoing invitations.
-    const QList<InvitationDTO> outgoing = pendingOutgoing();
-    if (admin && !outgoing.isEmpty()) {
-        auto* section = new GroupedSection(tr("Pending invitations"), m_page);
-        for (const InvitationDTO& invitation : outgoing) {
-            auto* row = new QHBoxLayout;
-            const bool unregistered = invitation.inviteeRegistered == false;
-            const QString second = unregistered ? tr("hasn't registered yet — attaches at sign-up")
-                                                : QStringLiteral("invited as ") + invitation.role;
-            m_outgoingLines.insert(invitation.id, { invitation.inviteeEmail, second });
-            row->addWidget(TwoLines::make(invitation.inviteeEmail, Typography::systemFont(12), second, section));
-            row->addStretch(1);
-            if (unregistered) {
-                auto* copy = new BorderlessButton(
-                    m_inviteCopied == invitation.id ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                    section);
-                copy->setProperty("symbol", m_inviteCopied == invitation.id ? "checkmark" : "doc.on.doc");
-                copy->setToolTip(tr("Copy an invite message to send them"));
-                // It shows only a symbol: a reader hears its tip, and for whom.
-                copy->setAccessibleName(spokenRow({ copy->toolTip(), invitation.inviteeEmail }));
-                connect(copy, &QToolButton::clicked, this, [this, invitation] { copyInvite(invitation); });
-                row->addWidget(copy);
-                m_copyButtons.insert(invitation.id, copy);
-            }
-            QPushButton* withdraw = smallButton(tr("Withdraw"), QStringLiteral("arrow.uturn.left"), section);
-            withdraw->setAccessibleName(spokenRow({ withdraw->text(), invitation.inviteeEmail }));
-            connect(withdraw, &QPushButton::clicked, this, [this, invitation] { confirmWithdraw(invitation); });
-            row->addWidget(withdraw);
-            m_withdrawButtons.insert(invitation.id, withdraw);
-            section->rows()->addLayout(row);
-        }
-        m_outgoingSection = section;
-        m_page->add(section);
-    }
+    m_outgoingSection = buildOutgoingSection(admin);
+    if (m_outgoingSection)
+        m_page->add(m_outgoingSection);
 
     // 6. Group buttons.
     {
         auto* section = new GroupedSection(QString(), m_page);
+        m_buttonsSection = section;
         auto* row = new QHBoxLayout;
         m_newGroup = new QPushButton(Symbols::icon(QStringLiteral("plus")), tr("New Group…"), section);
         connect(m_newGroup, &QPushButton::clicked, this, &GroupsView::presentCreate);

@@ -119,6 +119,11 @@ private:
         bool operator==(const Shown&) const = default;
     };
     Shown whatShows() const;
+    /// The section of the invitations the group sent, still pending; none
+    /// where there are none or the member may not see them (`admin`).
+    QWidget* buildOutgoingSection(bool admin);
+    /// Builds the outgoing invitations' section anew in its place, the rest of the page standing.
+    void renderOutgoing();
     void scheduleRender();
     void showIncoming();
     QWidget* buildIncomingRow(const InvitationDTO& invitation);
@@ -153,6 +158,7 @@ private:
     QWidget* m_observerNotice = nullptr;
     QWidget* m_incomingSection = nullptr;
     QWidget* m_outgoingSection = nullptr;
+    QWidget* m_buttonsSection = nullptr; ///< the last but the failure: the outgoing invitations stand before it
     TokenLabel* m_nameValue = nullptr;
     TokenLabel* m_roleValue = nullptr;
     TokenLabel* m_createdValue = nullptr;

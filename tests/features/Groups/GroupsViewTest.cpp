@@ -409,7 +409,7 @@ TEST(GroupsView, LoadsThatBringNothingNewLeaveThePageStanding)
     };
     const Case cases[] {
         { "no invitations sent: the page as it opened stays", "[]" },
-        { "invitations sent, some pending: the page once they show stays", kOutgoing },
+        { "invitations sent, some pending: only their section joins, and then the page stays", kOutgoing },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,7 +426,13 @@ TEST(GroupsView, LoadsThatBringNothingNewLeaveThePageStanding)
         ASSERT_TRUE(test::waitUntil([&] { return (view.outgoingSection() != nullptr) != noneSent; }));
         ASSERT_TRUE(test::settledAfterPendingWork(&view));
         if (!noneSent) {
-            // What the first load brought shows: the page as it stands now.
+            // What the first load brought joins the page in its place, between
+            // the members and the group's buttons; what stood before stays.
+            for (const QPointer<QWidget>& section : kept)
+                EXPECT_TRUE(section) << "a section was built again as the sent invitations came";
+            EXPECT_LT(view.outgoingSection()->mapTo(&view, QPoint()).y(),
+                view.newGroupButton()->mapTo(&view, QPoint()).y())
+                << "the invitations above the group's buttons";
             before = sectionsOf(view);
             kept = QList<QPointer<QWidget>>(before.begin(), before.end());
         }
