@@ -141,9 +141,15 @@ TEST(WayBackFromGroupSheets, EscapeAndDiscardPutTheKeyboardOnceOnTheOpenerInTheG
                         escapeFrom = primary;
                     }
                     if (rebuilt) {
-                        // Invitations sent meanwhile, by another admin and to the
-                        // member: the page is shown anew, its buttons new and
-                        // lower down than the ones the sheet was opened from.
+                        // A member joined meanwhile, and invitations were sent, by
+                        // another admin and to the member: the page is shown anew,
+                        // its buttons new and lower down than the ones the sheet
+                        // was opened from.
+                        CannedReply& members = env.service.routes["GET /groups/g1/users"];
+                        members.body.chop(1);
+                        members.body += R"(,{"id":"m7","userId":"u7","groupId":"g1","addedByUserId":"u1",)"
+                                        R"("role":"observer","addedOn":"x",)"
+                                        R"("user":{"id":"u7","name":"Bo","email":"bo@example.com"}}])";
                         env.service.routes["GET /groups/g1/invitations"] = json(200,
                             R"([{"id":"i7","groupId":"g1","inviteeEmail":"bo@example.com",)"
                             R"("role":"observer","status":"pending"}])");
