@@ -191,10 +191,26 @@ QString accessibleName(QWidget* widget)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
+/// Opens the kept file dialog once under a name no case gives it, and closes
+/// it: the table's first open is then a rename, whatever an earlier test
+/// last opened the dialog for.
+void openUnderAnotherName()
+{
+    QWidget parent;
+    parent.show();
+    QFileDialog* dialog = KeptFileDialog::open(
+        &parent, [](QFileDialog& d) { d.setWindowTitle(QStringLiteral("Before the table")); },
+        [](const QStringList&) {});
+    ASSERT_TRUE(dialog);
+    dialog->reject();
+    ASSERT_TRUE(test::waitUntil([] { return !KeptFileDialog::shown(); }));
+}
+
 } // namespace
 
 TEST(PickAndReturn, TheFileDialogLeavesNothingBehindAndTheKeyboardComesBackOnce)
 {
+    openUnderAnotherName();
     for (const bool completing : { false, true }) {
         for (const PickCase& c : pickCases()) {
             SCOPED_TRACE(c.name);

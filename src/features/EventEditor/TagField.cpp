@@ -375,9 +375,12 @@ void TagField::placeResults()
     }
     // Sized from its rows as they are now: the panel was hidden while they changed,
     // so its layout is brought up to date first.
+    // The matches' own column first: the panel's asks it for its size.
+    for (QLayout* layout : { m_resultsHost->layout(), m_results->layout() }) {
+        layout->invalidate();
+        layout->activate();
+    }
     QLayout* column = m_results->layout();
-    column->invalidate();
-    column->activate();
     const bool wide = m_canCreate && m_onCreate;
     const int width = wide ? 300 : std::max(220, column->totalSizeHint().width());
     const int wanted
