@@ -73,6 +73,31 @@ QMessageBox* discardQuestion()
     return nullptr;
 }
 
+/// The main window, its keyboard on a card, and the group window over it.
+struct TwoWindows {
+    explicit TwoWindows(FeatureEnv& env)
+        : card(new QPushButton(QStringLiteral("Groceries budget"), &main))
+        , groups(env.env())
+    {
+        (new QVBoxLayout(&main))->addWidget(card);
+        main.resize(600, 400);
+        groups.resize(680, 560);
+    }
+
+    /// Brings up the main window with the keyboard on its card, then the group window.
+    bool shown()
+    {
+        if (!bringToFront(&main))
+            return false;
+        card->setFocus(Qt::TabFocusReason);
+        return bringToFront(&groups);
+    }
+
+    QWidget main;
+    QPushButton* card;
+    GroupsView groups;
+};
+
 } // namespace pennafor::groupsheetswayback
 
 using namespace pennafor::groupsheetswayback;
@@ -98,16 +123,11 @@ TEST(WayBackFromGroupSheets, EscapeAndDiscardPutTheKeyboardOnceOnTheOpenerInTheG
                         return json(400, R"({"error":"validation","message":"Not now."})");
                     });
 
-                    // The main window, its keyboard on a card; the group window over it.
-                    QWidget main;
-                    auto* card = new QPushButton(QStringLiteral("Groceries budget"), &main);
-                    (new QVBoxLayout(&main))->addWidget(card);
-                    main.resize(600, 400);
-                    ASSERT_TRUE(bringToFront(&main));
-                    card->setFocus(Qt::TabFocusReason);
-                    GroupsView groups(env.env());
-                    groups.resize(680, 560);
-                    ASSERT_TRUE(bringToFront(&groups));
+                    TwoWindows windows(env);
+                    ASSERT_TRUE(windows.shown());
+                    QWidget& main = windows.main;
+                    QPushButton* card = windows.card;
+                    GroupsView& groups = windows.groups;
                     groups.setAttribute(Qt::WA_KeyboardFocusChange);
                     ASSERT_TRUE(test::settledAfterPendingWork(&groups));
                     QPointer<QPushButton> opener
@@ -227,15 +247,11 @@ TEST(WayBackFromGroupSheets, ASheetClosingWhileTheMemberWorksInAnotherWindowLeav
     for (const char* part : { "transactionAccounts", "tags", "users", "invitations" })
         env.service.routes[QByteArray("GET /groups/g9/") + part] = json(200, "[]");
 
-    QWidget main;
-    auto* card = new QPushButton(QStringLiteral("Groceries budget"), &main);
-    (new QVBoxLayout(&main))->addWidget(card);
-    main.resize(600, 400);
-    ASSERT_TRUE(bringToFront(&main));
-    card->setFocus(Qt::TabFocusReason);
-    GroupsView groups(env.env());
-    groups.resize(680, 560);
-    ASSERT_TRUE(bringToFront(&groups));
+    TwoWindows windows(env);
+    ASSERT_TRUE(windows.shown());
+    QWidget& main = windows.main;
+    QPushButton* card = windows.card;
+    GroupsView& groups = windows.groups;
     ASSERT_TRUE(test::settledAfterPendingWork(&groups));
     QPushButton* opener = keyboardOn<QPushButton>([&]() -> QPushButton* { return groups.newGroupButton(); });
     ASSERT_TRUE(opener);
