@@ -360,8 +360,9 @@ TEST(NothingToldOfWhatIsGone, NoEventNamesAnObjectDeletedBeforeTheLoopReturns)
         scene.act();
         ASSERT_TRUE(test::waitUntil(scene.done));
         ASSERT_TRUE(test::settledAfterPendingWork(scene.window));
-        if (scene.somethingTold)
+        if (scene.somethingTold) {
             EXPECT_FALSE(bus.told().isEmpty()) << "nothing was heard at all";
+        }
         const QStringList gone = bus.ofObjectsGone();
         EXPECT_TRUE(gone.isEmpty()) << gone.size() << " told of objects gone: "
                                     << gone.mid(0, 12).join(QStringLiteral("; ")).toStdString();

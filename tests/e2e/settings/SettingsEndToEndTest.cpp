@@ -122,8 +122,9 @@ TEST_F(SettingsEndToEndTest, TheServiceTakesAnInquiryExactlyWhereTheSheetLetsItB
         EXPECT_EQ(TextRules::characterCount(body), c.characters);
         // An empty message keeps the sheet from sending for a reason of its own; the body is
         // still counted alike.
-        if (!TextRules::trimHorizontal(c.message).isEmpty())
+        if (!TextRules::trimHorizontal(c.message).isEmpty()) {
             EXPECT_EQ(SupportSheet::canSend(c.subject, c.message, user, false), c.taken);
+        }
         int status = 200;
         try {
             test::awaitVoid(api->submitSupportInquiry(SupportSheet::senderName(user), user->email, body));
